@@ -1,0 +1,14 @@
+#pragma once
+
+class CommandRunner;
+class KnownFolders;
+
+// The seams to the operating system in one place. Production installs the real
+// implementations; tests swap in fakes. Seams are not owned here.
+namespace Platform {
+CommandRunner &commands();
+KnownFolders &folders();
+
+void setCommands(CommandRunner *runner); // nullptr restores the real one
+void setFolders(KnownFolders *folders);
+} // namespace Platform

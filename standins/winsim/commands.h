@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+struct Invocation {
+    QString tool;         // net, netsh, route, reg, powershell, taskkill
+    QStringList args;     // as the client passed them
+    QString script;       // powershell only: the text after -Command
+};
+
+struct Reply {
+    int exitCode = 0;
+    QString out;
+    QString err;
+};
+
+// A handler answers the command lines it knows and returns nullopt for all others.
+// It runs inside Machine::update, so it may read and change the state freely.
+using Handler = std::function<std::optional<Reply>(QJsonObject &state, const Invocation &call)>;
+
+// Registers a handler at program start; each commands_*.cpp file adds its own.
+struct HandlerRegistration {
+    HandlerRegistration(const char *name, Handler handler);
+};
+
+const std::vector<std::pair<QString, Handler>> &handlers();
