@@ -9,7 +9,7 @@ struct WintunStandinPaddingBytes {
 
 extern "C" {
 // Initialised data, so the bytes are in the file rather than only reserved at load time.
-__attribute__((used, visibility("default"))) const WintunStandinPaddingBytes WintunStandinPadding = {{1}};
+__attribute__((used, visibility("default"))) extern const WintunStandinPaddingBytes WintunStandinPadding = {{1}};
 
 __attribute__((visibility("default"))) unsigned long WintunGetRunningDriverVersion() {
     return WintunStandinPadding.bytes[0] ? 0x000E0000ul : 0ul;
