@@ -1,11 +1,13 @@
 #include "platform.h"
 
 #include "knownfolders.h"
+#include "libraryloader.h"
 #include "qprocesscommandrunner.h"
 
 namespace {
 CommandRunner *g_commands = nullptr;
 KnownFolders *g_folders = nullptr;
+LibraryLoader *g_libraries = nullptr;
 } // namespace
 
 namespace Platform {
@@ -20,7 +22,13 @@ KnownFolders &folders() {
     return g_folders ? *g_folders : real;
 }
 
+LibraryLoader &libraries() {
+    static QLibraryLoader real;
+    return g_libraries ? *g_libraries : real;
+}
+
 void setCommands(CommandRunner *runner) { g_commands = runner; }
 void setFolders(KnownFolders *folders) { g_folders = folders; }
+void setLibraries(LibraryLoader *loader) { g_libraries = loader; }
 
 } // namespace Platform

@@ -2,13 +2,16 @@
 
 class CommandRunner;
 class KnownFolders;
+class LibraryLoader;
 
 // The seams to the operating system in one place. Production installs the real
 // implementations; tests swap in fakes. Seams are not owned here.
 namespace Platform {
 CommandRunner &commands();
 KnownFolders &folders();
+LibraryLoader &libraries();
 
 void setCommands(CommandRunner *runner); // nullptr restores the real one
 void setFolders(KnownFolders *folders);
+void setLibraries(LibraryLoader *loader);
 } // namespace Platform
