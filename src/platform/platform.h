@@ -1,6 +1,7 @@
 #pragma once
 
 class CommandRunner;
+class DataProtector;
 class KnownFolders;
 
 // The seams to the operating system in one place. Production installs the real
@@ -8,7 +9,10 @@ class KnownFolders;
 namespace Platform {
 CommandRunner &commands();
 KnownFolders &folders();
+// Encryption at rest for the current user: DPAPI on Windows, libsodium elsewhere.
+DataProtector &dataProtector();
 
 void setCommands(CommandRunner *runner); // nullptr restores the real one
 void setFolders(KnownFolders *folders);
+void setDataProtector(DataProtector *protector);
 } // namespace Platform

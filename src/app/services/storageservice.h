@@ -36,6 +36,10 @@ inline constexpr char adminTokenExpiry[] = "admin_token_expiry";
 inline constexpr char deviceId[] = "halvovpn_device_id";
 } // namespace StorageKeys
 
+// Coroutines take their arguments by value, so a task may outlive the caller's temporaries.
+// (GCC 12 also mishandles temporaries with destructors inside a co_await expression: build
+// lambdas and strings first, then await the task.)
+//
 // The client's gateway to its two local stores: the preferences (plain typed key-value
 // pairs) and the secure store (encrypted credentials). Open it with init() before
 // registering it; every preference operation on a store that is not open throws AppError.
@@ -73,15 +77,15 @@ public:
     // Waits until every preference change made so far is on disk (tests, shutdown).
     QCoro::Task<> flush();
 
-    QCoro::Task<std::optional<QString>> readSecure(const QString &key);
-    QCoro::Task<> writeSecure(const QString &key, const QString &value);
-    QCoro::Task<> deleteSecure(const QString &key);
+    QCoro::Task<std::optional<QString>> readSecure(QString key);
+    QCoro::Task<> writeSecure(QString key, QString value);
+    QCoro::Task<> deleteSecure(QString key);
 
     // readSecure("auth_token"); a store failure is logged and gives none.
     QCoro::Task<std::optional<QString>> readUserToken();
 
     // The service token with its expiry (now + 23 h), kept paired for concurrent callers.
-    QCoro::Task<> writeAdminToken(const QString &token);
+    QCoro::Task<> writeAdminToken(QString token);
     // The token while its expiry lies ahead; an expired token is deleted. Failures give none.
     QCoro::Task<std::optional<QString>> readAdminToken();
     QCoro::Task<> deleteAdminToken();
