@@ -1,13 +1,16 @@
 #include "platform.h"
 
+#include "dpapidataprotector.h"
 #include "knownfolders.h"
 #include "libraryloader.h"
 #include "qprocesscommandrunner.h"
+#include "sodiumdataprotector.h"
 
 namespace {
 CommandRunner *g_commands = nullptr;
 KnownFolders *g_folders = nullptr;
 LibraryLoader *g_libraries = nullptr;
+DataProtector *g_protector = nullptr;
 } // namespace
 
 namespace Platform {
@@ -27,8 +30,18 @@ LibraryLoader &libraries() {
     return g_libraries ? *g_libraries : real;
 }
 
+DataProtector &dataProtector() {
+#ifdef Q_OS_WIN
+    static DpapiDataProtector real;
+#else
+    static SodiumDataProtector real;
+#endif
+    return g_protector ? *g_protector : real;
+}
+
 void setCommands(CommandRunner *runner) { g_commands = runner; }
 void setFolders(KnownFolders *folders) { g_folders = folders; }
 void setLibraries(LibraryLoader *loader) { g_libraries = loader; }
+void setDataProtector(DataProtector *protector) { g_protector = protector; }
 
 } // namespace Platform

@@ -1,6 +1,7 @@
 #pragma once
 
 class CommandRunner;
+class DataProtector;
 class KnownFolders;
 class LibraryLoader;
 
@@ -10,8 +11,11 @@ namespace Platform {
 CommandRunner &commands();
 KnownFolders &folders();
 LibraryLoader &libraries();
+// Encryption at rest for the current user: DPAPI on Windows, libsodium elsewhere.
+DataProtector &dataProtector();
 
 void setCommands(CommandRunner *runner); // nullptr restores the real one
 void setFolders(KnownFolders *folders);
 void setLibraries(LibraryLoader *loader);
+void setDataProtector(DataProtector *protector);
 } // namespace Platform

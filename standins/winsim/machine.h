@@ -12,10 +12,17 @@
 // State layout (keys absent in an old file get their defaults):
 //   admin: bool                       – "net session" succeeds
 //   adapters: [{name, up, dns: "dhcp" | [servers]}]
-//   routes: [{destination, mask, gateway}]
+//                                     – names compare without regard to case; "netsh interface
+//                                       ip set dns" makes dns "dhcp" or [addr], "add dns" appends
+//   routes: [{destination, mask, gateway, metric?, interface?, if?}]
+//                                     – dotted IPv4 texts; "route print" shows metric 25 and
+//                                       interface 192.168.1.100 where none is given
 //   firewall: {rules: [{name, ...}], profiles: {Domain|Private|Public: {DefaultOutboundAction}}}
-//   registry: {"<key path>": {"<value name>": {type, value}}}
-//   log: [command lines run, in order]
+//                                     – "delete rule name=X" removes rules named X (any case)
+//   registry: {"<key path>": {"<value name>": {type: "DWORD" | "String", value}}}
+//                                     – key paths in PowerShell drive form, e.g.
+//                                       "HKCU:\\Software\\HalvoVPN"; see registry.h
+//   log: [{tool, args}]               – every command line run, in order
 class Machine {
 public:
     static QString statePath();

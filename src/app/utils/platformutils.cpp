@@ -1,0 +1,3 @@
+#include "platformutils.h"
+
+QString PlatformUtils::getExpectedProtocol() { return QStringLiteral("V2Ray"); }

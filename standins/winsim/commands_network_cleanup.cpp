@@ -1,0 +1,55 @@
+// The two PowerShell scripts of the start-up network clean-up, over state "registry":
+// the check that prints CLEANUP_NEEDED while the record says routes were modified, and
+// the clear that sets RoutesModified to 0.
+#include "commands.h"
+#include "registry.h"
+#include "script.h"
+
+namespace {
+
+const QString kCheck = QStringLiteral(R"ps(
+$key = '<<>>'
+if (Test-Path $key) {
+    $record = Get-ItemProperty -Path $key -ErrorAction SilentlyContinue
+    if ($record.RoutesModified -eq 1) { Write-Output 'CLEANUP_NEEDED' }
+}
+)ps");
+
+const QString kClear = QStringLiteral(R"ps(
+Set-ItemProperty -Path '<<>>' -Name 'RoutesModified' -Value 0 -Type DWord
+)ps");
+
+// PowerShell's -eq with 1 on the right: a number equal to 1, or a text reading "1".
+bool equalsOne(const QJsonValue &value) {
+    if (value.isDouble())
+        return value.toDouble() == 1;
+    return value.toString().trimmed() == QLatin1String("1");
+}
+
+HandlerRegistration check("powershell network clean-up check", [](QJsonObject &state, const Invocation &call) -> std::optional<Reply> {
+    if (call.tool != QLatin1String("powershell"))
+        return std::nullopt;
+    const auto captured = matchScript(call.script, kCheck);
+    if (!captured)
+        return std::nullopt;
+    const QString key = captured->at(0);
+    const auto routesModified = Registry::value(state, key, QStringLiteral("RoutesModified"));
+    if (routesModified && equalsOne(routesModified->value("value")))
+        return Reply{0, QStringLiteral("CLEANUP_NEEDED\r\n"), {}};
+    return Reply{0, {}, {}};
+});
+
+HandlerRegistration clear("powershell network clean-up clear", [](QJsonObject &state, const Invocation &call) -> std::optional<Reply> {
+    if (call.tool != QLatin1String("powershell"))
+        return std::nullopt;
+    const auto captured = matchScript(call.script, kClear);
+    if (!captured)
+        return std::nullopt;
+    const QString key = captured->at(0);
+    if (!Registry::keyExists(state, key))
+        return Reply{1, {}, QStringLiteral("Set-ItemProperty : Cannot find path '%1' because it does not exist.\r\n").arg(key)};
+    Registry::setValue(state, key, QStringLiteral("RoutesModified"), QStringLiteral("DWORD"), 0);
+    return Reply{0, {}, {}};
+});
+
+} // namespace

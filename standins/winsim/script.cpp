@@ -1,0 +1,22 @@
+#include "script.h"
+
+#include <QRegularExpression>
+
+QString normalisedScript(const QString &script) { return script.simplified(); }
+
+std::optional<QStringList> matchScript(const QString &script, const QString &pattern) {
+    const QStringList literals = normalisedScript(pattern).split(QStringLiteral("<<>>"));
+    QString expression = QStringLiteral("\\A");
+    for (int i = 0; i < literals.size(); ++i) {
+        if (i > 0)
+            expression += QStringLiteral("([^\\s'\";]*)");
+        expression += QRegularExpression::escape(literals[i]);
+    }
+    expression += QStringLiteral("\\z");
+    const QRegularExpressionMatch match = QRegularExpression(expression).match(normalisedScript(script));
+    if (!match.hasMatch())
+        return std::nullopt;
+    QStringList captures = match.capturedTexts();
+    captures.removeFirst();
+    return captures;
+}

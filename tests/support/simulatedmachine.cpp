@@ -1,0 +1,123 @@
+#include "simulatedmachine.h"
+
+#include "machine.h"
+#include "registry.h"
+
+#include <QFile>
+#include <QJsonDocument>
+
+namespace {
+void restore(const char *name, const QByteArray &previous) {
+    if (previous.isNull())
+        qunsetenv(name);
+    else
+        qputenv(name, previous);
+}
+} // namespace
+
+SimulatedMachine::SimulatedMachine(const QJsonObject &overrides)
+    : _previousState(qgetenv("WINSIM_STATE")), _previousTools(qgetenv("HALVOVPN_TOOLS_DIR")) {
+    if (!qEnvironmentVariableIsSet("WINSIM_STATE"))
+        _previousState = QByteArray();
+    if (!qEnvironmentVariableIsSet("HALVOVPN_TOOLS_DIR"))
+        _previousTools = QByteArray();
+    qputenv("WINSIM_STATE", statePath().toLocal8Bit());
+    qputenv("HALVOVPN_TOOLS_DIR", toolsDir().toLocal8Bit());
+    QJsonObject initial = Machine::defaultState();
+    for (auto it = overrides.begin(); it != overrides.end(); ++it)
+        initial.insert(it.key(), it.value());
+    update([&](QJsonObject &state) { state = initial; });
+}
+
+SimulatedMachine::~SimulatedMachine() {
+    restore("WINSIM_STATE", _previousState);
+    restore("HALVOVPN_TOOLS_DIR", _previousTools);
+}
+
+QString SimulatedMachine::statePath() const { return _dir.filePath(QStringLiteral("machine.json")); }
+
+QString SimulatedMachine::toolsDir() { return QStringLiteral(HALVO_STANDINS_DIR "/wintools"); }
+
+QJsonObject SimulatedMachine::state() const { return Machine::read(); }
+
+void SimulatedMachine::update(const std::function<void(QJsonObject &state)> &change) { Machine::update(change); }
+
+void SimulatedMachine::addRoute(const QString &destination, const QString &mask, const QString &gateway) {
+    update([&](QJsonObject &state) {
+        QJsonArray routes = state.value("routes").toArray();
+        routes.append(QJsonObject{{"destination", destination}, {"mask", mask}, {"gateway", gateway}});
+        state.insert("routes", routes);
+    });
+}
+
+void SimulatedMachine::setDns(const QString &adapter, const QStringList &servers) {
+    update([&](QJsonObject &state) {
+        QJsonArray adapters = state.value("adapters").toArray();
+        for (auto it = adapters.begin(); it != adapters.end(); ++it) {
+            QJsonObject entry = it->toObject();
+            if (entry.value("name").toString() == adapter) {
+                entry.insert("dns", servers.isEmpty() ? QJsonValue("dhcp") : QJsonValue(QJsonArray::fromStringList(servers)));
+                *it = entry;
+            }
+        }
+        state.insert("adapters", adapters);
+    });
+}
+
+void SimulatedMachine::addFirewallRule(const QString &name) {
+    update([&](QJsonObject &state) {
+        QJsonObject firewall = state.value("firewall").toObject();
+        QJsonArray rules = firewall.value("rules").toArray();
+        rules.append(QJsonObject{{"name", name}, {"dir", "out"}, {"action", "block"}});
+        firewall.insert("rules", rules);
+        state.insert("firewall", firewall);
+    });
+}
+
+void SimulatedMachine::setRegistryValue(const QString &key, const QString &name, const QString &type,
+                                        const QJsonValue &value) {
+    update([&](QJsonObject &state) { Registry::setValue(state, key, name, type, value); });
+}
+
+void SimulatedMachine::setAdmin(bool admin) {
+    update([&](QJsonObject &state) { state.insert("admin", admin); });
+}
+
+QJsonArray SimulatedMachine::routes() const { return state().value("routes").toArray(); }
+
+bool SimulatedMachine::hasRoute(const QString &destination, const QString &mask) const {
+    for (const QJsonValue &route : routes())
+        if (route.toObject().value("destination").toString() == destination &&
+            route.toObject().value("mask").toString() == mask)
+            return true;
+    return false;
+}
+
+QJsonValue SimulatedMachine::dns(const QString &adapter) const {
+    for (const QJsonValue &entry : state().value("adapters").toArray())
+        if (entry.toObject().value("name").toString().compare(adapter, Qt::CaseInsensitive) == 0)
+            return entry.toObject().value("dns");
+    return QJsonValue::Undefined;
+}
+
+QStringList SimulatedMachine::firewallRuleNames() const {
+    QStringList names;
+    for (const QJsonValue &rule : state().value("firewall").toObject().value("rules").toArray())
+        names << rule.toObject().value("name").toString();
+    return names;
+}
+
+std::optional<QJsonObject> SimulatedMachine::registryValue(const QString &key, const QString &name) const {
+    return Registry::value(state(), key, name);
+}
+
+QStringList SimulatedMachine::commandLines() const {
+    QStringList lines;
+    for (const QJsonValue &entry : state().value("log").toArray()) {
+        QStringList parts{entry.toObject().value("tool").toString()};
+        for (const QJsonValue &arg : entry.toObject().value("args").toArray())
+            parts << arg.toString();
+        lines << parts.join(QLatin1Char(' '));
+    }
+    return lines;
+}

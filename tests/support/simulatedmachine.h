@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <functional>
+#include <optional>
+
+// A simulated Windows machine for one test: a winsim state file in a temporary folder, with
+// WINSIM_STATE and HALVOVPN_TOOLS_DIR set for this process (and so for the child processes
+// the client starts) while the object lives. Reads and changes go through winsim's own
+// state code under its lock, so they see exactly what the tools saw.
+class SimulatedMachine {
+public:
+    // winsim's default machine with the given top-level keys replaced.
+    explicit SimulatedMachine(const QJsonObject &overrides = {});
+    ~SimulatedMachine();
+    SimulatedMachine(const SimulatedMachine &) = delete;
+    SimulatedMachine &operator=(const SimulatedMachine &) = delete;
+
+    QString statePath() const;
+    static QString toolsDir();
+
+    QJsonObject state() const;
+    void update(const std::function<void(QJsonObject &state)> &change);
+
+    // Set-up
+    void addRoute(const QString &destination, const QString &mask, const QString &gateway);
+    void setDns(const QString &adapter, const QStringList &servers); // empty: automatic (DHCP)
+    void addFirewallRule(const QString &name);
+    void setRegistryValue(const QString &key, const QString &name, const QString &type, const QJsonValue &value);
+    void setAdmin(bool admin);
+
+    // Queries
+    QJsonArray routes() const;
+    bool hasRoute(const QString &destination, const QString &mask) const;
+    QJsonValue dns(const QString &adapter) const; // "dhcp" or the list of servers
+    QStringList firewallRuleNames() const;
+    std::optional<QJsonObject> registryValue(const QString &key, const QString &name) const;
+    // Every command line the tools answered, as "tool arg1 arg2 ...".
+    QStringList commandLines() const;
+
+private:
+    QTemporaryDir _dir;
+    QByteArray _previousState;
+    QByteArray _previousTools;
+};
