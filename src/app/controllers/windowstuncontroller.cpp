@@ -77,7 +77,9 @@ struct CommandOutcome {
 
 QCoro::Task<CommandOutcome> runCaught(QString tool, QStringList arguments) {
     try {
-        co_return CommandOutcome{co_await Platform::commands().run(tool, arguments), {}};
+        // Awaited outside the braces: GCC 12 mishandles co_await inside an aggregate initialiser.
+        CommandResult result = co_await Platform::commands().run(tool, arguments);
+        co_return CommandOutcome{std::move(result), {}};
     } catch (const std::exception &error) {
         co_return CommandOutcome{std::nullopt, errorText(error)};
     }

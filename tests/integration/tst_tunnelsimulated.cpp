@@ -1,0 +1,236 @@
+// The tunnel on the simulated machine: the real command runner, winsim as the Windows tools,
+// the stand-in sing-box and the stand-in driver. Virtual time moves only while the
+// controller sleeps, so the run is quick and the 30 s limit never fires by accident.
+#include "app/controllers/windowstuncontroller.h"
+#include "app/core/logger.h"
+#include "app/utils/tunscripts.h"
+#include "platform/knownfolders.h"
+#include "platform/platform.h"
+#include "support/simulatedmachine.h"
+#include "support/testing.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <csignal>
+
+namespace {
+
+const QString kServerIp = QStringLiteral("203.0.113.10");
+const QString kAssets = QStringLiteral(HALVO_STANDINS_DIR "/../bin/assets/windows");
+
+QString shareLink(const QByteArray &json) { return QStringLiteral("vmess://") + QString::fromLatin1(json.toBase64()); }
+
+QString link(const char *network = "ws") {
+    return shareLink(QByteArray(R"({"ps":"Frankfurt 1","add":"vpn.example.com","port":"443",)"
+                                R"("id":"b831381d-6324-4d53-ad4f-8cda48b30811","net":"NET","tls":"tls"})")
+                         .replace("NET", network));
+}
+
+// The client's folders with sing-box and the driver placed next to the executable.
+void placeComponents(const KnownFolders &folders) {
+    QFile::copy(kAssets + QStringLiteral("/v2ray/sing-box.exe"), folders.executableDir() + QStringLiteral("/sing-box.exe"));
+    QFile::copy(kAssets + QStringLiteral("/drivers/wintun.dll"), folders.executableDir() + QStringLiteral("/wintun.dll"));
+}
+
+// Runs the event loop until done; virtual time advances only while a delay of the
+// controller is pending besides the connection limit.
+template <class Done> bool drive(ManualClock &clock, Done done, int pendingBesidesLimit = 1) {
+    for (int i = 0; i < 4000 && !done(); ++i) {
+        QTest::qWait(5);
+        if (clock.pendingCount() > pendingBesidesLimit)
+            clock.advance(milliseconds(100));
+    }
+    return done();
+}
+
+template <class T> std::optional<T> run(ManualClock &clock, QCoro::Task<T> task) {
+    std::optional<T> result;
+    [](QCoro::Task<T> t, std::optional<T> &out) -> QCoro::Task<> { out = co_await std::move(t); }(std::move(task), result);
+    drive(clock, [&] { return result.has_value(); });
+    return result;
+}
+
+void run(ManualClock &clock, QCoro::Task<> task) {
+    bool done = false;
+    [](QCoro::Task<> t, bool &out) -> QCoro::Task<> {
+        co_await std::move(t);
+        out = true;
+    }(std::move(task), done);
+    drive(clock, [&] { return done; }, 0);
+}
+
+// The machine as a user would compare it: what the tools answered is left out, and an empty
+// list of processes equals none.
+QJsonObject comparable(QJsonObject state) {
+    state.remove("log");
+    if (state.value("processes").toArray().isEmpty())
+        state.remove("processes");
+    return state;
+}
+
+QString adapterNames(const QJsonObject &state) {
+    QStringList names;
+    for (const QJsonValue &adapter : state.value("adapters").toArray())
+        names << adapter.toObject().value("name").toString();
+    return names.join(QLatin1Char(','));
+}
+
+// The client of the crash test, in a process of its own: connects, says so, and waits to be killed.
+int runClient(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    Logger::instance().setConsoleEnabled(false);
+    FixedFolders folders(QString::fromLocal8Bit(argv[2]));
+    Platform::setFolders(&folders);
+    ManualClock clock;
+    Clock::setCurrent(&clock);
+    WindowsTunController tun;
+    run(clock, tun.initializeTunService());
+    const auto connected = run(clock, tun.connectTunVPN(link(), kServerIp));
+    std::puts(connected.value_or(false) ? "CONNECTED" : "FAILED");
+    std::fflush(stdout);
+    return app.exec();
+}
+
+} // namespace
+
+class TunnelSimulatedTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<SimulatedMachine> _machine;
+    std::unique_ptr<QTemporaryDir> _root;
+    std::unique_ptr<FixedFolders> _folders;
+    std::unique_ptr<ManualClock> _clock;
+
+private slots:
+    void init() {
+        Logger::instance().setConsoleEnabled(false);
+        // The record as any earlier clean run leaves it.
+        _machine = std::make_unique<SimulatedMachine>();
+        _machine->setRegistryValue(TunScripts::registryKey, QStringLiteral("RoutesModified"), QStringLiteral("DWORD"), 0);
+        _machine->setRegistryValue(TunScripts::registryKey, QStringLiteral("ServerIP"), QStringLiteral("String"), QString());
+        _machine->setRegistryValue(TunScripts::registryKey, QStringLiteral("KillSwitchActive"), QStringLiteral("DWORD"), 0);
+        _root = std::make_unique<QTemporaryDir>();
+        _folders = std::make_unique<FixedFolders>(_root->path());
+        placeComponents(*_folders);
+        Platform::setFolders(_folders.get());
+        _clock = std::make_unique<ManualClock>();
+        Clock::setCurrent(_clock.get());
+    }
+
+    void cleanup() {
+        Platform::setFolders(nullptr);
+        Clock::setCurrent(nullptr);
+        _machine.reset();
+    }
+
+    void connectAndDisconnectLeaveTheMachineAsBefore() {
+        const QJsonObject before = comparable(_machine->state());
+        WindowsTunController tun;
+        run(*_clock, tun.initializeTunService());
+        QVERIFY(tun.isServiceReady());
+
+        QCOMPARE(run(*_clock, tun.connectTunVPN(link(), kServerIp)), std::optional<bool>(true));
+
+        const QJsonObject state = _machine->state();
+        bool adapterUp = false;
+        for (const QJsonValue &adapter : state.value("adapters").toArray())
+            if (adapter.toObject().value("name").toString() == tun.interfaceName())
+                adapterUp = adapter.toObject().value("up").toBool() &&
+                            adapter.toObject().value("address").toString() == QLatin1String("172.19.0.1/30");
+        QVERIFY2(adapterUp, qPrintable(adapterNames(state)));
+        QVERIFY(_machine->hasRoute(QStringLiteral("0.0.0.0"), QStringLiteral("128.0.0.0")));
+        QVERIFY(_machine->hasRoute(QStringLiteral("128.0.0.0"), QStringLiteral("128.0.0.0")));
+        QVERIFY(_machine->hasRoute(kServerIp, QStringLiteral("255.255.255.255")));
+        for (const QJsonValue &route : _machine->routes()) {
+            const QJsonObject r = route.toObject();
+            if (r.value("mask").toString() == QLatin1String("128.0.0.0"))
+                QCOMPARE(r.value("gateway").toString(), QStringLiteral("172.19.0.1"));
+            if (r.value("destination").toString() == kServerIp)
+                QCOMPARE(r.value("gateway").toString(), QStringLiteral("192.168.1.1"));
+        }
+        QCOMPARE(_machine->dns(QStringLiteral("Wi-Fi")), QJsonValue(QJsonArray{"1.1.1.1"}));
+        QCOMPARE(_machine->dns(QStringLiteral("Ethernet")), QJsonValue(QJsonArray{"1.1.1.1"}));
+        QCOMPARE(_machine->registryValue(TunScripts::registryKey, QStringLiteral("RoutesModified"))->value("value").toInt(), 1);
+        QCOMPARE(_machine->registryValue(TunScripts::registryKey, QStringLiteral("ServerIP"))->value("value").toString(), kServerIp);
+
+        run(*_clock, tun.disconnectTunVPN());
+        QCOMPARE(tun.connectionStatus(), TunConnectionStatus::Disconnected);
+        QCOMPARE(comparable(_machine->state()), before);
+        QVERIFY(QDir(_folders->tempDir()).isEmpty());
+    }
+
+    void failedConnectionsLeaveTheMachineAsBefore_data() {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no administrator rights") << "no admin" << "Administrator privileges required. Please run HalvoVPN as Administrator.";
+        QTest::newRow("driver of the wrong size") << "small driver" << "WinTun driver integrity verification failed.";
+        QTest::newRow("sing-box rejects its configuration") << "rejected" << "V2Ray process stopped unexpectedly";
+        QTest::newRow("sing-box ends during the waits") << "ends" << "V2Ray process stopped unexpectedly";
+    }
+    void failedConnectionsLeaveTheMachineAsBefore() {
+        QFETCH(QString, failure);
+        QFETCH(QString, message);
+        if (failure == QLatin1String("no admin"))
+            _machine->setAdmin(false);
+        if (failure == QLatin1String("small driver")) {
+            // Not a truncated library: the loader would map pages past its end.
+            QFile driver(_folders->executableDir() + QStringLiteral("/wintun.dll"));
+            QVERIFY(driver.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QVERIFY(driver.resize(299999));
+        }
+        const QJsonObject before = comparable(_machine->state());
+        WindowsTunController tun;
+        run(*_clock, tun.initializeTunService());
+        LogCapture log;
+
+        std::optional<bool> result;
+        [](WindowsTunController &t, QString l, std::optional<bool> &out) -> QCoro::Task<> {
+            out = co_await t.connectTunVPN(l, kServerIp);
+        }(tun, failure == QLatin1String("rejected") ? link("") : link(), result);
+        if (failure == QLatin1String("ends")) {
+            QVERIFY(drive(*_clock, [&] { return !_machine->state().value("processes").toArray().isEmpty(); }));
+            ::kill(pid_t(_machine->state().value("processes").toArray().at(0).toObject().value("pid").toInteger()), SIGTERM);
+        }
+        QVERIFY(drive(*_clock, [&] { return result.has_value(); }));
+
+        QCOMPARE(result, std::optional<bool>(false));
+        QVERIFY2(log.contains(QStringLiteral("[TUN] VPN connection failed: Exception: ") + message), qPrintable(log.joined()));
+        if (failure == QLatin1String("rejected"))
+            QVERIFY(log.contains(QStringLiteral("[V2RAY-ERR] FATAL")));
+        QTRY_COMPARE(comparable(_machine->state()), before);
+        QVERIFY(QDir(_folders->tempDir()).isEmpty());
+    }
+
+    void aCrashedClientIsCleanedUpAtTheNextStart() {
+        const QJsonObject before = comparable(_machine->state());
+        QProcess client;
+        client.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--client"), _root->path()});
+        QVERIFY(client.waitForStarted());
+        QVERIFY(client.waitForReadyRead(60000));
+        QCOMPARE(client.readLine().trimmed(), QByteArray("CONNECTED"));
+        client.kill();
+        QVERIFY(client.waitForFinished());
+
+        // sing-box ends with its client (the job object on Windows); the routes, DNS and record stay.
+        QTRY_VERIFY(!adapterNames(_machine->state()).contains(QLatin1String("HalvoVPN-Tun")));
+        QVERIFY(_machine->hasRoute(QStringLiteral("0.0.0.0"), QStringLiteral("128.0.0.0")));
+        QCOMPARE(_machine->registryValue(TunScripts::registryKey, QStringLiteral("RoutesModified"))->value("value").toInt(), 1);
+
+        WindowsTunController tun;
+        run(*_clock, tun.initializeTunService());
+        QCOMPARE(comparable(_machine->state()), before);
+        QVERIFY(QDir(_folders->tempDir()).isEmpty());
+    }
+};
+
+int main(int argc, char **argv) {
+    if (argc > 2 && QByteArray(argv[1]) == "--client")
+        return runClient(argc, argv);
+    QCoreApplication app(argc, argv);
+    TunnelSimulatedTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_tunnelsimulated.moc"
