@@ -60,7 +60,7 @@ private slots:
         ManualClock clock;
         Clock::setCurrent(&clock);
         const CommandResult result = awaitTask(runner.run("reg", {"query"}), &clock, milliseconds(1000));
-        QCOMPARE(clock.elapsedMs() / 1000, 120);
+        QCOMPARE(clock.requestedDelays(), std::vector<qint64>{120000});
         QCOMPARE(result.exitCode, -1);
         QCOMPARE(result.stdOut, QStringLiteral("partial\n"));
     }
