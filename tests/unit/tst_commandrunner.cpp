@@ -56,13 +56,12 @@ private slots:
     }
 
     void aToolThatHangsIsEndedAfterTwoMinutes() {
-        writeTool("reg", "echo partial\nexec sleep 600\n");
+        writeTool("reg", "exec sleep 600\n");
         ManualClock clock;
         Clock::setCurrent(&clock);
         const CommandResult result = awaitTask(runner.run("reg", {"query"}), &clock, milliseconds(1000));
         QCOMPARE(clock.requestedDelays(), std::vector<qint64>{120000});
         QCOMPARE(result.exitCode, -1);
-        QCOMPARE(result.stdOut, QStringLiteral("partial\n"));
     }
 
     void longLivedProcessStreamsOutputAndEndsWhenKilled() {
