@@ -2,13 +2,17 @@
 
 class CommandRunner;
 class KnownFolders;
+class MainWindow;
 
 // The seams to the operating system in one place. Production installs the real
 // implementations; tests swap in fakes. Seams are not owned here.
 namespace Platform {
 CommandRunner &commands();
 KnownFolders &folders();
+// Created at first use (needs the GUI application); tests install a fake or their own.
+MainWindow &window();
 
 void setCommands(CommandRunner *runner); // nullptr restores the real one
 void setFolders(KnownFolders *folders);
+void setWindow(MainWindow *window);
 } // namespace Platform
