@@ -45,7 +45,10 @@ class StorageServiceTest : public QObject {
     Q_OBJECT
 private slots:
     void init() { Logger::instance().setConsoleEnabled(false); }
-    void cleanup() { Clock::setCurrent(nullptr); }
+    void cleanup() {
+        Clock::setCurrent(nullptr);
+        Platform::setDataProtector(nullptr);
+    }
 
     void valuesKeepTheirKindAcrossAReload_data() {
         QTest::addColumn<QVariant>("value");
@@ -253,7 +256,6 @@ private slots:
         QCOMPARE(awaitTask(storage->readUserToken()), QStringLiteral("fresh-token-after-damage"));
         if (damageFile)
             QCOMPARE(fileBytes(securePath + QStringLiteral(".corrupt")), before);
-        Platform::setDataProtector(nullptr);
     }
 
     void protectorFailuresReachTheCallersOfWritesAndDeletes() {
@@ -267,7 +269,6 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(AppError, awaitTask(storage->writeAdminToken(kAdminToken)));
         protector.failing = false;
         QCOMPARE(awaitTask(storage->readSecure(QStringLiteral("auth_token"))), std::nullopt);
-        Platform::setDataProtector(nullptr);
     }
 
     void adminTokenLivesTwentyThreeHours() {
