@@ -1,7 +1,9 @@
 #pragma once
 
 class CommandRunner;
+class DataProtector;
 class KnownFolders;
+class LibraryLoader;
 class MainWindow;
 
 // The seams to the operating system in one place. Production installs the real
@@ -9,10 +11,15 @@ class MainWindow;
 namespace Platform {
 CommandRunner &commands();
 KnownFolders &folders();
+LibraryLoader &libraries();
+// Encryption at rest for the current user: DPAPI on Windows, libsodium elsewhere.
+DataProtector &dataProtector();
 // Created at first use (needs the GUI application); tests install a fake or their own.
 MainWindow &window();
 
 void setCommands(CommandRunner *runner); // nullptr restores the real one
 void setFolders(KnownFolders *folders);
+void setLibraries(LibraryLoader *loader);
+void setDataProtector(DataProtector *protector);
 void setWindow(MainWindow *window);
 } // namespace Platform

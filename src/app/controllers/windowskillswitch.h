@@ -1,0 +1,73 @@
+#pragma once
+
+#include "app/utils/firewallpolicy.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QCoro/QCoroTask>
+#include <optional>
+
+// The Windows firewall kill switch: nine outbound allow rules for sing-box and the client,
+// then Block as every profile's default outbound action, with the original actions saved
+// so that a lift (or the watchdog, or the next start) can put them back.
+class WindowsKillSwitch : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isActive READ isActive NOTIFY isActiveChanged)
+    Q_PROPERTY(QString status READ status NOTIFY statusChanged)
+
+public:
+    explicit WindowsKillSwitch(QObject *parent = nullptr);
+
+    static const QStringList &ruleNames();
+    // The netsh argument lists of the nine rules, in the order they are added.
+    static QList<QStringList> ruleArguments(const QString &address, int port, const QString &singBoxPath,
+                                            const QString &clientPath);
+    static QString singBoxPath();
+
+    static QCoro::Task<bool> isRunningAsAdmin();
+    // Reachable when Test-NetConnection prints "true"; an address that is not dotted IPv4
+    // never reaches the command and is unreachable.
+    static QCoro::Task<bool> testConnectivity(const QString &address, int port);
+    // The port the rules use: the share link's port, else 443.
+    static int serverPort(const QString &selectedConfig);
+
+    // Puts the block in force for the given server; raises AppError when it cannot, after
+    // undoing whatever it had changed.
+    QCoro::Task<> enable(std::optional<QString> serverIp, QString selectedConfig);
+    // Removes the rules, restores the saved policy and deletes the state file. Never fails;
+    // a lift that fails part way leaves isActive set so a later lift tries again.
+    QCoro::Task<> disable();
+    // First step of every start: undoes what an earlier run may have left in force.
+    QCoro::Task<> panicCleanup();
+    // The controller's close while the block is in force: rules gone, every profile Allow;
+    // the state file stays so the watchdog still restores the saved actions.
+    QCoro::Task<> emergencyCleanup();
+
+    bool isActive() const { return _active; }
+    const QString &status() const { return _status; }
+    const OutboundPolicy &originalPolicy() const { return _originalPolicy; }
+
+    // The process the watchdog watches: the client itself unless a test says otherwise.
+    void setWatchedProcessId(qint64 pid) { _watchedPid = pid; }
+
+signals:
+    void isActiveChanged(bool active);
+    void statusChanged(const QString &status);
+
+private:
+    QCoro::Task<> applyBlock(QString address, int port);
+    QCoro::Task<> undoAfterFailure();
+    QCoro::Task<> setupRules(QString address, int port);
+    static QCoro::Task<> runNetsh(QStringList arguments);
+    static QCoro::Task<> removeRules();
+    static QCoro::Task<> removeAllPrefixedRules();
+    static void removeStateFile();
+    void setActive(bool active);
+    void setStatus(const QString &status);
+
+    bool _active = false;
+    QString _status;
+    OutboundPolicy _originalPolicy;
+    qint64 _watchedPid;
+};

@@ -1,0 +1,54 @@
+#include "jsonfields.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <QVariant>
+#include <cmath>
+
+namespace JsonFields {
+
+std::optional<qint64> exactInteger(const QJsonValue &value) {
+    if (!value.isDouble())
+        return std::nullopt;
+    const QVariant number = value.toVariant();
+    if (number.typeId() == QMetaType::LongLong || number.typeId() == QMetaType::Int)
+        return number.toLongLong();
+    return std::nullopt;
+}
+
+qint64 lenientInteger(const QJsonValue &value) {
+    if (const auto integer = exactInteger(value))
+        return *integer;
+    if (value.isDouble()) {
+        const double number = std::trunc(value.toDouble());
+        // 2^63 is exactly representable; anything at or beyond it does not fit.
+        constexpr double limit = 9223372036854775808.0;
+        if (!std::isfinite(number) || number >= limit || number < -limit)
+            return 0;
+        return qint64(number);
+    }
+    if (value.isString()) {
+        bool ok = false;
+        const qint64 parsed = value.toString().trimmed().toLongLong(&ok);
+        return ok ? parsed : 0;
+    }
+    return 0;
+}
+
+QString textForm(const QJsonValue &value) {
+    switch (value.type()) {
+    case QJsonValue::String: return value.toString();
+    case QJsonValue::Bool: return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Double:
+        if (const auto integer = exactInteger(value))
+            return QString::number(*integer);
+        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case QJsonValue::Object: return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Array: return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    default: return QString();
+    }
+}
+
+} // namespace JsonFields

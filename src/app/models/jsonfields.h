@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QJsonValue>
+#include <QString>
+#include <optional>
+
+// Tolerant readers for values of backend and cache JSON. QJsonValue holds every number as
+// a double: these tell an integer from a fraction and never cast a double that does not
+// fit into an integer (such a number reads as 0, or as "not an integer").
+namespace JsonFields {
+
+// Absent (undefined) or null.
+inline bool isAbsent(const QJsonValue &value) { return value.isUndefined() || value.isNull(); }
+
+// The number as a whole integer when the JSON holds one; none for a fraction or any other type.
+std::optional<qint64> exactInteger(const QJsonValue &value);
+
+// An integer read leniently: an integer as it is, a fraction truncated toward zero, a text
+// parsed as an integer; anything else, a text that does not parse and a number beyond the
+// integer range give 0.
+qint64 lenientInteger(const QJsonValue &value);
+
+// A string unchanged, a number or boolean in its written form, an object or array as compact
+// JSON; "" for absent values.
+QString textForm(const QJsonValue &value);
+
+} // namespace JsonFields

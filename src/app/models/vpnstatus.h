@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+// The connection state, in the order a connection goes through it.
+namespace Vpn {
+Q_NAMESPACE
+
+enum class VpnStatus { disconnected, connecting, establishing, connected, disconnecting };
+Q_ENUM_NS(VpnStatus)
+
+// "Disconnected", "Connecting", ... as the status card shows it.
+QString statusText(VpnStatus status);
+
+} // namespace Vpn
+
+using Vpn::VpnStatus;

@@ -1,0 +1,29 @@
+#include "appviews.h"
+
+#include "app/core/logger.h"
+
+namespace {
+AppViews *installed = nullptr;
+} // namespace
+
+void AppViews::showNotice(const Notice &notice) {
+    logLine(QStringLiteral("💬 [VIEWS] Notice: %1 - %2").arg(notice.title, notice.text));
+}
+
+void AppViews::replaceRouteStack(const QString &route) {
+    logLine(QStringLiteral("🧭 [VIEWS] Route stack replaced by %1").arg(route));
+}
+
+QString AppViews::currentRoute() const { return QString(); }
+
+void AppViews::showEmailVerification(const QString &email) {
+    Q_UNUSED(email);
+    logLine(QStringLiteral("📧 [VIEWS] E-mail verification dialog"));
+}
+
+AppViews &AppViews::current() {
+    static AppViews loggingDefault;
+    return installed ? *installed : loggingDefault;
+}
+
+void AppViews::setCurrent(AppViews *views) { installed = views; }

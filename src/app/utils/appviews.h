@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <functional>
+#include <optional>
+
+// A transient message bar. Sizes (corner radius, margin) are in width-percent units;
+// none means the notice's defaults.
+struct Notice {
+    enum class Place { Top, Bottom };
+    struct Action {
+        QString label;
+        std::function<void()> run; // the notice closes itself before running it
+    };
+
+    QString title;
+    QString text;
+    Place place = Place::Bottom;
+    QColor background;
+    QColor textColor = Qt::white;
+    int durationMs = 3000;
+    std::optional<double> cornerRadiusWp;
+    std::optional<double> marginWp;
+    std::optional<Action> action;
+};
+
+// Colours in use by notices.
+namespace NoticeColors {
+inline const QColor success = QColor::fromRgba(0xFF08813E);
+inline const QColor error = QColor::fromRgba(0xFFD00F0F);
+inline const QColor warning = QColor::fromRgba(0xFFE48348);
+inline const QColor positive = QColor::fromRgba(0xFF10B981);
+inline const QColor failure = QColor::fromRgba(0xFFEF4444);
+inline const QColor caution = QColor::fromRgba(0xFFF59E0B);
+inline const QColor info = QColor::fromRgba(0xFF1E3A8A);
+} // namespace NoticeColors
+
+// The one seam from controllers to the views: notices, route changes and the dialogs that
+// controllers open. The default only logs, so controllers run (and are tested) without any
+// screen; the root view installs the real one, tests install a recorder.
+class AppViews {
+public:
+    virtual ~AppViews() = default;
+
+    virtual void showNotice(const Notice &notice);
+    // Replaces the whole route stack by route.
+    virtual void replaceRouteStack(const QString &route);
+    virtual QString currentRoute() const;
+    // The e-mail verification dialog after a registration.
+    virtual void showEmailVerification(const QString &email);
+
+    static AppViews &current();
+    // Installs views (not owned); nullptr restores the logging default.
+    static void setCurrent(AppViews *views);
+};

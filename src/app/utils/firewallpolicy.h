@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QCoro/QCoroTask>
+#include <utility>
+
+// Each firewall profile's default outbound action, in the order the system lists them:
+// ("Domain", "Block"), ("Private", "Allow"), ...
+using OutboundPolicy = QList<std::pair<QString, QString>>;
+
+// Reads and sets the profiles' default outbound action through PowerShell.
+class FirewallPolicy {
+public:
+    static const QStringList &profiles();           // Domain, Private, Public
+    static bool isKnownProfile(const QString &name);
+    static bool isKnownAction(const QString &action); // Block, Allow, NotConfigured
+    static OutboundPolicy allAllow();
+
+    // The profile lines "Name=Action" as PowerShell prints them. Lines that are not one
+    // known profile and one known action are ignored; a later line for a name replaces
+    // an earlier one.
+    static OutboundPolicy parse(const QString &output);
+
+    // Never fails: any problem reads as every profile "Allow".
+    static QCoro::Task<OutboundPolicy> read();
+
+    // Raises AppError on an unknown action or a refused change. "NotConfigured" is left
+    // alone unless applyNotConfigured, as the profiles' own setting then decides.
+    static QCoro::Task<> set(const QStringList &profileNames, const QString &action, bool applyNotConfigured = false);
+    static QCoro::Task<> setAll(const QString &action);
+
+    // Puts every profile back to its saved action exactly, NotConfigured included.
+    static QCoro::Task<> restore(const OutboundPolicy &saved);
+};

@@ -1,0 +1,77 @@
+#include "killswitchwatchdog.h"
+
+#include "killswitchstate.h"
+
+#include "app/core/apperror.h"
+#include "app/core/logger.h"
+#include "platform/commandrunner.h"
+#include "platform/platform.h"
+
+namespace {
+// A PowerShell single-quoted literal: nothing inside is expanded; a quote is doubled.
+QString quoted(const QString &text) {
+    QString escaped = text;
+    escaped.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + escaped + QLatin1Char('\'');
+}
+} // namespace
+
+QString KillSwitchWatchdog::script(qint64 pidToWatch, const QString &statePath) {
+    QStringList lines;
+    lines << QStringLiteral("$PidToWatch = %1").arg(pidToWatch)
+          << QStringLiteral("$StatePath = %1").arg(quoted(statePath))
+          << QStringLiteral("$ErrorActionPreference = 'SilentlyContinue'")
+          << QStringLiteral("while (Get-Process -Id $PidToWatch -ErrorAction SilentlyContinue) { Start-Sleep -Seconds 1 }")
+          << QStringLiteral("if (-not (Test-Path -LiteralPath $StatePath)) { exit 0 }")
+          << QStringLiteral("$readable = $false")
+          << QStringLiteral("try {")
+          << QStringLiteral("    $state = Get-Content -LiteralPath $StatePath -Raw -ErrorAction Stop | ConvertFrom-Json -ErrorAction Stop")
+          << QStringLiteral("    if ($null -eq $state) { throw 'empty state' }")
+          << QStringLiteral("    $readable = $true")
+          << QStringLiteral("    if ($state.originalOutbound) {")
+          << QStringLiteral("        try {")
+          << QStringLiteral("            foreach ($name in @('Domain', 'Private', 'Public')) {")
+          << QStringLiteral("                $action = $state.originalOutbound.$name")
+          << QStringLiteral("                if ($action -in @('Block', 'Allow', 'NotConfigured')) {")
+          << QStringLiteral("                    Set-NetFirewallProfile -Name $name -DefaultOutboundAction $action -ErrorAction Stop")
+          << QStringLiteral("                }")
+          << QStringLiteral("            }")
+          << QStringLiteral("        } catch { }")
+          << QStringLiteral("    }")
+          << QStringLiteral("} catch { }")
+          << QStringLiteral("if (-not $readable) { Set-NetFirewallProfile -All -DefaultOutboundAction Allow }")
+          << QStringLiteral("Get-NetFirewallRule -DisplayName 'HalvoVPN_*' | Remove-NetFirewallRule")
+          << QStringLiteral("Remove-Item -LiteralPath $StatePath -Force");
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString KillSwitchWatchdog::encode(const QString &script) {
+    QByteArray utf16;
+    utf16.reserve(script.size() * 2);
+    for (QChar c : script) {
+        utf16.append(char(c.unicode() & 0xff));
+        utf16.append(char(c.unicode() >> 8));
+    }
+    return QString::fromLatin1(utf16.toBase64());
+}
+
+QStringList KillSwitchWatchdog::arguments(qint64 pidToWatch, const QString &statePath) {
+    QStringList args;
+    args << QStringLiteral("-NoProfile") << QStringLiteral("-WindowStyle") << QStringLiteral("Hidden")
+         << QStringLiteral("-ExecutionPolicy") << QStringLiteral("Bypass") << QStringLiteral("-EncodedCommand")
+         << encode(script(pidToWatch, statePath));
+    return args;
+}
+
+void KillSwitchWatchdog::start(const OutboundPolicy &originalOutbound, qint64 pidToWatch) {
+    try {
+        KillSwitchState::write(originalOutbound, pidToWatch);
+        logLine(QStringLiteral("💾 [HALVOVPN] Windows kill switch state saved: ") + KillSwitchState::path());
+        if (!Platform::commands().startDetached(QStringLiteral("powershell"),
+                                                arguments(pidToWatch, KillSwitchState::path())))
+            throw AppError(QStringLiteral("powershell could not be started"));
+        logLine(QStringLiteral("🐕 [HALVOVPN] Windows watchdog started (PID: %1)").arg(pidToWatch));
+    } catch (const std::exception &error) {
+        logLine(QStringLiteral("❌ [HALVOVPN] Error starting Windows watchdog: ") + errorText(error));
+    }
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "firewallpolicy.h"
+
+#include <QString>
+#include <QStringList>
+
+// A detached PowerShell process that waits for the client's process to end and then, if
+// the state file is still there (a clean lift deletes it), restores the saved outbound
+// policy, removes the prefixed rules and deletes the file.
+class KillSwitchWatchdog {
+public:
+    // The script with the process id as an integer and the state path as a quoted literal.
+    static QString script(qint64 pidToWatch, const QString &statePath);
+    // PowerShell's arguments: hidden, no profile, policy bypassed, the script encoded.
+    static QStringList arguments(qint64 pidToWatch, const QString &statePath);
+    static QString encode(const QString &script); // Base64 of UTF-16LE, as -EncodedCommand takes it
+
+    // Writes the state file and starts the watchdog. Never fails: a problem is logged and
+    // the block stays in force without a watchdog.
+    static void start(const OutboundPolicy &originalOutbound, qint64 pidToWatch);
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// Reads what the client needs from a vmess share link ("vmess://" + Base64 of a JSON
+// object) without building a configuration: its remark and its port.
+namespace ShareLinkReader {
+
+struct VmessSummary {
+    QString remark;           // "ps", else "Unknown Server"
+    std::optional<int> port;  // "port" as an integer 1..65535, else none
+};
+
+// Raises AppError when the text is not a readable vmess share link. Error texts never
+// carry the link itself.
+VmessSummary readVmess(const QString &link);
+
+} // namespace ShareLinkReader

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "backendapi.h"
+#include "lookupservices.h"
+
+#include <QAbstractHttpServer>
+#include <QJsonArray>
+#include <optional>
+
+// The stand-in's HTTP front: records every request, applies the switches set through
+// /__control, and hands the rest to the backend and the lookup services.
+//
+// Control calls (tests only):
+//   POST /__control {"path", "method"?, "status"?, "delayMs"?, "body"?, "times"?}
+//        the next "times" requests for path (all of them when absent) wait delayMs, then
+//        answer status with body (raw text sent as JSON, malformed if it is not JSON) or a
+//        JSON failure; with neither status nor body they are handled normally after the wait
+//   POST /__control/reset              clears switches and the request record
+//   GET  /__control/requests           the record: method, path, query, headers, body
+//   POST /__control/end-connections    {"username"} ends that account's connections
+//   POST /__control/network            {"public_ip", "location"?} changes the public address
+class BackendServer : public QAbstractHttpServer {
+public:
+    explicit BackendServer(const QJsonObject &fixtures);
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+
+private:
+    struct Switch {
+        QString path;
+        QByteArray method;
+        std::optional<int> status;
+        int delayMs = 0;
+        std::optional<QByteArray> body;
+        int times = -1;
+    };
+
+    StandinReply control(const StandinRequest &request);
+    StandinReply dispatch(const StandinRequest &request);
+    std::optional<Switch> takeSwitch(const StandinRequest &request);
+
+    BackendApi _api;
+    LookupServices _lookups;
+    std::vector<Switch> _switches;
+    QJsonArray _requests;
+};

@@ -1,0 +1,133 @@
+// The kill switch on the simulated machine: enable with the real tools (winsim), then the
+// client dies hard and the detached watchdog must lift the block on its own.
+#include "app/controllers/windowskillswitch.h"
+#include "app/core/logger.h"
+#include "app/utils/killswitchstate.h"
+#include "platform/knownfolders.h"
+#include "platform/platform.h"
+#include "support/testing.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+class TestKillSwitchWatchdog : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir _root;
+    std::unique_ptr<FixedFolders> _folders;
+    QString _statePath;
+
+    QJsonObject machine() const {
+        QFile file(_statePath);
+        file.open(QIODevice::ReadOnly);
+        return QJsonDocument::fromJson(file.readAll()).object();
+    }
+
+    QJsonObject firewall() const { return machine().value("firewall").toObject(); }
+
+    void writeMachine(const QJsonObject &state) {
+        QFile file(_statePath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(state).toJson());
+    }
+
+    QString action(const QString &profile) const {
+        return firewall().value("profiles").toObject().value(profile).toObject().value("DefaultOutboundAction").toString();
+    }
+
+    int prefixedRules() const {
+        int count = 0;
+        for (const QJsonValue &rule : firewall().value("rules").toArray())
+            count += rule.toObject().value("name").toString().startsWith(QLatin1String("HalvoVPN_")) ? 1 : 0;
+        return count;
+    }
+
+private slots:
+    void init() {
+        Logger::instance().setConsoleEnabled(false);
+        _folders = std::make_unique<FixedFolders>(_root.path());
+        QDir().mkpath(_folders->executableDir());
+        QDir().mkpath(_folders->documentsDir());
+        QFile singBox(_folders->executableDir() + QStringLiteral("/sing-box.exe"));
+        QVERIFY(singBox.open(QIODevice::WriteOnly));
+        _statePath = _root.filePath(QStringLiteral("machine.json"));
+        qputenv("WINSIM_STATE", _statePath.toUtf8());
+        qputenv("HALVOVPN_TOOLS_DIR", QByteArray(HALVO_STANDINS_DIR) + "/wintools");
+        Platform::setFolders(_folders.get());
+        writeMachine(QJsonObject{
+            {"firewall", QJsonObject{{"rules", QJsonArray{QJsonObject{{"name", "User_Rule"}}}},
+                                     {"profiles", QJsonObject{{"Domain", QJsonObject{{"DefaultOutboundAction", "Block"}}},
+                                                              {"Private", QJsonObject{{"DefaultOutboundAction", "Allow"}}},
+                                                              {"Public", QJsonObject{{"DefaultOutboundAction", "NotConfigured"}}}}}}},
+        });
+    }
+
+    void cleanup() { Platform::setFolders(nullptr); }
+
+    void theWatchdogLiftsTheBlockWhenTheClientDies() {
+        QProcess client;
+        client.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+        QVERIFY(client.waitForStarted());
+
+        WindowsKillSwitch killSwitch;
+        killSwitch.setWatchedProcessId(client.processId());
+        awaitTask(killSwitch.enable(QStringLiteral("203.0.113.10"), QString()));
+        QVERIFY(killSwitch.isActive());
+        QCOMPARE(prefixedRules(), 9);
+        for (const QString &profile : {"Domain", "Private", "Public"})
+            QCOMPARE(action(profile), QStringLiteral("Block"));
+        QVERIFY(KillSwitchState::exists());
+
+        client.kill();
+        QVERIFY(client.waitForFinished());
+        QTRY_VERIFY_WITH_TIMEOUT(!KillSwitchState::exists(), 10000);
+        QCOMPARE(action("Domain"), QStringLiteral("Block"));
+        QCOMPARE(action("Private"), QStringLiteral("Allow"));
+        QCOMPARE(action("Public"), QStringLiteral("NotConfigured"));
+        QCOMPARE(prefixedRules(), 0);
+        QCOMPARE(firewall().value("rules").toArray().size(), 1); // the user's own rule stays
+    }
+
+    void aCorruptStateFileLiftsEverythingToAllow() {
+        QProcess client;
+        client.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+        QVERIFY(client.waitForStarted());
+        WindowsKillSwitch killSwitch;
+        killSwitch.setWatchedProcessId(client.processId());
+        awaitTask(killSwitch.enable(QStringLiteral("203.0.113.10"), QString()));
+        QFile state(KillSwitchState::path());
+        QVERIFY(state.open(QIODevice::WriteOnly));
+        state.write("not json");
+        state.close();
+
+        client.kill();
+        QVERIFY(client.waitForFinished());
+        QTRY_VERIFY_WITH_TIMEOUT(!KillSwitchState::exists(), 10000);
+        for (const QString &profile : {"Domain", "Private", "Public"})
+            QCOMPARE(action(profile), QStringLiteral("Allow"));
+        QCOMPARE(prefixedRules(), 0);
+    }
+
+    void theStartUpCleanUpRestoresFromTheStateFile() {
+        QProcess client;
+        client.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+        QVERIFY(client.waitForStarted());
+        WindowsKillSwitch killSwitch;
+        killSwitch.setWatchedProcessId(client.processId());
+        awaitTask(killSwitch.enable(QStringLiteral("203.0.113.10"), QString()));
+        // The next start's clean-up restores from the state file and deletes it.
+        awaitTask(killSwitch.panicCleanup());
+        QVERIFY(!KillSwitchState::exists());
+        QCOMPARE(action("Domain"), QStringLiteral("Block"));
+        QCOMPARE(action("Public"), QStringLiteral("NotConfigured"));
+        QCOMPARE(prefixedRules(), 0);
+        client.kill();
+        QVERIFY(client.waitForFinished());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestKillSwitchWatchdog)
+#include "tst_killswitchwatchdog.moc"

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "app/services/httpclient.h"
+#include "support/testing.h"
+
+// Runs a task that talks to a loopback peer under a ManualClock. Virtual time moves only while
+// no request is on the wire, so waits between attempts pass at once and a time-out fires only
+// when a test means it to (advance the clock itself while a request hangs).
+template <class T> T awaitNetworkTask(QCoro::Task<T> task, ManualClock &clock, milliseconds step = milliseconds(100)) {
+    std::optional<T> value;
+    std::exception_ptr failure;
+    bool done = false;
+    auto runner = [&]() -> QCoro::Task<> {
+        try {
+            value.emplace(co_await std::move(task));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done = true;
+    };
+    runner();
+    QElapsedTimer real;
+    real.start();
+    while (!done && real.elapsed() < 60000) {
+        if (HttpClient::requestsInFlight() > 0)
+            QTest::qWait(2);
+        else
+            clock.advance(step);
+    }
+    if (!done)
+        qFatal("awaitNetworkTask: task did not finish");
+    if (failure)
+        std::rethrow_exception(failure);
+    return std::move(*value);
+}
+
+inline void awaitNetworkTask(QCoro::Task<> task, ManualClock &clock, milliseconds step = milliseconds(100)) {
+    awaitNetworkTask<bool>([](QCoro::Task<> t) -> QCoro::Task<bool> {
+        co_await std::move(t);
+        co_return true;
+    }(std::move(task)), clock, step);
+}
+
+// Lets time run (virtually) for duration, waiting for the wire whenever a request is out.
+inline void runFor(ManualClock &clock, milliseconds duration, milliseconds step = milliseconds(100)) {
+    QElapsedTimer real;
+    real.start();
+    qint64 left = duration.count();
+    while (left > 0 && real.elapsed() < 60000) {
+        if (HttpClient::requestsInFlight() > 0) {
+            QTest::qWait(2);
+            continue;
+        }
+        const qint64 now = std::min<qint64>(left, step.count());
+        clock.advance(milliseconds(now));
+        left -= now;
+    }
+    while (HttpClient::requestsInFlight() > 0 && real.elapsed() < 60000)
+        QTest::qWait(2);
+    ManualClock::settle();
+}

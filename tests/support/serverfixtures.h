@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+
+// Backend server records for tests.
+namespace ServerFixtures {
+
+inline QString vmessLink(const QString &address, int port = 443, const QString &id = QStringLiteral("b831381d-6324-4d53-ad4f-8cda48b30811")) {
+    const QJsonObject link{{"v", "2"}, {"ps", address}, {"add", address}, {"port", port}, {"id", id}, {"net", "ws"}};
+    return QStringLiteral("vmess://") + QString::fromLatin1(QJsonDocument(link).toJson(QJsonDocument::Compact).toBase64());
+}
+
+// A valid V2Ray record as the backend sends it.
+inline QJsonObject record(const QString &id, const QString &country, const QString &ip = QStringLiteral("203.0.113.10")) {
+    return QJsonObject{{"ID", id}, {"country", country}, {"city", "City " + id}, {"ip", ip},
+                       {"name", "Server " + id}, {"protocol", "V2Ray"}, {"config", vmessLink(ip)}};
+}
+
+} // namespace ServerFixtures

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QString>
+
+// The stand-in backend (build/simulated/halvo-backend) on a free loopback port for one test,
+// with the control calls of its /__control endpoint. Control calls are synchronous.
+class StandinBackend {
+public:
+    StandinBackend();
+    ~StandinBackend();
+    StandinBackend(const StandinBackend &) = delete;
+    StandinBackend &operator=(const StandinBackend &) = delete;
+
+    bool isRunning() const { return _port != 0; }
+    quint16 port() const { return _port; }
+    QString baseUrl() const;
+
+    // .env text that points the client at this stand-in (backend, lookup services, the
+    // service account of the fixtures); extra lines are appended.
+    QByteArray envText(const QByteArray &extra = {}) const;
+
+    // The next `times` requests for path (all, when times is -1) answer status.
+    void failNext(const QString &path, int status, int times = 1);
+    // The next `times` requests for path wait delayMs (real time) before their answer.
+    void delayNext(const QString &path, int delayMs, int times = 1);
+    // The next `times` requests for path answer body as-is, declared as JSON.
+    void answerRaw(const QString &path, const QByteArray &body, int status = 200, int times = 1);
+    void setSwitch(const QJsonObject &rule);
+    void reset();
+    void endConnections(const QString &username);
+
+    // Requests the stand-in received, oldest first; optionally only those for path.
+    QJsonArray requests(const QString &path = {}) const;
+
+    // The fixture file the stand-in was started with (accounts, passwords, reset codes).
+    static QJsonObject fixtures();
+    static QJsonObject user(const QString &username);
+    static QString password(const QString &username);
+
+private:
+    QJsonValue call(const QByteArray &method, const QString &path, const QJsonObject &body = {}) const;
+
+    QProcess _process;
+    quint16 _port = 0;
+};

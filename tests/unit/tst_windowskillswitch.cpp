@@ -1,0 +1,302 @@
+#include "app/controllers/windowskillswitch.h"
+#include "app/core/logger.h"
+#include "app/utils/firewallpolicy.h"
+#include "app/utils/killswitchstate.h"
+#include "app/utils/killswitchwatchdog.h"
+#include "platform/knownfolders.h"
+#include "platform/platform.h"
+#include "support/fakecommandrunner.h"
+#include "support/testing.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+namespace {
+const QString kServer = QStringLiteral("203.0.113.10");
+const QString kPolicyRead = QStringLiteral("Get-NetFirewallProfile");
+
+QString vmessLink(const QJsonValue &port) {
+    const QJsonObject object{{"v", "2"}, {"ps", "Frankfurt 1"}, {"add", kServer}, {"port", port}, {"id", "uuid"}};
+    return QStringLiteral("vmess://") + QString::fromLatin1(QJsonDocument(object).toJson(QJsonDocument::Compact).toBase64());
+}
+
+CommandResult ok(const QString &out = {}) { return CommandResult{0, out, {}}; }
+} // namespace
+
+class TestWindowsKillSwitch : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir _root;
+    std::unique_ptr<FixedFolders> _folders;
+    std::unique_ptr<FakeCommandRunner> _runner;
+    ManualClock _clock;
+
+    FakeCommandRunner &runner() { return *_runner; }
+
+    void givenPolicy(const QString &lines) { runner().on(kPolicyRead, ok(lines)); }
+
+    void enable(WindowsKillSwitch &killSwitch, const QString &config = vmessLink(8443)) {
+        awaitTask(killSwitch.enable(kServer, config));
+    }
+
+    QString enableFailure(WindowsKillSwitch &killSwitch, std::optional<QString> ip, const QString &config) {
+        try {
+            awaitTask(killSwitch.enable(ip, config));
+        } catch (const AppError &error) {
+            return error.message();
+        }
+        return QString();
+    }
+
+    QStringList policySets() const {
+        QStringList sets;
+        for (const QString &line : _runner->lines())
+            if (line.contains(QLatin1String("Set-NetFirewallProfile")))
+                sets << line.mid(line.indexOf(QLatin1String("Set-NetFirewallProfile")));
+        return sets;
+    }
+
+private slots:
+    void init() {
+        Logger::instance().setConsoleEnabled(false);
+        Clock::setCurrent(&_clock);
+        _folders = std::make_unique<FixedFolders>(_root.path());
+        QDir().mkpath(_folders->executableDir());
+        QDir().mkpath(_folders->documentsDir());
+        QFile singBox(_folders->executableDir() + QStringLiteral("/sing-box.exe"));
+        QVERIFY(singBox.open(QIODevice::WriteOnly));
+        _runner = std::make_unique<FakeCommandRunner>();
+        _runner->on(QStringLiteral("Test-NetConnection"), ok(QStringLiteral("True\r\n")));
+        _runner->on(QStringLiteral("delete rule"), CommandResult{1, QStringLiteral("No rules match the specified criteria."), {}});
+        Platform::setCommands(_runner.get());
+        Platform::setFolders(_folders.get());
+    }
+
+    void cleanup() {
+        QFile::remove(KillSwitchState::path());
+        Platform::setCommands(nullptr);
+        Platform::setFolders(nullptr);
+        Clock::setCurrent(nullptr);
+    }
+
+    void enableAddsTheNineRulesThenBlocksAndStartsTheWatchdog() {
+        givenPolicy(QStringLiteral("Domain=Block\r\nPrivate=Allow\r\nPublic=NotConfigured\r\n"));
+        WindowsKillSwitch killSwitch;
+        killSwitch.setWatchedProcessId(31337);
+        enable(killSwitch);
+
+        const QString singBox = QLatin1Char('"') + WindowsKillSwitch::singBoxPath() + QLatin1Char('"');
+        const QString client = QLatin1Char('"') + QDir::toNativeSeparators(QCoreApplication::applicationFilePath()) + QLatin1Char('"');
+        const QString head = QStringLiteral("netsh advfirewall firewall add rule name=HalvoVPN_");
+        const QStringList expected{
+            head + "Allow_SingBox_ServerIP_TCP_LAN dir=out action=allow protocol=tcp remoteip=203.0.113.10 remoteport=8443 program=" + singBox + " interfacetype=lan",
+            head + "Allow_SingBox_ServerIP_TCP_Wireless dir=out action=allow protocol=tcp remoteip=203.0.113.10 remoteport=8443 program=" + singBox + " interfacetype=wireless",
+            head + "Allow_SingBox_ServerIP_UDP_LAN dir=out action=allow protocol=udp remoteip=203.0.113.10 remoteport=8443 program=" + singBox + " interfacetype=lan",
+            head + "Allow_SingBox_ServerIP_UDP_Wireless dir=out action=allow protocol=udp remoteip=203.0.113.10 remoteport=8443 program=" + singBox + " interfacetype=wireless",
+            head + "Allow_SingBox_AnyIP_TCP_Port dir=out action=allow protocol=tcp remoteport=8443 program=" + singBox,
+            head + "Allow_SingBox_AnyIP_UDP_Port dir=out action=allow protocol=udp remoteport=8443 program=" + singBox,
+            head + "Allow_SingBox_DNS dir=out action=allow protocol=udp remoteport=53 program=" + singBox,
+            head + "Allow_App_Backend_HTTP dir=out action=allow protocol=tcp remoteport=80 program=" + client,
+            head + "Allow_App_Backend_HTTPS dir=out action=allow protocol=tcp remoteport=443 program=" + client,
+        };
+        QStringList added;
+        for (const QString &line : runner().lines())
+            if (line.startsWith(QLatin1String("netsh advfirewall firewall add rule")))
+                added << line;
+        QCOMPARE(added, expected);
+        QCOMPARE(policySets(), QStringList{"Set-NetFirewallProfile -Profile Domain,Private,Public -DefaultOutboundAction Block"});
+        QVERIFY(killSwitch.isActive());
+        QCOMPARE(killSwitch.status(), QStringLiteral("Windows kill switch active - Network protected"));
+
+        // The state file, keys in their fixed order, and the watchdog that reads it.
+        QFile state(KillSwitchState::path());
+        QVERIFY(state.open(QIODevice::ReadOnly));
+        const QByteArray text = state.readAll();
+        QVERIFY(text.indexOf("killSwitchEnabled") < text.indexOf("rulePrefix"));
+        QVERIFY(text.indexOf("originalOutbound") < text.indexOf("appPid"));
+        const QJsonObject document = QJsonDocument::fromJson(text).object();
+        QCOMPARE(document.value("appPid").toInteger(), 31337);
+        QCOMPARE(document.value("originalOutbound").toObject(),
+                 (QJsonObject{{"Domain", "Block"}, {"Private", "Allow"}, {"Public", "NotConfigured"}}));
+        QCOMPARE(document.value("timestamp").toString(), QStringLiteral("2026-01-01T12:00:00.000"));
+        const auto detached = runner().calls().last();
+        QCOMPARE(detached.tool, QStringLiteral("powershell"));
+        QCOMPARE(detached.arguments, KillSwitchWatchdog::arguments(31337, KillSwitchState::path()));
+    }
+
+    void thePortComesFromTheShareLinkOnlyAsAValidInteger_data() {
+        QTest::addColumn<QString>("config");
+        QTest::addColumn<QString>("port");
+        QTest::newRow("number") << vmessLink(8443) << "8443";
+        QTest::newRow("digits") << vmessLink(QStringLiteral("2053")) << "2053";
+        QTest::newRow("out of range") << vmessLink(70000) << "443";
+        QTest::newRow("not a number") << vmessLink(QStringLiteral("443 remoteip=any")) << "443";
+        QTest::newRow("not a share link") << QStringLiteral("trojan://x") << "443";
+        QTest::newRow("unreadable link") << QStringLiteral("vmess://%%%") << "443";
+    }
+
+    void thePortComesFromTheShareLinkOnlyAsAValidInteger() {
+        QFETCH(QString, config);
+        QFETCH(QString, port);
+        WindowsKillSwitch killSwitch;
+        enable(killSwitch, config);
+        QCOMPARE(runner().count(QStringLiteral("-Port ") + port + QStringLiteral(" -InformationLevel Quiet")), 1);
+        // Rules 1 to 6 carry the server port; rule 9 always has 443.
+        QCOMPARE(runner().count(QStringLiteral("remoteport=") + port), port == "443" ? 7 : 6);
+    }
+
+    void refusalsBeforeAnyChange_data() {
+        QTest::addColumn<std::optional<QString>>("ip");
+        QTest::addColumn<bool>("admin");
+        QTest::addColumn<QString>("reachability");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("commands");
+        QTest::newRow("no server") << std::optional<QString>() << true << "True" << "No server selected for Windows kill switch" << 0;
+        QTest::newRow("host name") << std::optional<QString>("vpn.example.com") << true << "True"
+                                   << "Cannot reach VPN server at vpn.example.com:8443" << 0;
+        QTest::newRow("not administrator") << std::optional<QString>(kServer) << false << "True"
+                                           << "Administrator privileges required for Windows kill switch. Please run the app as Administrator." << 1;
+        QTest::newRow("unreachable") << std::optional<QString>(kServer) << true << "False"
+                                     << "Cannot reach VPN server at 203.0.113.10:8443" << 2;
+    }
+
+    void refusalsBeforeAnyChange() {
+        QFETCH(std::optional<QString>, ip);
+        QFETCH(bool, admin);
+        QFETCH(QString, reachability);
+        QFETCH(QString, message);
+        QFETCH(int, commands);
+        if (!admin)
+            runner().on(QStringLiteral("net session"), CommandResult{2, {}, QStringLiteral("Access is denied.")});
+        runner().on(QStringLiteral("Test-NetConnection"), ok(reachability + QStringLiteral("\r\n")));
+        WindowsKillSwitch killSwitch;
+        QCOMPARE(enableFailure(killSwitch, ip, vmessLink(8443)), message);
+        QCOMPARE(runner().calls().size(), commands);
+        QVERIFY(!killSwitch.isActive());
+        QCOMPARE(killSwitch.status(), QStringLiteral("Windows kill switch failed: Exception: ") + message);
+        QVERIFY(!KillSwitchState::exists());
+    }
+
+    void aRefusedStrictRuleRollsBack() {
+        givenPolicy(QStringLiteral("Domain=Block\r\nPrivate=Allow\r\nPublic=NotConfigured\r\n"));
+        runner().on(QStringLiteral("name=HalvoVPN_Allow_SingBox_ServerIP_TCP_Wireless dir=out"),
+                    CommandResult{1, QStringLiteral("Error."), QStringLiteral("denied")});
+        WindowsKillSwitch killSwitch;
+        QCOMPARE(enableFailure(killSwitch, kServer, vmessLink(8443)),
+                 QStringLiteral("netsh failed (exit code 1): denied Error."));
+        QCOMPARE(runner().count(QStringLiteral("add rule")), 2);
+        for (const QString &name : WindowsKillSwitch::ruleNames())
+            QCOMPARE(runner().lines().count(QStringLiteral("netsh advfirewall firewall delete rule name=") + name), 1);
+        // Never blocked, so restoring only puts back what was there.
+        QVERIFY(!policySets().contains(QStringLiteral("Set-NetFirewallProfile -Profile Domain,Private,Public -DefaultOutboundAction Block")));
+        QVERIFY(!killSwitch.isActive());
+        QVERIFY(!KillSwitchState::exists());
+    }
+
+    void aRefusedFallbackRuleIsSkipped() {
+        runner().on(QStringLiteral("name=HalvoVPN_Allow_SingBox_AnyIP_UDP_Port"), CommandResult{1, {}, QStringLiteral("denied")});
+        WindowsKillSwitch killSwitch;
+        enable(killSwitch);
+        QCOMPARE(runner().count(QStringLiteral("add rule")), 9);
+        QVERIFY(killSwitch.isActive());
+    }
+
+    void missingSingBoxFailsTheEnable() {
+        QFile::remove(_folders->executableDir() + QStringLiteral("/sing-box.exe"));
+        WindowsKillSwitch killSwitch;
+        QVERIFY(enableFailure(killSwitch, kServer, vmessLink(8443))
+                    .startsWith(QStringLiteral("sing-box.exe not found at ") + WindowsKillSwitch::singBoxPath()));
+        QCOMPARE(runner().count(QStringLiteral("add rule")), 0);
+    }
+
+    void theLiftRestoresEveryProfileExactly() {
+        givenPolicy(QStringLiteral("Domain=Block\r\nPrivate=Allow\r\nPublic=NotConfigured\r\n"));
+        WindowsKillSwitch killSwitch;
+        enable(killSwitch);
+        runner().clear();
+        awaitTask(killSwitch.disable());
+        QCOMPARE(policySets(), (QStringList{"Set-NetFirewallProfile -Profile Domain -DefaultOutboundAction Block",
+                                            "Set-NetFirewallProfile -Profile Private -DefaultOutboundAction Allow",
+                                            "Set-NetFirewallProfile -Profile Public -DefaultOutboundAction NotConfigured"}));
+        QCOMPARE(runner().count(QStringLiteral("delete rule name=HalvoVPN_")), 9);
+        QVERIFY(!killSwitch.isActive());
+        QCOMPARE(killSwitch.status(), QString());
+        QVERIFY(!KillSwitchState::exists());
+    }
+
+    void aFailedLiftKeepsTheBlockMarkedForAnotherTry() {
+        givenPolicy(QStringLiteral("Domain=Allow\r\nPrivate=Allow\r\nPublic=NotConfigured\r\n"));
+        WindowsKillSwitch killSwitch;
+        enable(killSwitch);
+        runner().on(QStringLiteral("-DefaultOutboundAction NotConfigured"), CommandResult{1, {}, QStringLiteral("busy")});
+        awaitTask(killSwitch.disable());
+        QVERIFY(killSwitch.isActive());
+        QVERIFY(KillSwitchState::exists());
+    }
+
+    void aSecondEnableKeepsTheOriginalPolicy() {
+        givenPolicy(QStringLiteral("Domain=Allow\r\nPrivate=Allow\r\nPublic=NotConfigured\r\n"));
+        WindowsKillSwitch killSwitch;
+        enable(killSwitch);
+        givenPolicy(QStringLiteral("Domain=Block\r\nPrivate=Block\r\nPublic=Block\r\n"));
+        enable(killSwitch);
+        const OutboundPolicy expected{{"Domain", "Allow"}, {"Private", "Allow"}, {"Public", "NotConfigured"}};
+        QCOMPARE(killSwitch.originalPolicy(), expected);
+        // A fresh controller (a restart after the tunnel dropped) trusts the state file.
+        WindowsKillSwitch restarted;
+        enable(restarted);
+        QCOMPARE(restarted.originalPolicy(), expected);
+    }
+
+    void policyLinesAreParsedStrictly() {
+        const OutboundPolicy parsed = FirewallPolicy::parse(QStringLiteral(
+            " Domain = Block \r\nPrivate=Allow=x\r\n\r\nPublic=Allow\nPublic=NotConfigured\nEvil;rm=Allow\nPrivate=Open\n"));
+        QCOMPARE(parsed, (OutboundPolicy{{"Domain", "Block"}, {"Public", "NotConfigured"}}));
+        QCOMPARE(FirewallPolicy::parse(QStringLiteral("garbage")), OutboundPolicy{});
+    }
+
+    void panicCleanupWithoutStateTurnsBlockToAllow() {
+        givenPolicy(QStringLiteral("Domain=Block\r\nPrivate=NotConfigured\r\nPublic=Allow\r\n"));
+        WindowsKillSwitch killSwitch;
+        awaitTask(killSwitch.panicCleanup());
+        QCOMPARE(runner().count(QStringLiteral("Get-NetFirewallRule -DisplayName 'HalvoVPN_*'")), 1);
+        QCOMPARE(policySets(), QStringList{"Set-NetFirewallProfile -Profile Domain -DefaultOutboundAction Allow"});
+    }
+
+    void panicCleanupRestoresFromTheStateFile() {
+        KillSwitchState::write({{"Domain", "Block"}, {"Private", "Allow"}, {"Public", "NotConfigured"}}, 99);
+        WindowsKillSwitch killSwitch;
+        awaitTask(killSwitch.panicCleanup());
+        QCOMPARE(policySets(), (QStringList{"Set-NetFirewallProfile -Profile Domain -DefaultOutboundAction Block",
+                                            "Set-NetFirewallProfile -Profile Private -DefaultOutboundAction Allow",
+                                            "Set-NetFirewallProfile -Profile Public -DefaultOutboundAction NotConfigured"}));
+        QVERIFY(!KillSwitchState::exists());
+        QCOMPARE(runner().count(kPolicyRead), 0);
+    }
+
+    void emergencyCleanupAllowsAllAndKeepsTheStateFile() {
+        WindowsKillSwitch killSwitch;
+        enable(killSwitch);
+        runner().clear();
+        awaitTask(killSwitch.emergencyCleanup());
+        QCOMPARE(policySets(), QStringList{"Set-NetFirewallProfile -Profile Domain,Private,Public -DefaultOutboundAction Allow"});
+        QCOMPARE(runner().count(QStringLiteral("Get-NetFirewallRule -DisplayName 'HalvoVPN_*'")), 1);
+        QVERIFY(KillSwitchState::exists());
+    }
+
+    void theWatchdogScriptCarriesItsValuesAsLiterals() {
+        const QString path = QStringLiteral("C:/Users/o'neil/Documents/halvovpn_killswitch.json");
+        const QString script = KillSwitchWatchdog::script(4321, path);
+        QVERIFY(script.startsWith(QStringLiteral("$PidToWatch = 4321\n$StatePath = 'C:/Users/o''neil/Documents/halvovpn_killswitch.json'\n")));
+        const QStringList arguments = KillSwitchWatchdog::arguments(4321, path);
+        QCOMPARE(arguments.mid(0, 6), (QStringList{"-NoProfile", "-WindowStyle", "Hidden", "-ExecutionPolicy", "Bypass", "-EncodedCommand"}));
+        const QByteArray utf16 = QByteArray::fromBase64(arguments[6].toLatin1());
+        QCOMPARE(QString(reinterpret_cast<const QChar *>(utf16.constData()), utf16.size() / 2), script);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWindowsKillSwitch)
+#include "tst_windowskillswitch.moc"
