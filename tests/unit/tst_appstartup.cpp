@@ -1,4 +1,6 @@
+#include "app/controllers/windowstuncontroller.h"
 #include "app/core/logger.h"
+#include "app/services/storageservice.h"
 #include "app/startup/appstartup.h"
 #include "app/utils/appconstants.h"
 #include "platform/knownfolders.h"
@@ -86,9 +88,12 @@ private slots:
             "📦 [MAIN] Extracting Windows components...",
             "[EXTRACTOR] All Windows components extracted successfully",
             "✅ [MAIN] Windows components extracted and verified",
+            "✅ [MAIN] Windows TUN controller pre-initialized",
             "[CONFIG] Configuration loaded",
             "🚀 [MAIN] === HalvoVPN App Initialization Started ===",
+            "✅ [MAIN] Storage service initialized",
             "✅ [MAIN] === All Services and Controllers Initialized Successfully ===",
+            "✅ [VERIFY] Storage Service: Ready",
             "✅ [VERIFY] All core systems verified",
             "🎉 [MAIN] === HalvoVPN App Initialization Completed Successfully ===",
             "[MAIN] Running the root view",
@@ -102,6 +107,8 @@ private slots:
         QVERIFY(AppConstants::enableCoinSystem());
         QVERIFY(rootViewRan());
         QVERIFY(QFileInfo::exists(folders->executableDir() + "/sing-box.exe"));
+        QVERIFY(ServiceLocator::instance().isRegistered<WindowsTunController>());
+        QVERIFY(ServiceLocator::instance().find<StorageService>()->isOpen());
     }
 
     void windowIsSetUpBeforeAnyView() {
@@ -126,6 +133,7 @@ private slots:
         QCOMPARE(log.lines().value(error + 2), QStringLiteral("⚠️ [MAIN] Continuing with limited functionality..."));
         QVERIFY(!log.contains("All Services and Controllers Initialized Successfully"));
         QVERIFY(!log.contains("[VERIFY]"));
+        QVERIFY(!ServiceLocator::instance().isRegistered<StorageService>());
         QVERIFY(rootViewRan());
     }
 
@@ -163,6 +171,7 @@ private slots:
         QVERIFY(log.contains("🛑 [MAIN] Start-up stopped"));
         QVERIFY(!log.contains("Initialization Started"));
         QVERIFY(!AppConstants::isLoaded());
+        QVERIFY(!ServiceLocator::instance().isRegistered<StorageService>());
     }
 
     void viewErrorsReachTheLogThroughTheHook() {

@@ -2,6 +2,8 @@
 
 #include "app/core/apperror.h"
 #include "app/core/tasks.h"
+#include "app/controllers/windowstuncontroller.h"
+#include "app/services/storageservice.h"
 #include "app/startup/globalerrorhook.h"
 #include "app/utils/appconstants.h"
 #include "app/utils/assetextractor.h"
@@ -38,8 +40,8 @@ QCoro::Task<bool> AppStartup::run() {
     co_await WindowsNetworkCleanup::cleanupOrphanedRoutes();
     co_await _initializeWindowsDesktop();
     co_await _extractWindowsAssets();
-    // WindowsTunController is registered here, before the configuration is loaded:
-    //   registerService<WindowsTunController>(..., "✅ [MAIN] Windows TUN controller pre-initialized");
+    registerService<WindowsTunController>([] { return new WindowsTunController; },
+                                          QStringLiteral("✅ [MAIN] Windows TUN controller pre-initialized"));
 
     if (!_loadConfiguration())
         co_return false;
@@ -62,12 +64,22 @@ QCoro::Task<bool> AppStartup::run() {
 }
 
 QCoro::Task<> AppStartup::registerServices() {
-    // In this order, each followed by its log line:
-    //   StorageService (its preferences opened and awaited first), VersionCheckService,
-    //   the disclosure status log, AdminService (then initializeAdminServices, not awaited),
-    //   AuthController, ApiService, ConnectionTrackingService, VpnController,
-    //   NetworkController, ServerController, LegalService, WindowsDesktopController.
-    co_return;
+    // Each line registers one object after the ones it looks up. Still to join, in this
+    // order after StorageService: VersionCheckService, the disclosure status log,
+    // AdminService (then initializeAdminServices, not awaited), AuthController, ApiService,
+    // ConnectionTrackingService, VpnController, NetworkController, ServerController,
+    // LegalService, WindowsDesktopController.
+    co_await registerStorage();
+}
+
+QCoro::Task<> AppStartup::registerStorage() {
+    if (ServiceLocator::instance().isRegistered<StorageService>())
+        co_return;
+    // Registered only once its preferences are open: everything after it reads them.
+    auto storage = std::make_unique<StorageService>();
+    co_await storage->init();
+    registerService<StorageService>([&storage] { return storage.release(); },
+                                    QStringLiteral("✅ [MAIN] Storage service initialized"));
 }
 
 QCoro::Task<> AppStartup::_initializeWindowsDesktop() {
@@ -120,9 +132,14 @@ bool AppStartup::_loadConfiguration() {
 
 QCoro::Task<> AppStartup::_performFinalVerification() {
     try {
-        // Each check only for a registered type: AdminService ("✅ [VERIFY] Admin Service: "
-        // Authenticated / Not Authenticated), StorageService ("✅ [VERIFY] Storage Service:
-        // Ready"), ServerController ("✅ [VERIFY] Server Controller: Registered (N servers loaded)").
+        // Each check only for a registered type. Still to join: AdminService first
+        // ("✅ [VERIFY] Admin Service: " Authenticated / Not Authenticated) and ServerController
+        // after StorageService ("✅ [VERIFY] Server Controller: Registered (N servers loaded)").
+        if (auto *storage = ServiceLocator::instance().tryFind<StorageService>()) {
+            if (!storage->isOpen())
+                throw AppError(QStringLiteral("Storage service preferences are not open"));
+            logLine(QStringLiteral("✅ [VERIFY] Storage Service: Ready"));
+        }
         logLine(QStringLiteral("✅ [VERIFY] All core systems verified"));
     } catch (const std::exception &error) {
         logLine(QStringLiteral("❌ [VERIFY] Error during verification: %1").arg(errorText(error)));

@@ -37,6 +37,7 @@ protected:
 
 private:
     QCoro::Task<> runDetached();
+    QCoro::Task<> registerStorage();
     QCoro::Task<> _initializeWindowsDesktop();
     QCoro::Task<> _extractWindowsAssets();
     bool _loadConfiguration();
