@@ -80,14 +80,19 @@ namespace ProcessWait {
 
 QCoro::Task<bool> start(QProcess &process) {
     process.start();
-    if (process.state() == QProcess::Starting)
-        co_await StartedOrFailed(process);
+    // Named awaiters: GCC 12 destroys some temporaries of a co_await expression twice.
+    if (process.state() == QProcess::Starting) {
+        StartedOrFailed started(process);
+        co_await started;
+    }
     co_return process.state() == QProcess::Running;
 }
 
 QCoro::Task<bool> finished(QProcess &process, std::chrono::milliseconds limit) {
-    if (process.state() != QProcess::NotRunning)
-        co_await FinishedOrLimit(process, limit);
+    if (process.state() != QProcess::NotRunning) {
+        FinishedOrLimit ended(process, limit);
+        co_await ended;
+    }
     co_return process.state() == QProcess::NotRunning;
 }
 

@@ -72,7 +72,7 @@ private slots:
         LogCapture log;
         awaitTask(AssetExtractor::extractWindowsComponents());
         QCOMPARE(read(AssetExtractor::singBoxTarget()), QByteArray("#!/bin/sh\nexit 0\n"));
-        QVERIFY(log.contains("[EXTRACTOR] Replacing " + AssetExtractor::singBoxTarget()));
+        QVERIFY(log.contains("[EXTRACTOR] Replaced " + AssetExtractor::singBoxTarget()));
     }
 
     void aMissingAssetRaisesAndStopsBeforeTheSecondFile() {

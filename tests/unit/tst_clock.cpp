@@ -115,6 +115,14 @@ private slots:
         QCOMPARE(ticks, 0);
     }
 
+    void aTimerMayOutliveTheClockItRanOn() {
+        auto timer = std::make_unique<Timer>();
+        timer->start(milliseconds(10));
+        delete clock;
+        clock = nullptr;
+        timer.reset(); // nothing left to cancel: no use of the destroyed clock
+    }
+
     void timerDeletedFromItsOwnTimeoutIsSafe() {
         QPointer<Timer> timer = new Timer;
         connect(timer.data(), &Timer::timeout, [&] { delete timer.data(); });

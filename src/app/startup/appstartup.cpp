@@ -2,6 +2,7 @@
 
 #include "app/core/apperror.h"
 #include "app/core/tasks.h"
+#include "app/controllers/servercontroller.h"
 #include "app/controllers/windowstuncontroller.h"
 #include "app/services/storageservice.h"
 #include "app/startup/globalerrorhook.h"
@@ -132,14 +133,17 @@ bool AppStartup::_loadConfiguration() {
 
 QCoro::Task<> AppStartup::_performFinalVerification() {
     try {
-        // Each check only for a registered type. Still to join: AdminService first
-        // ("✅ [VERIFY] Admin Service: " Authenticated / Not Authenticated) and ServerController
-        // after StorageService ("✅ [VERIFY] Server Controller: Registered (N servers loaded)").
-        if (auto *storage = ServiceLocator::instance().tryFind<StorageService>()) {
+        // Each check only for a registered type. Still to join, first: AdminService
+        // ("✅ [VERIFY] Admin Service: " + Authenticated / Not Authenticated, from getAdminStatus).
+        ServiceLocator &locator = ServiceLocator::instance();
+        if (auto *storage = locator.isRegistered<StorageService>() ? locator.find<StorageService>() : nullptr) {
             if (!storage->isOpen())
                 throw AppError(QStringLiteral("Storage service preferences are not open"));
             logLine(QStringLiteral("✅ [VERIFY] Storage Service: Ready"));
         }
+        if (locator.isRegistered<ServerController>())
+            logLine(QStringLiteral("✅ [VERIFY] Server Controller: Registered (%1 servers loaded)")
+                        .arg(locator.find<ServerController>()->allServers().size()));
         logLine(QStringLiteral("✅ [VERIFY] All core systems verified"));
     } catch (const std::exception &error) {
         logLine(QStringLiteral("❌ [VERIFY] Error during verification: %1").arg(errorText(error)));

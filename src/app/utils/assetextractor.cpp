@@ -1,6 +1,7 @@
 #include "assetextractor.h"
 
 #include "app/core/apperror.h"
+#include "app/core/background.h"
 #include "app/core/logger.h"
 #include "platform/knownfolders.h"
 #include "platform/platform.h"
@@ -40,24 +41,38 @@ QByteArray sha256OfFile(const QString &path) {
     return hash.result();
 }
 
-void extract(const Component &component) {
+enum class Outcome { AlreadyPresent, Replaced, Extracted };
+
+// The file work alone, run off the UI thread: nothing here logs.
+Outcome copyIfNeeded(const QString &asset, const QString &target, qint64 &written) {
+    const QByteArray bytes = readWhole(asset);
+    written = bytes.size();
+    const bool exists = QFileInfo::exists(target);
+    if (exists && sha256OfFile(target) == QCryptographicHash::hash(bytes, QCryptographicHash::Sha256))
+        return Outcome::AlreadyPresent;
+    // Written beside the target and moved into place, so no half-written program remains.
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw AppError(QStringLiteral("Cannot write %1: %2").arg(target, file.errorString()));
+    QFile::setPermissions(target, QFileInfo(asset).permissions());
+    return exists ? Outcome::Replaced : Outcome::Extracted;
+}
+
+QCoro::Task<> extract(Component component) {
     const QString asset = Platform::folders().assetsDir() + QLatin1Char('/') + component.asset;
     const QString target = targetPath(component);
     try {
-        const QByteArray bytes = readWhole(asset);
-        if (QFileInfo::exists(target)) {
-            if (sha256OfFile(target) == QCryptographicHash::hash(bytes, QCryptographicHash::Sha256)) {
-                logLine(QStringLiteral("ℹ️ [EXTRACTOR] File already exists: %1").arg(target));
-                return;
-            }
-            logLine(QStringLiteral("⚠️ [EXTRACTOR] Replacing %1: its content differs from the bundled asset").arg(target));
+        Outcome outcome = Outcome::Extracted;
+        qint64 written = 0;
+        std::function<void()> work = [&] { outcome = copyIfNeeded(asset, target, written); };
+        co_await runInBackground(std::move(work));
+        if (outcome == Outcome::AlreadyPresent) {
+            logLine(QStringLiteral("ℹ️ [EXTRACTOR] File already exists: %1").arg(target));
+            co_return;
         }
-        // Written beside the target and moved into place, so no half-written program remains.
-        QSaveFile file(target);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-            throw AppError(QStringLiteral("Cannot write %1: %2").arg(target, file.errorString()));
-        QFile::setPermissions(target, QFileInfo(asset).permissions());
-        logLine(QStringLiteral("✅ [EXTRACTOR] Extracted successfully: %1 bytes").arg(bytes.size()));
+        if (outcome == Outcome::Replaced)
+            logLine(QStringLiteral("⚠️ [EXTRACTOR] Replaced %1: its content differed from the bundled asset").arg(target));
+        logLine(QStringLiteral("✅ [EXTRACTOR] Extracted successfully: %1 bytes").arg(written));
     } catch (const std::exception &error) {
         const QString message = QStringLiteral("Failed to extract assets/%1: %2").arg(component.asset, errorText(error));
         logLine(QStringLiteral("❌ [EXTRACTOR] %1").arg(message));
@@ -74,14 +89,13 @@ QCoro::Task<> AssetExtractor::extractWindowsComponents() {
     logLine(QStringLiteral("📦 [EXTRACTOR] Starting Windows component extraction..."));
     logLine(QStringLiteral("📁 [EXTRACTOR] Target folder: %1").arg(Platform::folders().executableDir()));
     try {
-        extract(kWinTun);
-        extract(kSingBox);
+        co_await extract(kWinTun);
+        co_await extract(kSingBox);
     } catch (const std::exception &error) {
         logLine(QStringLiteral("❌ [EXTRACTOR] Extraction failed: %1").arg(errorText(error)));
         throw;
     }
     logLine(QStringLiteral("✅ [EXTRACTOR] All Windows components extracted successfully"));
-    co_return;
 }
 
 QCoro::Task<bool> AssetExtractor::verifyExtractedComponents() {
