@@ -54,9 +54,18 @@ private slots:
             QVERIFY2(line.startsWith("powershell") || line.startsWith("netsh") || line.startsWith("route"), qPrintable(line));
     }
 
+    void aCleanMachineIsOnlyAsked_data() {
+        QTest::addColumn<QJsonObject>("registry");
+        QTest::newRow("RoutesModified 0") << QJsonObject{
+            {kKey, QJsonObject{{"RoutesModified", QJsonObject{{"type", "DWORD"}, {"value", 0}}},
+                               {"ServerIP", QJsonObject{{"type", "String"}, {"value", "203.0.113.7"}}}}}};
+        QTest::newRow("no key") << QJsonObject{};
+        QTest::newRow("key without the value") << QJsonObject{{kKey, QJsonObject{}}};
+    }
     void aCleanMachineIsOnlyAsked() {
-        SimulatedMachine machine;
-        machine.setRegistryValue(kKey, "RoutesModified", "DWORD", 0);
+        QFETCH(QJsonObject, registry);
+        SimulatedMachine machine(QJsonObject{{"registry", registry}});
+        machine.addRoute("0.0.0.0", "128.0.0.0", "172.19.0.1"); // not ours to touch without the record
         const QJsonObject before = machine.state();
         awaitTask(WindowsNetworkCleanup::cleanupOrphanedRoutes());
         QCOMPARE(machine.commandLines().size(), 1);
