@@ -16,7 +16,9 @@
 // already registered keeps the existing object and drops the new one, so callers that
 // want to avoid constructing a duplicate use ensure(), which checks before building.
 // Objects registered while a route scope is open belong to that route and are removed
-// (onClose() run) when the route closes.
+// (onClose() run) when the route closes; so do objects built later by a factory that was
+// registered while the scope was open. An onInit() that throws leaves the type as it was
+// before (unregistered, or its factory kept) and the failure reaches the caller.
 class ServiceLocator {
 public:
     using Factory = std::function<Registrable *()>;
