@@ -109,7 +109,7 @@ QCoro::Task<bool> AdminService::performLogin() {
     if (username.isEmpty() || password.isEmpty()) {
         logLine(QStringLiteral("❌ [ADMIN] Admin credentials not found in .env file!"));
         logLine(QStringLiteral("   ADMIN_USERNAME: ") + (username.isEmpty() ? QStringLiteral("[EMPTY]") : username));
-        logLine(QStringLiteral("   ADMIN_PASSWORD: ") + setOrEmpty(password));
+        logLine(QStringLiteral("   ADMIN_PASSWORD is ") + setOrEmpty(password));
         co_return false;
     }
 
@@ -260,12 +260,13 @@ QCoro::Task<std::optional<HttpResponse>> AdminService::fetchAllServers() {
     logLine(QStringLiteral("📱 [ADMIN] Platform: ") + AppConstants::kPlatform);
     logLine(QStringLiteral("🔧 [ADMIN] Expected protocol: ") + PlatformUtils::getExpectedProtocol());
     co_await debugAdminSetup();
-    if (!self || !co_await ensureAdminLoggedIn()) {
+    if (!self)
+        co_return std::nullopt;
+    const bool loggedIn = co_await ensureAdminLoggedIn();
+    if (!self || !loggedIn) {
         logLine(QStringLiteral("❌ [ADMIN] Failed to login as admin"));
         co_return std::nullopt;
     }
-    if (!self)
-        co_return std::nullopt;
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("platform"), AppConstants::kPlatform);
     try {
@@ -291,7 +292,10 @@ QCoro::Task<std::optional<HttpResponse>> AdminService::tokenStep(HttpRequest &re
     if (!AppConstants::isAdminEndpoint(request.path))
         co_return std::nullopt;
     QPointer<AdminService> self(this);
-    const std::optional<QString> token = _storage ? co_await _storage->readAdminToken() : std::nullopt;
+    std::optional<QString> token;
+    // Plain ifs: GCC 12 miscompiles co_await inside ?:.
+    if (_storage)
+        token = co_await _storage->readAdminToken();
     if (!self)
         co_return std::nullopt;
     if (token && !token->isEmpty()) {
@@ -351,11 +355,13 @@ QCoro::Task<> AdminService::debugAdminSetup() {
         throw AppError(QStringLiteral("StorageService is not initialized"));
     logLine(QStringLiteral("🔍 [ADMIN] === ADMIN SETUP DEBUG ==="));
     logLine(QStringLiteral("🔍 [ADMIN] Username: ") + AppConstants::adminUsername());
-    logLine(QStringLiteral("🔍 [ADMIN] Password: ") + setOrEmpty(AppConstants::adminPassword()));
+    logLine(QStringLiteral("🔍 [ADMIN] Password is ") + setOrEmpty(AppConstants::adminPassword()));
     QPointer<StorageService> storage = _storage;
     const bool valid = co_await storage->hasValidAdminToken();
     logLine(QStringLiteral("🔍 [ADMIN] Has valid token: %1").arg(valid ? "true" : "false"));
-    const std::optional<QString> token = storage ? co_await storage->readAdminToken() : std::nullopt;
+    std::optional<QString> token;
+    if (storage)
+        token = co_await storage->readAdminToken();
     logLine(QStringLiteral("🔍 [ADMIN] Token exists: %1, length: %2")
                 .arg(token ? "true" : "false")
                 .arg(token ? token->size() : 0));
