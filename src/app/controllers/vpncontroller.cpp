@@ -73,7 +73,13 @@ VpnController::VpnController(std::unique_ptr<VpnEnvironment> environment, QObjec
 
 VpnController::~VpnController() = default;
 
-void VpnController::onInit() { spawn(initAsync(), QStringLiteral("[HALVOVPN] start-up")); }
+void VpnController::onInit() {
+    _environment->setTunnelTimeoutHandler([self = QPointer(this)] {
+        if (self)
+            self->setStatus(VpnStatus::disconnected);
+    });
+    spawn(initAsync(), QStringLiteral("[HALVOVPN] start-up"));
+}
 
 QCoro::Task<> VpnController::initAsync() {
     QPointer self(this);

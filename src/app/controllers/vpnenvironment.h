@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QCoro/QCoroTask>
+#include <functional>
 #include <optional>
 
 // What VpnController needs of its neighbours, each reduced to the calls it makes. The
@@ -66,4 +67,6 @@ public:
     virtual VpnAccount *account() = 0;   // none without an account controller
     // The server list is still making its first selection of the run.
     virtual bool isInitialServerSelection() = 0;
+    // Called when the tunnel controller's start runs past its limit.
+    virtual void setTunnelTimeoutHandler(std::function<void()> handler) { (void)handler; }
 };
