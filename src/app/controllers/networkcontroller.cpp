@@ -5,6 +5,7 @@
 #include "app/core/logger.h"
 #include "app/core/servicelocator.h"
 #include "app/core/tasks.h"
+#include "app/utils/appviews.h"
 #include "app/utils/lookuphosts.h"
 #include "vpncontroller.h"
 
@@ -74,8 +75,13 @@ QString jsonText(const QJsonValue &value) {
 }
 
 void showNetworkError(const QString &text) {
-    // Notice "Network Error": bottom, 0xFFD00F0F, white text, radius wp(3), margin wp(4), 3 s.
-    logLine(QStringLiteral("🔔 [NETWORK] Network Error: ") + text);
+    Notice notice;
+    notice.title = QStringLiteral("Network Error");
+    notice.text = text;
+    notice.background = NoticeColors::error;
+    notice.cornerRadiusWp = 3;
+    notice.marginWp = 4;
+    AppViews::current().showNotice(notice);
 }
 
 } // namespace
@@ -149,7 +155,11 @@ QCoro::Task<> NetworkController::lookup(Kind kind) {
     std::optional<QString> ip;
     QString failure;
     try {
-        ip = forced ? co_await currentIpWithFallbackForVpn() : co_await currentIpWithFallback();
+        // No co_await inside a conditional expression: GCC 12 miscompiles it.
+        if (forced)
+            ip = co_await currentIpWithFallbackForVpn();
+        else
+            ip = co_await currentIpWithFallback();
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
@@ -179,8 +189,11 @@ QCoro::Task<> NetworkController::locate(Kind kind, quint64 stamp, QString ip) {
     QPointer self(this);
     const QString phase = kind == Kind::forced ? QStringLiteral("VPN Phase 2") : QStringLiteral("Phase 2");
     try {
-        const std::optional<QJsonObject> raw =
-            kind == Kind::forced ? co_await geoInfoWithFallbackForVpn(ip) : co_await geoInfoWithFallback(ip);
+        std::optional<QJsonObject> raw;
+        if (kind == Kind::forced)
+            raw = co_await geoInfoWithFallbackForVpn(ip);
+        else
+            raw = co_await geoInfoWithFallback(ip);
         if (!self)
             co_return;
         if (raw && !raw->isEmpty()) {
@@ -247,7 +260,8 @@ QCoro::Task<std::optional<QString>> NetworkController::currentIpWithFallback() {
             co_return std::nullopt;
         bool rateLimited = false;
         try {
-            const std::optional<QString> ip = addressFromBody(co_await _transport->get(service.url, service.timeout));
+            const QByteArray body = co_await _transport->get(service.url, service.timeout);
+            const std::optional<QString> ip = addressFromBody(body);
             if (ip && !ip->isEmpty() && isValidIP(*ip))
                 co_return ip;
             logLine(QStringLiteral("❌ [NETWORK] Invalid IP from %1: %2").arg(service.name, ip.value_or(QString())));
@@ -282,7 +296,8 @@ QCoro::Task<std::optional<QString>> NetworkController::currentIpWithFallbackForV
         if (!self)
             co_return std::nullopt;
         try {
-            const std::optional<QString> ip = addressFromBody(co_await _transport->get(service.url, service.timeout));
+            const QByteArray body = co_await _transport->get(service.url, service.timeout);
+            const std::optional<QString> ip = addressFromBody(body);
             if (ip && !ip->isEmpty() && isValidIP(*ip))
                 co_return ip;
             logLine(QStringLiteral("❌ [NETWORK] VPN IP service %1 failed: invalid IP %2").arg(service.name, ip.value_or(QString())));
@@ -297,7 +312,8 @@ QCoro::Task<std::optional<QString>> NetworkController::currentIpWithFallbackForV
 QCoro::Task<std::optional<QJsonObject>> NetworkController::geoInfoWithFallback(QString ip) {
     QPointer self(this);
     try {
-        if (const auto object = objectFrom(co_await _transport->mainGeoInfo(ip)))
+        const QJsonValue answer = co_await _transport->mainGeoInfo(ip);
+        if (const auto object = objectFrom(answer))
             co_return object;
     } catch (const std::exception &error) {
         const QString text = errorText(error);

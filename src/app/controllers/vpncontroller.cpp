@@ -53,7 +53,9 @@ QString connectionFailureText(const QString &failure) {
 
 QCoro::Task<> killAllV2RayProcesses() {
     try {
-        for (const QString image : {QStringLiteral("v2ray.exe"), QStringLiteral("v2ray-core.exe")}) {
+        QStringList images;
+        images << QStringLiteral("v2ray.exe") << QStringLiteral("v2ray-core.exe");
+        for (const QString &image : images) {
             QStringList arguments;
             arguments << QStringLiteral("/F") << QStringLiteral("/IM") << image;
             co_await Platform::commands().run(QStringLiteral("taskkill"), arguments);
@@ -124,10 +126,14 @@ QCoro::Task<> VpnController::initializeWindows() {
 
 QCoro::Task<> VpnController::adoptRunningTunnel() {
     QPointer self(this);
-    if (_status != VpnStatus::disconnected || !co_await isWindowsTunServiceRunning())
+    if (_status != VpnStatus::disconnected)
         co_return;
-    VpnTunnel *tunnel = self ? _environment->tunnel() : nullptr;
-    const bool routed = tunnel && co_await tunnel->routesInPlace();
+    const bool running = co_await isWindowsTunServiceRunning();
+    if (!self || !running)
+        co_return;
+    bool routed = false;
+    if (VpnTunnel *tunnel = _environment->tunnel())
+        routed = co_await tunnel->routesInPlace();
     if (!self || _status != VpnStatus::disconnected)
         co_return;
     if (routed) {
