@@ -19,7 +19,7 @@ DeviceIdService::~DeviceIdService() = default;
 
 QCoro::Task<QString> DeviceIdService::getOrCreateDeviceId() {
     if (_deviceId)
-        co_return *_deviceId;
+        co_return QString(*_deviceId); // a copy: QCoro 0.8 moves from a co_returned lvalue
     QPointer self(this);
     if (_loading) {
         // Another call is reading or creating the identifier: share its outcome.
@@ -29,7 +29,7 @@ QCoro::Task<QString> DeviceIdService::getOrCreateDeviceId() {
             throw AppError(QStringLiteral("Device identity is gone"));
         if (!_deviceId)
             throw AppError(error);
-        co_return *_deviceId;
+        co_return QString(*_deviceId); // a copy: QCoro 0.8 moves from a co_returned lvalue
     }
 
     _loading = true;
@@ -62,7 +62,7 @@ QCoro::Task<QString> DeviceIdService::getOrCreateDeviceId() {
     emit loadSettled(error);
     if (!_deviceId)
         throw AppError(error);
-    co_return *_deviceId;
+    co_return QString(*_deviceId); // a copy: QCoro 0.8 moves from a co_returned lvalue
 }
 
 QCoro::Task<QString> DeviceIdService::getDeviceName() { co_return QStringLiteral("Windows PC"); }
