@@ -139,6 +139,18 @@ private slots:
         QCOMPARE(forcedDisconnects, 1);
     }
 
+    void remoteDisconnectWithoutTunnelHookShowsNoNotice() {
+        world->signIn(QStringLiteral("member"));
+        tracking->setForcedDisconnect(nullptr);
+        QVERIFY(registerNow());
+        world->backend.endConnections(QStringLiteral("member"));
+        LogCapture log;
+        runFor(world->clock, kBeat + milliseconds(1000));
+        QVERIFY(log.contains(QStringLiteral("❌ [CONNECTION_TRACKING] Error forcing VPN disconnect: ")));
+        QVERIFY(views.notices.empty());
+        QVERIFY(!tracking->hasActiveSession());
+    }
+
     void otherHeartbeatFailuresOnlyLog_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
