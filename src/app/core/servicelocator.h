@@ -77,6 +77,7 @@ private:
     Registrable *findKey(std::type_index key);
     bool removeKey(std::type_index key);
     void initialize(std::type_index key, Entry &entry, Registrable *object);
+    void ownByOpenRoute(std::type_index key);
 
     std::map<std::type_index, Entry> _entries;
     std::map<QString, std::vector<std::type_index>> _routeOwned;
