@@ -80,9 +80,10 @@ private slots:
         QCOMPARE(body.value("device_id").toString(), awaitTask(world->deviceIds->getOrCreateDeviceId()));
         QCOMPARE(body.value("device_name").toString(), QStringLiteral("Windows PC"));
 
-        runFor(world->clock, kBeat - milliseconds(100));
+        // The test resumes up to one clock step after the timer started.
+        runFor(world->clock, kBeat - milliseconds(1000));
         QCOMPARE(world->backend.requests(kHeartbeat).size(), 0);
-        runFor(world->clock, milliseconds(200));
+        runFor(world->clock, milliseconds(2000));
         QCOMPARE(world->backend.requests(kHeartbeat).size(), 1);
         QVERIFY(!tracking->lastHeartbeat().isEmpty());
         runFor(world->clock, kBeat);
