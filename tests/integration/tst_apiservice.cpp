@@ -103,6 +103,38 @@ private slots:
         QCOMPARE(world->backend.requests(kProfile).size(), sent);
     }
 
+    void silentServerTimesOutFourTimesAndGivesTheFirstError() {
+        world->signIn(QStringLiteral("member"));
+        world->backend.delayNext(kProfile, 60000, 4);
+        std::optional<HttpRequestError> failure;
+        bool done = false;
+        spawn([](ApiService *service, std::optional<HttpRequestError> &out, bool &finished) -> QCoro::Task<> {
+            try {
+                co_await service->getUserProfile();
+            } catch (const HttpRequestError &error) {
+                out = error;
+            }
+            finished = true;
+        }(api, failure, done), QStringLiteral("silent server"));
+
+        const qint64 start = world->clock.elapsedMs();
+        for (int sent = 1; sent <= 4; ++sent) {
+            // Each attempt reaches the server, then waits out its 8 s receive time-out.
+            QTRY_COMPARE(world->backend.requests(kProfile).size(), sent);
+            QTest::qWait(20);
+            world->clock.advance(milliseconds(8000));
+            QTRY_COMPARE(HttpClient::requestsInFlight(), 0);
+            if (sent < 4)
+                world->clock.advance(milliseconds(1000 << (sent - 1)));
+        }
+        QTRY_VERIFY(done);
+        QVERIFY(failure.has_value());
+        QCOMPARE(failure->kind(), HttpRequestError::Kind::ReceiveTimeout);
+        QVERIFY(failure->text().contains(QStringLiteral("Receive timeout")));
+        QCOMPARE(world->waits(), (std::vector<qint64>{1000, 2000, 4000}));
+        QCOMPARE(world->clock.elapsedMs() - start, qint64(8000 + 1000 + 8000 + 2000 + 8000 + 4000 + 8000));
+    }
+
     void retryRepeatsTheBodyAndHeaders() {
         world->signIn(QStringLiteral("coins"));
         world->backend.failNext(QStringLiteral("/custom/v1/update-user"), 500, 1);

@@ -378,11 +378,11 @@ QCoro::Task<HttpResponse> ApiService::getMembershipPlans() {
     logLine(QStringLiteral("📦 [API] Fetching membership plans..."));
     HttpResponse response = co_await send(HttpRequest::get(QStringLiteral("/custom/v1/membership-plans")),
                                           QStringLiteral("Error fetching membership plans: "));
-    if (response.body.isObject())
-        logLine(QStringLiteral("✅ [API] Successfully fetched %1 membership plans")
-                    .arg(response.body.toObject().value(QStringLiteral("count")).toVariant().toString().isEmpty()
-                             ? QStringLiteral("0")
-                             : response.body.toObject().value(QStringLiteral("count")).toVariant().toString()));
+    if (response.body.isObject()) {
+        const QJsonValue count = response.body.toObject().value(QStringLiteral("count"));
+        const QString shown = count.isUndefined() || count.isNull() ? QStringLiteral("0") : count.toVariant().toString();
+        logLine(QStringLiteral("✅ [API] Successfully fetched %1 membership plans").arg(shown));
+    }
     co_return response;
 }
 

@@ -17,7 +17,7 @@ struct ConnectionRegistration {
     QString deviceId;
     QString deviceName;
     QString realIp;
-    int serverId = 0;
+    qint64 serverId = 0;
     QString serverName;
 };
 

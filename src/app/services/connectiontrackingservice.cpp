@@ -95,7 +95,7 @@ void ConnectionTrackingService::clearConnectionState() {
 // --- registration ------------------------------------------------------------------------
 
 QCoro::Task<bool> ConnectionTrackingService::registerConnection(QString city, QString country, QString realIp,
-                                                                int serverId, QString serverName) {
+                                                                qint64 serverId, QString serverName) {
     QPointer<ConnectionTrackingService> self(this);
     logLine(QStringLiteral("📡 [CONNECTION_TRACKING] Registering new connection..."));
     logLine(QStringLiteral("🌐 [CONNECTION_TRACKING] Real IP: ") + (realIp.isEmpty() ? QStringLiteral("not provided") : realIp));

@@ -56,7 +56,8 @@ public:
     bool isHeartbeatRunning() const;
 
     // Empty city, country or address count as not given.
-    QCoro::Task<bool> registerConnection(QString city, QString country, QString realIp, int serverId, QString serverName);
+    QCoro::Task<bool> registerConnection(QString city, QString country, QString realIp, qint64 serverId,
+                                         QString serverName);
     QCoro::Task<bool> disconnect();
     QCoro::Task<QJsonArray> getActiveConnections();
     QCoro::Task<std::optional<QJsonObject>> getDeviceLimitInfo();
