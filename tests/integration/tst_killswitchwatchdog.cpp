@@ -67,6 +67,34 @@ private slots:
 
     void cleanup() { Platform::setFolders(nullptr); }
 
+    void aLiftRestoresEveryProfileExactlyAndRemovesTheRules() {
+        WindowsKillSwitch killSwitch;
+        awaitTask(killSwitch.enable(QStringLiteral("203.0.113.10"), QString()));
+        QCOMPARE(prefixedRules(), 9);
+        awaitTask(killSwitch.disable());
+        QVERIFY(!killSwitch.isActive());
+        QCOMPARE(action("Domain"), QStringLiteral("Block"));
+        QCOMPARE(action("Private"), QStringLiteral("Allow"));
+        QCOMPARE(action("Public"), QStringLiteral("NotConfigured"));
+        QCOMPARE(prefixedRules(), 0);
+        QCOMPARE(firewall().value("rules").toArray().size(), 1);
+        QVERIFY(!KillSwitchState::exists());
+    }
+
+    void aRefusedStrictRuleLeavesTheMachineAsItWas() {
+        QJsonObject state = machine();
+        QJsonObject firewallState = state.value("firewall").toObject();
+        firewallState.insert("refuseRules", QJsonArray{"HalvoVPN_Allow_SingBox_ServerIP_TCP_Wireless"});
+        state.insert("firewall", firewallState);
+        writeMachine(state);
+        WindowsKillSwitch killSwitch;
+        QVERIFY_THROWS_EXCEPTION(AppError, awaitTask(killSwitch.enable(QStringLiteral("203.0.113.10"), QString())));
+        QCOMPARE(prefixedRules(), 0);
+        QCOMPARE(action("Domain"), QStringLiteral("Block"));
+        QCOMPARE(action("Private"), QStringLiteral("Allow"));
+        QCOMPARE(action("Public"), QStringLiteral("NotConfigured"));
+    }
+
     void theWatchdogLiftsTheBlockWhenTheClientDies() {
         QProcess client;
         client.start(QStringLiteral("sleep"), {QStringLiteral("60")});

@@ -2,11 +2,13 @@
 #include "app/services/preferencesstore.h"
 #include "app/services/securestore.h"
 #include "app/services/storageservice.h"
+#include "app/services/storedtime.h"
 #include "platform/sodiumdataprotector.h"
 #include "support/fakedataprotector.h"
 #include "support/storagefixture.h"
 #include "support/testing.h"
 
+#include <QDir>
 #include <QFile>
 #include <sodium.h>
 
@@ -45,7 +47,10 @@ class StorageServiceTest : public QObject {
     Q_OBJECT
 private slots:
     void init() { Logger::instance().setConsoleEnabled(false); }
-    void cleanup() { Clock::setCurrent(nullptr); }
+    void cleanup() {
+        Clock::setCurrent(nullptr);
+        Platform::setDataProtector(nullptr);
+    }
 
     void valuesKeepTheirKindAcrossAReload_data() {
         QTest::addColumn<QVariant>("value");
@@ -181,6 +186,46 @@ private slots:
         QCOMPARE(fileBytes(path + QStringLiteral(".corrupt")), QByteArray("{\"format\":1,\"values\":{\"user_data\":"));
     }
 
+    // A disk write that fails is not reported to the writer: the value stays in memory and
+    // the failure only reaches the log. A file that cannot be read fails the open.
+    void diskFailuresOfThePreferences() {
+        StorageFixture fixture;
+        auto storage = openStorage();
+        QVERIFY(QDir().mkpath(fixture.file(PreferencesStore::fileName()))); // a folder where the file goes
+        LogCapture logs;
+        storage->write(QStringLiteral("user_data"), QStringLiteral("{}"));
+        awaitTask(storage->flush());
+        QCOMPARE(storage->read(QStringLiteral("user_data")), QStringLiteral("{}"));
+        QVERIFY(QTest::qWaitFor([&] { return logs.contains(QStringLiteral("❌ [STORAGE] Could not save preferences: ")); }));
+        storage.reset();
+
+        StorageService reopened;
+        QVERIFY_THROWS_EXCEPTION(AppError, awaitTask(reopened.init()));
+        QVERIFY(!reopened.isOpen());
+    }
+
+    void storedTimesReadAnyIsoText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDateTime>("expected");
+        const QDateTime local(QDate(2026, 3, 5), QTime(14, 7, 9, 250));
+        QTest::newRow("milliseconds") << QStringLiteral("2026-03-05T14:07:09.250") << local;
+        QTest::newRow("microseconds, to the nearest millisecond") << QStringLiteral("2026-03-05T14:07:09.250731") << local.addMSecs(1);
+        QTest::newRow("seconds") << QStringLiteral("2026-03-05T14:07:09") << local.addMSecs(-250);
+        QTest::newRow("utc") << QStringLiteral("2026-03-05T14:07:09.250Z") << QDateTime(local.date(), local.time(), Qt::UTC);
+        QTest::newRow("date only") << QStringLiteral("2026-03-05") << local.date().startOfDay();
+        QTest::newRow("not a time") << QStringLiteral("soon") << QDateTime();
+    }
+    void storedTimesReadAnyIsoText() {
+        QFETCH(QString, text);
+        QFETCH(QDateTime, expected);
+        const auto parsed = StoredTime::parse(text);
+        QCOMPARE(parsed.has_value(), expected.isValid());
+        if (parsed)
+            QCOMPARE(*parsed, expected);
+        const QDateTime withMs(QDate(2026, 3, 5), QTime(14, 7, 9, 5));
+        QCOMPARE(StoredTime::format(withMs), QStringLiteral("2026-03-05T14:07:09.005"));
+    }
+
     void secureValuesPersistEncryptedInOwnerOnlyFiles() {
         StorageFixture fixture;
         {
@@ -253,7 +298,6 @@ private slots:
         QCOMPARE(awaitTask(storage->readUserToken()), QStringLiteral("fresh-token-after-damage"));
         if (damageFile)
             QCOMPARE(fileBytes(securePath + QStringLiteral(".corrupt")), before);
-        Platform::setDataProtector(nullptr);
     }
 
     void protectorFailuresReachTheCallersOfWritesAndDeletes() {
@@ -267,7 +311,6 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(AppError, awaitTask(storage->writeAdminToken(kAdminToken)));
         protector.failing = false;
         QCOMPARE(awaitTask(storage->readSecure(QStringLiteral("auth_token"))), std::nullopt);
-        Platform::setDataProtector(nullptr);
     }
 
     void adminTokenLivesTwentyThreeHours() {

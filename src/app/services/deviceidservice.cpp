@@ -17,9 +17,11 @@ DeviceIdService &DeviceIdService::instance() {
 DeviceIdService::DeviceIdService() : _secureStorage(std::make_shared<SecureStore>()) {}
 DeviceIdService::~DeviceIdService() = default;
 
+// QCoro 0.8 moves from a non-const lvalue given to co_return, so members are returned as
+// copies.
 QCoro::Task<QString> DeviceIdService::getOrCreateDeviceId() {
     if (_deviceId)
-        co_return *_deviceId;
+        co_return QString(*_deviceId);
     QPointer self(this);
     if (_loading) {
         // Another call is reading or creating the identifier: share its outcome.
@@ -29,7 +31,7 @@ QCoro::Task<QString> DeviceIdService::getOrCreateDeviceId() {
             throw AppError(QStringLiteral("Device identity is gone"));
         if (!_deviceId)
             throw AppError(error);
-        co_return *_deviceId;
+        co_return QString(*_deviceId);
     }
 
     _loading = true;
@@ -47,12 +49,13 @@ QCoro::Task<QString> DeviceIdService::getOrCreateDeviceId() {
             return std::pair(fresh, true);
         };
         auto task = secure->transact<std::pair<QString, bool>>(std::move(edit));
-        const auto [id, created] = co_await std::move(task);
-        Logger::instance().addSecret(id);
-        logLine(created ? QStringLiteral("✅ [DeviceID] Generated new device ID")
-                        : QStringLiteral("✅ [DeviceID] Loaded existing device ID"));
+        // No structured binding here: GCC 12 loses it across the suspension.
+        const std::pair<QString, bool> outcome = co_await std::move(task);
+        Logger::instance().addSecret(outcome.first);
+        logLine(outcome.second ? QStringLiteral("✅ [DeviceID] Generated new device ID")
+                               : QStringLiteral("✅ [DeviceID] Loaded existing device ID"));
         if (self)
-            _deviceId = id;
+            _deviceId = outcome.first;
     } catch (const std::exception &failure) {
         error = StoreThread::failureMessage(failure);
     }
@@ -62,7 +65,7 @@ QCoro::Task<QString> DeviceIdService::getOrCreateDeviceId() {
     emit loadSettled(error);
     if (!_deviceId)
         throw AppError(error);
-    co_return *_deviceId;
+    co_return QString(*_deviceId);
 }
 
 QCoro::Task<QString> DeviceIdService::getDeviceName() { co_return QStringLiteral("Windows PC"); }

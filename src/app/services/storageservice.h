@@ -36,10 +36,6 @@ inline constexpr char adminTokenExpiry[] = "admin_token_expiry";
 inline constexpr char deviceId[] = "halvovpn_device_id";
 } // namespace StorageKeys
 
-// Coroutines take their arguments by value, so a task may outlive the caller's temporaries.
-// (GCC 12 also mishandles temporaries with destructors inside a co_await expression: build
-// lambdas and strings first, then await the task.)
-//
 // The client's gateway to its two local stores: the preferences (plain typed key-value
 // pairs) and the secure store (encrypted credentials). Open it with init() before
 // registering it; every preference operation on a store that is not open throws AppError.
@@ -48,6 +44,9 @@ inline constexpr char deviceId[] = "halvovpn_device_id";
 // background and nobody waits for it. Secure operations are asynchronous; the plain ones
 // (readSecure, writeSecure, deleteSecure) and writeAdminToken / deleteAdminToken pass store
 // failures on as AppError, readUserToken and readAdminToken log them and give none.
+// Every secure value read or written (but the expiry time) is registered with the Logger
+// as a secret. Coroutines take their arguments by value, so a task may outlive the caller's
+// temporaries.
 class StorageService : public Registrable {
     Q_OBJECT
 public:

@@ -21,6 +21,10 @@ void AppViews::showEmailVerification(const QString &email) {
     logLine(QStringLiteral("📧 [VIEWS] E-mail verification dialog"));
 }
 
+void AppViews::showCoinsModal(qint64 currentCoins, qint64 requiredCoins) {
+    logLine(QStringLiteral("🪙 [VIEWS] Coins dialog: %1 of %2 coins").arg(currentCoins).arg(requiredCoins));
+}
+
 AppViews &AppViews::current() {
     static AppViews loggingDefault;
     return installed ? *installed : loggingDefault;

@@ -49,6 +49,8 @@ public:
     virtual QString currentRoute() const;
     // The e-mail verification dialog after a registration.
     virtual void showEmailVerification(const QString &email);
+    // The not-enough-coins dialog (CoinsModal) with the coins held and the coins needed.
+    virtual void showCoinsModal(qint64 currentCoins, qint64 requiredCoins);
 
     static AppViews &current();
     // Installs views (not owned); nullptr restores the logging default.

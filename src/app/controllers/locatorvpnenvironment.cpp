@@ -1,0 +1,110 @@
+#include "locatorvpnenvironment.h"
+
+#include "app/core/logger.h"
+#include "app/core/servicelocator.h"
+#include "authcontroller.h"
+#include "platform/commandrunner.h"
+#include "platform/platform.h"
+#include "servercontroller.h"
+#include "windowstuncontroller.h"
+
+#include <QRegularExpression>
+
+class LocatorVpnEnvironment::Tunnel : public VpnTunnel {
+public:
+    QPointer<WindowsTunController> controller;
+    QMetaObject::Connection timeout;
+
+    QCoro::Task<bool> connectTunVPN(QString shareLink, std::optional<QString> serverIp) override {
+        QPointer target = controller;
+        if (!target)
+            co_return false;
+        co_return co_await target->connectTunVPN(shareLink, serverIp);
+    }
+    QCoro::Task<> disconnectTunVPN() override {
+        if (QPointer target = controller)
+            co_await target->disconnectTunVPN();
+    }
+    bool isConnected() const override {
+        return controller && controller->connectionStatus() == TunConnectionStatus::Connected;
+    }
+    QCoro::Task<bool> routesInPlace() override {
+        // Both half-default routes into the tunnel must be in the table.
+        QStringList arguments;
+        arguments << QStringLiteral("print");
+        const CommandResult result = co_await Platform::commands().run(QStringLiteral("route"), arguments);
+        static const QRegularExpression lower(QStringLiteral("^\\s*0\\.0\\.0\\.0\\s+128\\.0\\.0\\.0\\s"),
+                                              QRegularExpression::MultilineOption);
+        static const QRegularExpression upper(QStringLiteral("^\\s*128\\.0\\.0\\.0\\s+128\\.0\\.0\\.0\\s"),
+                                              QRegularExpression::MultilineOption);
+        co_return result.exitCode == 0 && lower.match(result.stdOut).hasMatch() && upper.match(result.stdOut).hasMatch();
+    }
+    QCoro::Task<> stopLeftoverProcess() override {
+        QStringList arguments;
+        arguments << QStringLiteral("/f") << QStringLiteral("/im") << QStringLiteral("sing-box.exe");
+        co_await Platform::commands().run(QStringLiteral("taskkill"), arguments);
+        logLine(QStringLiteral("🛑 [HALVOVPN] Leftover sing-box stopped"));
+    }
+};
+
+class LocatorVpnEnvironment::Account : public VpnAccount {
+public:
+    std::optional<Snapshot> currentUser() const override {
+        auto *auth = ServiceLocator::instance().tryFind<AuthController>();
+        if (!auth || !auth->currentUser())
+            return std::nullopt;
+        const User &user = *auth->currentUser();
+        return Snapshot{user.membershipStatus(), user.activeMembershipPlan(), user.rewardedCoins()};
+    }
+    QCoro::Task<std::optional<Deduction>> deductCoins(qint64 amount) override {
+        QPointer auth = ServiceLocator::instance().tryFind<AuthController>();
+        if (!auth)
+            co_return std::nullopt;
+        const auto deduction = co_await auth->deductCoins(amount);
+        if (!deduction)
+            co_return std::nullopt;
+        co_return Deduction{deduction->amount, deduction->generation};
+    }
+    QCoro::Task<> refundCoins(Deduction deduction) override {
+        if (QPointer auth = ServiceLocator::instance().tryFind<AuthController>())
+            co_await auth->refundCoins(AuthController::CoinDeduction{deduction.amount, deduction.generation});
+    }
+};
+
+LocatorVpnEnvironment::LocatorVpnEnvironment() : _tunnel(std::make_unique<Tunnel>()), _account(std::make_unique<Account>()) {}
+
+LocatorVpnEnvironment::~LocatorVpnEnvironment() = default;
+
+VpnTunnel *LocatorVpnEnvironment::bind(WindowsTunController *controller) {
+    if (!controller)
+        return nullptr;
+    if (_tunnel->controller != controller) {
+        QObject::disconnect(_tunnel->timeout);
+        _tunnel->controller = controller;
+        _tunnel->timeout = QObject::connect(controller, &WindowsTunController::connectionTimedOut, controller, [this] {
+            if (_onTunnelTimeout)
+                _onTunnelTimeout();
+        });
+    }
+    return _tunnel.get();
+}
+
+VpnTunnel *LocatorVpnEnvironment::tunnel() { return bind(ServiceLocator::instance().tryFind<WindowsTunController>()); }
+
+VpnTunnel *LocatorVpnEnvironment::ensureTunnel() {
+    return bind(ServiceLocator::instance().ensure<WindowsTunController>([] { return new WindowsTunController; }));
+}
+
+VpnTracking *LocatorVpnEnvironment::tracking() {
+    // Connection tracking is plugged in once its service is registered at start-up.
+    return nullptr;
+}
+
+VpnAccount *LocatorVpnEnvironment::account() { return _account.get(); }
+
+bool LocatorVpnEnvironment::isInitialServerSelection() {
+    auto *servers = ServiceLocator::instance().tryFind<ServerController>();
+    return servers && servers->isInitialSelection();
+}
+
+void LocatorVpnEnvironment::setTunnelTimeoutHandler(std::function<void()> handler) { _onTunnelTimeout = std::move(handler); }

@@ -1,0 +1,150 @@
+#pragma once
+
+#include "app/core/registrable.h"
+#include "app/models/quickserver.h"
+#include "app/models/vpnstatus.h"
+#include "vpnenvironment.h"
+
+#include <QString>
+#include <QVariant>
+#include <QCoro/QCoroTask>
+#include <memory>
+#include <optional>
+
+class Timer;
+class WindowsKillSwitch;
+
+// The one owner of the VPN connection: its state, the server for the next connection, the
+// kill-switch setting and state, and the coin-paid free session. It drives the tunnel
+// controller, waits for the tunnel to come up, registers the connection with the backend,
+// watches the tunnel every 30 s, and takes everything down again on disconnect.
+class VpnController : public Registrable {
+    Q_OBJECT
+    Q_PROPERTY(VpnStatus status READ status NOTIFY statusChanged)
+    Q_PROPERTY(QString statusText READ statusText NOTIFY statusChanged)
+    Q_PROPERTY(QString currentConfig READ currentConfig NOTIFY currentConfigChanged)
+    Q_PROPERTY(QString serverName READ serverName NOTIFY serverNameChanged)
+    Q_PROPERTY(QString connectionDelay READ connectionDelay NOTIFY connectionDelayChanged)
+    Q_PROPERTY(bool isInitialized READ isInitialized NOTIFY isInitializedChanged)
+    Q_PROPERTY(bool isWindowsInitialized READ isWindowsInitialized NOTIFY isInitializedChanged)
+    Q_PROPERTY(bool isKillSwitchEnabled READ isKillSwitchEnabled WRITE setKillSwitchEnabled NOTIFY isKillSwitchEnabledChanged)
+    Q_PROPERTY(bool isKillSwitchActive READ isKillSwitchActive NOTIFY isKillSwitchActiveChanged)
+    Q_PROPERTY(QString killSwitchStatus READ killSwitchStatus NOTIFY killSwitchStatusChanged)
+    Q_PROPERTY(QVariant selectedServer READ selectedServerValue NOTIFY selectedServerChanged)
+    Q_PROPERTY(QString selectedConfig READ selectedConfig NOTIFY selectedConfigChanged)
+    Q_PROPERTY(bool isFreeSessionActive READ isFreeSessionActive NOTIFY isFreeSessionActiveChanged)
+    Q_PROPERTY(int freeSessionRemainingSeconds READ freeSessionRemainingSeconds NOTIFY freeSessionRemainingSecondsChanged)
+    Q_PROPERTY(bool isConnectable READ isConnectable NOTIFY statusChanged)
+    Q_PROPERTY(bool hasServerSelected READ hasServerSelected NOTIFY selectedConfigChanged)
+
+public:
+    static constexpr int kSessionCoins = 50;
+    static constexpr int kFreeSessionSeconds = 600;
+    static constexpr int kEstablishmentChecks = 10;
+
+    explicit VpnController(std::unique_ptr<VpnEnvironment> environment, QObject *parent = nullptr);
+    ~VpnController() override;
+
+    void onInit() override;
+    void onClose() override;
+
+    // Operations (none raises).
+    QCoro::Task<> toggleConnection();
+    QCoro::Task<> connect();
+    QCoro::Task<> disconnect();
+    QCoro::Task<> attemptConnection();
+    void setSelectedServer(std::optional<QuickServer> server);
+    // The lift, for the window's close.
+    QCoro::Task<> disableWindowsKillSwitch();
+
+    VpnStatus status() const { return _status; }
+    QString statusText() const { return Vpn::statusText(_status); }
+    const QString &currentConfig() const { return _currentConfig; }
+    const QString &serverName() const { return _serverName; }
+    const QString &connectionDelay() const { return _connectionDelay; }
+    bool isInitialized() const { return _isInitialized; }
+    bool isWindowsInitialized() const { return _isWindowsInitialized; }
+    bool isKillSwitchEnabled() const { return _isKillSwitchEnabled; }
+    void setKillSwitchEnabled(bool enabled);
+    bool isKillSwitchActive() const;
+    QString killSwitchStatus() const;
+    const std::optional<QuickServer> &selectedServer() const { return _selectedServer; }
+    const QString &selectedConfig() const { return _selectedConfig; }
+    bool isFreeSessionActive() const { return _isFreeSessionActive; }
+    int freeSessionRemainingSeconds() const { return _freeSessionRemainingSeconds; }
+    QString selectedServerInfo() const;
+    bool isConnectable() const;
+    bool hasServerSelected() const;
+    bool isStatusPolling() const;
+
+    WindowsKillSwitch &killSwitch() { return *_killSwitch; }
+    // Sets the state; the tunnel controller also reports a failed or timed-out start here.
+    void setStatus(VpnStatus status);
+
+signals:
+    void statusChanged(VpnStatus status);
+    void currentConfigChanged(const QString &config);
+    void serverNameChanged();
+    void connectionDelayChanged();
+    void isInitializedChanged();
+    void isKillSwitchEnabledChanged(bool enabled);
+    void isKillSwitchActiveChanged();
+    void killSwitchStatusChanged();
+    void selectedServerChanged();
+    void selectedConfigChanged(const QString &config);
+    void isFreeSessionActiveChanged();
+    void freeSessionRemainingSecondsChanged();
+
+private:
+    QCoro::Task<> initAsync();
+    QCoro::Task<> initializeWindows();
+    QCoro::Task<> adoptRunningTunnel();
+    QCoro::Task<> connectWindows(quint64 attempt);
+    QCoro::Task<> disconnectWindows();
+    QCoro::Task<bool> waitForVpnEstablishmentAndUpdateStatus(quint64 attempt);
+    QCoro::Task<> registerFromWait();
+    QCoro::Task<> registerConnection(QString city, QString countryName, QString ip, qint64 serverId);
+    QCoro::Task<> handleConnectionRegistrationFailure();
+    QCoro::Task<> connectWithCoins();
+    QCoro::Task<> checkVpnStatus();
+    QCoro::Task<bool> isWindowsTunServiceRunning();
+    bool isVpnTrulyEstablished() const;
+    void startStatusPolling();
+    void stopStatusPolling();
+    void triggerNetworkRefreshOnEstablishment();
+    void triggerNetworkRefreshOnDisconnection();
+    void triggerNetworkRefreshOnServerSwitch();
+    void forceNetworkRefresh(const QString &label);
+    void onCurrentConfigChanged(const QString &config);
+    void startFreeSessionTimer();
+    void endFreeSession();
+    void clearFreeSession();
+    void setCurrentConfig(const QString &config);
+    void setServerName(const QString &name);
+    void setConnectionDelay(const QString &delay);
+    void setInitialized(bool initialized);
+    qint64 selectedServerId() const;
+    QVariant selectedServerValue() const;
+
+    std::unique_ptr<VpnEnvironment> _environment;
+    WindowsKillSwitch *_killSwitch;
+    VpnStatus _status = VpnStatus::disconnected;
+    QString _currentConfig;
+    QString _previousConfig;
+    QString _serverName = QStringLiteral("Unknown");
+    QString _connectionDelay = QStringLiteral("0ms");
+    bool _isInitialized = false;
+    bool _isWindowsInitialized = false;
+    bool _isKillSwitchEnabled = false;
+    std::optional<QuickServer> _selectedServer;
+    QString _selectedConfig;
+    bool _isFreeSessionActive = false;
+    int _freeSessionRemainingSeconds = 0;
+    bool _networkRefreshTriggered = false;
+    Timer *_freeSessionTimer = nullptr;
+    Timer *_statusPollingTimer = nullptr;
+    // Bumped by every connect and disconnect, so a wait that belongs to an earlier
+    // connection never brings a torn-down one back.
+    quint64 _attempt = 0;
+    bool _coinConnectInProgress = false;
+};

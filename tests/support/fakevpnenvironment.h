@@ -1,0 +1,131 @@
+#pragma once
+
+#include "app/controllers/vpnenvironment.h"
+#include "app/utils/appviews.h"
+
+#include <QList>
+#include <QStringList>
+
+// Scripted neighbours of VpnController.
+class FakeTunnel : public VpnTunnel {
+public:
+    bool acceptConnect = true;       // connectTunVPN's answer
+    bool reportsUpAfterConnect = true;
+    bool connected = false;
+    bool routes = true;
+    int connects = 0;
+    int disconnects = 0;
+    int leftoverStops = 0;
+    std::optional<QString> lastServerIp;
+
+    QCoro::Task<bool> connectTunVPN(QString, std::optional<QString> serverIp) override {
+        ++connects;
+        lastServerIp = serverIp;
+        connected = acceptConnect && reportsUpAfterConnect;
+        co_return acceptConnect;
+    }
+    QCoro::Task<> disconnectTunVPN() override {
+        ++disconnects;
+        connected = false;
+        co_return;
+    }
+    bool isConnected() const override { return connected; }
+    QCoro::Task<bool> routesInPlace() override { co_return routes; }
+    QCoro::Task<> stopLeftoverProcess() override {
+        ++leftoverStops;
+        co_return;
+    }
+};
+
+class FakeTracking : public VpnTracking {
+public:
+    struct Registration {
+        QString city, countryName, realIp;
+        qint64 serverId;
+        QString serverName;
+    };
+    bool answer = true;
+    bool backendSession = false;
+    bool activeSession = false;
+    QList<Registration> registrations;
+    int disconnects = 0;
+
+    bool hasActiveSession() const override { return activeSession; }
+    bool hasBackendSession() const override { return backendSession; }
+    QCoro::Task<bool> registerConnection(QString city, QString countryName, QString realIp, qint64 serverId,
+                                         QString serverName) override {
+        registrations.append({city, countryName, realIp, serverId, serverName});
+        activeSession = answer;
+        co_return answer;
+    }
+    QCoro::Task<bool> disconnect() override {
+        ++disconnects;
+        activeSession = false;
+        co_return true;
+    }
+};
+
+class FakeAccount : public VpnAccount {
+public:
+    std::optional<Snapshot> user;
+    int deductions = 0;
+    int refunds = 0;
+    bool saving = false;
+
+    std::optional<Snapshot> currentUser() const override { return user; }
+    QCoro::Task<std::optional<Deduction>> deductCoins(qint64 amount) override {
+        if (!user || user->rewardedCoins < amount || saving)
+            co_return std::nullopt;
+        ++deductions;
+        user->rewardedCoins -= amount;
+        co_return Deduction{amount, 1};
+    }
+    QCoro::Task<> refundCoins(Deduction deduction) override {
+        ++refunds;
+        if (user)
+            user->rewardedCoins += deduction.amount;
+        co_return;
+    }
+};
+
+class FakeVpnEnvironment : public VpnEnvironment {
+public:
+    FakeTunnel tunnelFake;
+    FakeTracking trackingFake;
+    FakeAccount accountFake;
+    bool tunnelRegistered = true;
+    bool initialSelection = false;
+
+    VpnTunnel *tunnel() override { return tunnelRegistered ? &tunnelFake : nullptr; }
+    VpnTunnel *ensureTunnel() override {
+        tunnelRegistered = true;
+        return &tunnelFake;
+    }
+    VpnTracking *tracking() override { return &trackingFake; }
+    VpnAccount *account() override { return &accountFake; }
+    bool isInitialServerSelection() override { return initialSelection; }
+};
+
+// Records what controllers show instead of showing it.
+class RecordingViews : public AppViews {
+public:
+    QList<Notice> notices;
+    QList<std::pair<qint64, qint64>> coinsDialogs;
+
+    void showNotice(const Notice &notice) override { notices.append(notice); }
+    void showCoinsModal(qint64 currentCoins, qint64 requiredCoins) override {
+        coinsDialogs.append({currentCoins, requiredCoins});
+    }
+    QStringList titles() const {
+        QStringList all;
+        for (const Notice &notice : notices)
+            all << notice.title;
+        return all;
+    }
+    QString textOf(const QString &title) const {
+        for (const Notice &notice : notices)
+            if (notice.title == title)
+                return notice.text;
+        return QString();
+    }
+};

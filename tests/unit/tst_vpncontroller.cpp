@@ -1,0 +1,389 @@
+#include "app/controllers/vpncontroller.h"
+#include "app/controllers/windowskillswitch.h"
+#include "app/core/logger.h"
+#include "app/utils/appconstants.h"
+#include "app/utils/killswitchstate.h"
+#include "platform/knownfolders.h"
+#include "platform/platform.h"
+#include "support/fakecommandrunner.h"
+#include "support/fakevpnenvironment.h"
+#include "support/serverfixtures.h"
+#include "support/testing.h"
+
+#include <QTemporaryDir>
+
+using namespace std::chrono_literals;
+
+namespace {
+QuickServer server(const QString &id = QStringLiteral("12"), const QString &config = ServerFixtures::vmessLink("203.0.113.10")) {
+    QuickServer::Fields fields;
+    fields.id = id;
+    fields.country = QStringLiteral("Germany");
+    fields.countryCode = QStringLiteral("DE");
+    fields.name = QStringLiteral("Frankfurt 1");
+    fields.ip = QStringLiteral("203.0.113.10");
+    fields.config = config;
+    return QuickServer(fields);
+}
+
+QByteArray flags(bool ads, bool coins, bool freeSessions) {
+    auto flag = [](bool on) { return on ? QByteArray("true") : QByteArray("false"); };
+    return "ENABLE_ADS_BASED_VPN_ACCESS=" + flag(ads) + "\nENABLE_COIN_SYSTEM=" + flag(coins) +
+           "\nENABLE_FREE_VPN_SESSIONS=" + flag(freeSessions) + "\n";
+}
+} // namespace
+
+class TestVpnController : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir _root;
+    std::unique_ptr<FixedFolders> _folders;
+    std::unique_ptr<FakeCommandRunner> _runner;
+    std::unique_ptr<ManualClock> _clock;
+    std::unique_ptr<RecordingViews> _views;
+    std::unique_ptr<VpnController> _vpn;
+    FakeVpnEnvironment *_env = nullptr;
+    QList<VpnStatus> _statuses;
+
+    VpnController &vpn() { return *_vpn; }
+    FakeVpnEnvironment &env() { return *_env; }
+    ManualClock &clock() { return *_clock; }
+
+    void run(QCoro::Task<> task) { awaitTask(std::move(task), _clock.get()); }
+
+    void givenAdapter(const QString &status) {
+        _runner->on(QStringLiteral("Get-NetAdapter"),
+                    CommandResult{0, QStringLiteral("Name Status\r\nHalvoVPN-Tun-1700000000000 ") + status + "\r\n", {}});
+    }
+
+private slots:
+    void init() {
+        Logger::instance().setConsoleEnabled(false);
+        _clock = std::make_unique<ManualClock>();
+        Clock::setCurrent(_clock.get());
+        _folders = std::make_unique<FixedFolders>(_root.path());
+        QDir().mkpath(_folders->executableDir());
+        QDir().mkpath(_folders->documentsDir());
+        QFile singBox(_folders->executableDir() + QStringLiteral("/sing-box.exe"));
+        QVERIFY(singBox.open(QIODevice::WriteOnly));
+        _runner = std::make_unique<FakeCommandRunner>();
+        _runner->on(QStringLiteral("Get-NetAdapter"), CommandResult{1, {}, QStringLiteral("No MSFT_NetAdapter objects found")});
+        _runner->on(QStringLiteral("Test-NetConnection"), CommandResult{0, QStringLiteral("True\r\n"), {}});
+        Platform::setCommands(_runner.get());
+        Platform::setFolders(_folders.get());
+        _views = std::make_unique<RecordingViews>();
+        AppViews::setCurrent(_views.get());
+        AppConstants::loadFromText(flags(false, false, false));
+        _env = new FakeVpnEnvironment;
+        _vpn = std::make_unique<VpnController>(std::unique_ptr<VpnEnvironment>(_env));
+        _statuses.clear();
+        QObject::connect(_vpn.get(), &VpnController::statusChanged, _vpn.get(), [this](VpnStatus s) { _statuses << s; });
+    }
+
+    void cleanup() {
+        _vpn.reset();
+        QFile::remove(KillSwitchState::path());
+        AppViews::setCurrent(nullptr);
+        Platform::setCommands(nullptr);
+        Platform::setFolders(nullptr);
+        Clock::setCurrent(nullptr);
+        AppConstants::resetForTests();
+    }
+
+    void aConnectionGoesThroughEveryStateAndBack() {
+        vpn().setSelectedServer(server());
+        run(vpn().toggleConnection());
+        QCOMPARE(_statuses, (QList<VpnStatus>{VpnStatus::connecting, VpnStatus::establishing, VpnStatus::connected}));
+        QCOMPARE(vpn().statusText(), QStringLiteral("Connected"));
+        QCOMPARE(vpn().connectionDelay(), QStringLiteral("<50ms"));
+        QCOMPARE(vpn().serverName(), QStringLiteral("203.0.113.10")); // the share link's remark
+        QCOMPARE(env().tunnelFake.lastServerIp, std::optional<QString>(QStringLiteral("203.0.113.10")));
+        ManualClock::settle();
+        QCOMPARE(env().trackingFake.registrations.size(), 1);
+        QCOMPARE(env().trackingFake.registrations[0].serverId, 12);
+        QVERIFY(vpn().isStatusPolling());
+
+        _statuses.clear();
+        run(vpn().toggleConnection());
+        QCOMPARE(_statuses, (QList<VpnStatus>{VpnStatus::disconnecting, VpnStatus::disconnected}));
+        QCOMPARE(env().tunnelFake.disconnects, 1);
+        QCOMPARE(env().trackingFake.disconnects, 1);
+        QCOMPARE(vpn().connectionDelay(), QStringLiteral("0ms"));
+        QVERIFY(!vpn().isStatusPolling());
+    }
+
+    void failuresEndDisconnectedWithTheirNotice_data() {
+        QTest::addColumn<bool>("selectServer");
+        QTest::addColumn<QString>("config");
+        QTest::addColumn<bool>("admin");
+        QTest::addColumn<bool>("tunnelAccepts");
+        QTest::addColumn<bool>("killSwitch");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        const QString link = ServerFixtures::vmessLink("203.0.113.10");
+        QTest::newRow("no server") << false << link << true << true << false << "No Server Selected"
+                                   << "Please select a server from the Quick Servers section first";
+        QTest::newRow("not a share link") << true << "trojan://x" << true << true << false << "Invalid Server Configuration"
+                                          << "Selected V2Ray server has invalid configuration. Please select another server.";
+        QTest::newRow("tunnel refused") << true << link << true << false << false << "Connection Failed"
+                                        << "Exception: Windows TUN VPN error: Exception: TUN VPN connection failed - controller returned false";
+        QTest::newRow("not administrator") << true << link << false << true << true << "Connection Failed"
+                                           << "Exception: Windows TUN VPN error: Exception: Administrator privileges required for "
+                                              "Windows kill switch. Please run the app as Administrator.";
+    }
+
+    void failuresEndDisconnectedWithTheirNotice() {
+        QFETCH(bool, selectServer);
+        QFETCH(QString, config);
+        QFETCH(bool, admin);
+        QFETCH(bool, tunnelAccepts);
+        QFETCH(bool, killSwitch);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        if (!admin)
+            _runner->on(QStringLiteral("net session"), CommandResult{2, {}, QStringLiteral("Access is denied.")});
+        env().tunnelFake.acceptConnect = tunnelAccepts;
+        vpn().setKillSwitchEnabled(killSwitch);
+        if (selectServer)
+            vpn().setSelectedServer(server(QStringLiteral("12"), config));
+        run(vpn().toggleConnection());
+        QCOMPARE(vpn().status(), VpnStatus::disconnected);
+        QVERIFY(_views->titles().contains(title));
+        QCOMPARE(_views->textOf(title), text);
+        QVERIFY(!env().tunnelFake.isConnected());
+        QVERIFY(!vpn().isKillSwitchActive());
+        QCOMPARE(_runner->count(QStringLiteral("-DefaultOutboundAction Block")), 0);
+    }
+
+    void aFailedStartAfterTheBlockLiftsTheKillSwitch() {
+        env().tunnelFake.acceptConnect = false;
+        vpn().setKillSwitchEnabled(true);
+        vpn().setSelectedServer(server());
+        run(vpn().toggleConnection());
+        QCOMPARE(_runner->count(QStringLiteral("-DefaultOutboundAction Block")), 1);
+        QVERIFY(!vpn().isKillSwitchActive());
+        QVERIFY(!KillSwitchState::exists());
+        QCOMPARE(vpn().status(), VpnStatus::disconnected);
+    }
+
+    void connectWithoutConfigurationNamesTheConfiguration() {
+        run(vpn().connect());
+        QCOMPARE(_views->textOf(QStringLiteral("Connection Failed")),
+                 QStringLiteral("Invalid server configuration. Please select another server."));
+    }
+
+    void theEstablishmentWaitChecksTenTimesThenGivesUp() {
+        env().tunnelFake.reportsUpAfterConnect = false;
+        vpn().setSelectedServer(server());
+        clock().clearRequestedDelays();
+        const qint64 start = clock().elapsedMs();
+        run(vpn().toggleConnection());
+        QList<qint64> waits;
+        for (qint64 delay : clock().requestedDelays())
+            if (delay % 2000 == 0 && delay >= 2000 && delay <= 20000 && delay != 30000)
+                waits << delay;
+        QCOMPARE(waits, (QList<qint64>{2000, 4000, 6000, 8000, 10000, 12000, 14000, 16000, 18000, 20000}));
+        QVERIFY(clock().elapsedMs() - start >= 110000);
+        QVERIFY(!_statuses.contains(VpnStatus::connected));
+        QCOMPARE(vpn().status(), VpnStatus::disconnected);
+        QCOMPARE(_views->textOf(QStringLiteral("Connection Failed")),
+                 QStringLiteral("The VPN tunnel could not be established. Please try again or select another server."));
+        QCOMPARE(env().tunnelFake.disconnects, 1);
+        QVERIFY(env().trackingFake.registrations.isEmpty());
+    }
+
+    void aStaleWaitNeverBringsATornDownConnectionBack() {
+        env().tunnelFake.reportsUpAfterConnect = false;
+        vpn().setSelectedServer(server());
+        spawn(vpn().toggleConnection(), QStringLiteral("test connect"));
+        clock().advance(3000ms);
+        QCOMPARE(vpn().status(), VpnStatus::establishing);
+        run(vpn().disconnect());
+        env().tunnelFake.connected = true; // a late "up" from the torn-down tunnel
+        clock().advance(120000ms);
+        QCOMPARE(vpn().status(), VpnStatus::disconnected);
+        QVERIFY(!_statuses.contains(VpnStatus::connected));
+        QVERIFY(env().trackingFake.registrations.isEmpty());
+    }
+
+    void thePollFindingNoAdapterWhileConnectedOnlySetsDisconnected() {
+        vpn().setKillSwitchEnabled(true);
+        vpn().setSelectedServer(server());
+        run(vpn().toggleConnection());
+        QVERIFY(vpn().isKillSwitchActive());
+        givenAdapter(QStringLiteral("Up"));
+        clock().advance(30000ms);
+        QCOMPARE(vpn().status(), VpnStatus::connected);
+
+        env().tunnelFake.connected = false;
+        givenAdapter(QStringLiteral("Disconnected"));
+        const int liftsBefore = _runner->count(QStringLiteral("delete rule"));
+        clock().advance(30000ms);
+        QCOMPARE(vpn().status(), VpnStatus::disconnected);
+        QVERIFY(vpn().isKillSwitchActive()); // the block stays until a disconnect lifts it
+        QCOMPARE(_runner->count(QStringLiteral("delete rule")), liftsBefore);
+        QCOMPARE(env().tunnelFake.disconnects, 0);
+    }
+
+    void aTunnelUpAtStartIsAdoptedOnlyWithItsRoutes_data() {
+        QTest::addColumn<bool>("routes");
+        QTest::newRow("routes in place") << true;
+        QTest::newRow("routes gone") << false;
+    }
+
+    void aTunnelUpAtStartIsAdoptedOnlyWithItsRoutes() {
+        QFETCH(bool, routes);
+        env().tunnelFake.routes = routes;
+        givenAdapter(QStringLiteral("Up"));
+        vpn().onInit();
+        clock().advance(500ms);
+        QCOMPARE(vpn().status(), VpnStatus::disconnected);
+        QVERIFY(vpn().isWindowsInitialized());
+        clock().advance(600ms);
+        QCOMPARE(vpn().status(), routes ? VpnStatus::connected : VpnStatus::disconnected);
+        QCOMPARE(vpn().isStatusPolling(), routes);
+        QCOMPARE(env().tunnelFake.leftoverStops, routes ? 0 : 1);
+        QVERIFY(env().trackingFake.registrations.isEmpty());
+    }
+
+    void notAdministratorAtStartShowsTheWindowsError() {
+        _runner->on(QStringLiteral("net session"), CommandResult{2, {}, QStringLiteral("Access is denied.")});
+        vpn().onInit();
+        clock().advance(100ms);
+        QVERIFY(!vpn().isInitialized());
+        QCOMPARE(_views->textOf(QStringLiteral("Windows VPN Error")),
+                 QStringLiteral("Failed to initialize Windows VPN: Exception: Administrator privileges required for VPN operations"));
+    }
+
+    void aRefusedRegistrationDisconnects() {
+        env().trackingFake.answer = false;
+        vpn().setSelectedServer(server());
+        run(vpn().toggleConnection());
+        ManualClock::settle();
+        clock().advance(100ms);
+        QCOMPARE(vpn().status(), VpnStatus::disconnected);
+        QCOMPARE(_views->textOf(QStringLiteral("Connection Registration Failed")),
+                 QStringLiteral("Could not register this connection. You may have reached your device limit. "
+                                "Please disconnect another device and try again."));
+    }
+
+    void aServerIdThatIsNotAnIntegerStaysUnregistered() {
+        vpn().setSelectedServer(server(QStringLiteral("srv-1")));
+        run(vpn().toggleConnection());
+        ManualClock::settle();
+        QCOMPARE(vpn().status(), VpnStatus::connected);
+        QVERIFY(env().trackingFake.registrations.isEmpty());
+    }
+
+    void theAccessGate_data() {
+        QTest::addColumn<bool>("ads");
+        QTest::addColumn<bool>("coins");
+        QTest::addColumn<bool>("freeSessions");
+        QTest::addColumn<int>("balance");
+        QTest::addColumn<QString>("outcome");
+        for (int balance : {80, 49}) {
+            const QByteArray suffix = balance == 80 ? " 80 coins" : " 49 coins";
+            const QString paid = balance == 80 ? "coins" : "dialog";
+            QTest::newRow("ads off" + suffix) << false << true << true << balance << "connect";
+            QTest::newRow("ads on, coins off" + suffix) << true << false << true << balance
+                                                       << (balance == 80 ? QString("nothing") : QString("dialog"));
+            QTest::newRow("ads on, coins on, sessions off" + suffix) << true << true << false << balance << paid;
+            QTest::newRow("ads on, coins on, sessions on" + suffix) << true << true << true << balance << paid;
+        }
+    }
+
+    void theAccessGate() {
+        QFETCH(bool, ads);
+        QFETCH(bool, coins);
+        QFETCH(bool, freeSessions);
+        QFETCH(int, balance);
+        QFETCH(QString, outcome);
+        AppConstants::loadFromText(flags(ads, coins, freeSessions));
+        env().accountFake.user = VpnAccount::Snapshot{QStringLiteral("inactive"), QString(), balance};
+        vpn().setSelectedServer(server());
+        run(vpn().attemptConnection());
+        QCOMPARE(vpn().status(), outcome == "connect" || outcome == "coins" ? VpnStatus::connected : VpnStatus::disconnected);
+        QCOMPARE(env().accountFake.deductions, outcome == "coins" ? 1 : 0);
+        QCOMPARE(_views->coinsDialogs.size(), outcome == "dialog" ? 1 : 0);
+        if (outcome == "dialog")
+            QCOMPARE(_views->coinsDialogs[0], (std::pair<qint64, qint64>(49, 50)));
+        QCOMPARE(_views->titles().contains(QStringLiteral("Free Session Started")), outcome == "coins");
+        QCOMPARE(vpn().isFreeSessionActive(), outcome == "coins" && freeSessions);
+        if (outcome == "nothing")
+            QCOMPARE(_views->notices.size(), 0);
+    }
+
+    void membersAndVisitorsPassTheGate_data() {
+        QTest::addColumn<std::optional<VpnAccount::Snapshot>>("user");
+        QTest::newRow("visitor") << std::optional<VpnAccount::Snapshot>();
+        QTest::newRow("member, any case") << std::optional<VpnAccount::Snapshot>(VpnAccount::Snapshot{"Active", "1_month", 0});
+    }
+
+    void membersAndVisitorsPassTheGate() {
+        QFETCH(std::optional<VpnAccount::Snapshot>, user);
+        AppConstants::loadFromText(flags(true, true, true));
+        env().accountFake.user = user;
+        vpn().setSelectedServer(server());
+        run(vpn().attemptConnection());
+        QCOMPARE(vpn().status(), VpnStatus::connected);
+        QCOMPARE(env().accountFake.deductions, 0);
+    }
+
+    void fiftyCoinsBuyATenMinuteSessionThatEndsItself() {
+        AppConstants::loadFromText(flags(true, true, true));
+        env().accountFake.user = VpnAccount::Snapshot{QStringLiteral("inactive"), QString(), 50};
+        vpn().setSelectedServer(server());
+        run(vpn().attemptConnection());
+        QCOMPARE(env().accountFake.user->rewardedCoins, 0);
+        QVERIFY(vpn().isFreeSessionActive());
+        QCOMPARE(vpn().freeSessionRemainingSeconds(), 600);
+        clock().advance(600000ms);
+        QCOMPARE(vpn().freeSessionRemainingSeconds(), 0);
+        QCOMPARE(vpn().status(), VpnStatus::connected);
+        clock().advance(1000ms);
+        clock().advance(100ms);
+        QCOMPARE(vpn().status(), VpnStatus::disconnected);
+        QVERIFY(!vpn().isFreeSessionActive());
+        QCOMPARE(_views->textOf(QStringLiteral("Free Session Ended")), QStringLiteral("Your 10-minute VPN session has expired"));
+    }
+
+    void coinsAreReturnedWhenTheConnectionFails() {
+        AppConstants::loadFromText(flags(true, true, true));
+        env().accountFake.user = VpnAccount::Snapshot{QStringLiteral("inactive"), QString(), 80};
+        env().tunnelFake.acceptConnect = false;
+        vpn().setSelectedServer(server());
+        run(vpn().attemptConnection());
+        QCOMPARE(env().accountFake.user->rewardedCoins, 80);
+        QCOMPARE(env().accountFake.refunds, 1);
+        QVERIFY(!_views->titles().contains(QStringLiteral("Free Session Started")));
+        QVERIFY(_views->titles().contains(QStringLiteral("Connection Failed")));
+        QVERIFY(!vpn().isFreeSessionActive());
+    }
+
+    void aSecondAttemptWhileTheFirstRunsNeverSpendsTwice() {
+        AppConstants::loadFromText(flags(true, true, true));
+        env().accountFake.user = VpnAccount::Snapshot{QStringLiteral("inactive"), QString(), 200};
+        vpn().setSelectedServer(server());
+        spawn(vpn().attemptConnection(), QStringLiteral("first drag"));
+        run(vpn().attemptConnection());
+        clock().advance(5000ms);
+        QCOMPARE(env().accountFake.deductions, 1);
+        QCOMPARE(env().accountFake.user->rewardedCoins, 150);
+        QCOMPARE(vpn().status(), VpnStatus::connected);
+    }
+
+    void aManualDisconnectEndsTheSessionSilently() {
+        AppConstants::loadFromText(flags(true, true, true));
+        env().accountFake.user = VpnAccount::Snapshot{QStringLiteral("inactive"), QString(), 50};
+        vpn().setSelectedServer(server());
+        run(vpn().attemptConnection());
+        run(vpn().attemptConnection()); // connected: disconnects
+        QVERIFY(!vpn().isFreeSessionActive());
+        QCOMPARE(vpn().freeSessionRemainingSeconds(), 0);
+        clock().advance(700000ms);
+        QVERIFY(!_views->titles().contains(QStringLiteral("Free Session Ended")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestVpnController)
+#include "tst_vpncontroller.moc"
