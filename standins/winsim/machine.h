@@ -11,7 +11,9 @@
 //
 // State layout (keys absent in an old file get their defaults):
 //   admin: bool                       – "net session" succeeds
-//   adapters: [{name, up, dns: "dhcp" | [servers]}]
+//   adapters: [{name, up, dns: "dhcp" | [servers], address?, owner_pid?}]
+//                                     – a TUN adapter of the stand-in sing-box carries its
+//                                       address and the pid of the process that owns it
 //                                     – names compare without regard to case; "netsh interface
 //                                       ip set dns" makes dns "dhcp" or [addr], "add dns" appends
 //   routes: [{destination, mask, gateway, metric?, interface?, if?}]
@@ -22,6 +24,7 @@
 //   registry: {"<key path>": {"<value name>": {type: "DWORD" | "String", value}}}
 //                                     – key paths in PowerShell drive form, e.g.
 //                                       "HKCU:\\Software\\HalvoVPN"; see registry.h
+//   processes: [{image, pid}]          – running stand-in programs ("sing-box.exe"), for taskkill
 //   log: [{tool, args}]               – every command line run, in order
 class Machine {
 public:
