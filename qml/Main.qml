@@ -1,9 +1,15 @@
 import QtQuick
-import QtQuick.Window
 
-Window {
-    width: 450
-    height: 800
-    visible: true
-    title: "HalvoVPN"
+// The root view until the application shell with its routes takes its place.
+Rectangle {
+    color: "#0B1533"
+
+    Text {
+        anchors.centerIn: parent
+        text: "HalvoVPN"
+        textFormat: Text.PlainText
+        color: "white"
+        font.pixelSize: 28
+        font.bold: true
+    }
 }

@@ -1,9 +1,12 @@
+#include "app/startup/appstartup.h"
+
 #include <QApplication>
-#include <QQmlApplicationEngine>
 
 int main(int argc, char *argv[]) {
+    // Binds the UI toolkit to the platform before any window, asset or preference is used.
     QApplication app(argc, argv);
-    QQmlApplicationEngine engine;
-    engine.load(QUrl(QStringLiteral("qrc:/HalvoVPN/qml/Main.qml")));
+    QCoreApplication::setApplicationName(QStringLiteral("HalvoVPN"));
+    AppStartup startup;
+    startup.start();
     return app.exec();
 }

@@ -3,6 +3,7 @@
 #include "dpapidataprotector.h"
 #include "knownfolders.h"
 #include "libraryloader.h"
+#include "mainwindow.h"
 #include "qprocesscommandrunner.h"
 #include "sodiumdataprotector.h"
 
@@ -11,6 +12,7 @@ CommandRunner *g_commands = nullptr;
 KnownFolders *g_folders = nullptr;
 LibraryLoader *g_libraries = nullptr;
 DataProtector *g_protector = nullptr;
+MainWindow *g_window = nullptr;
 } // namespace
 
 namespace Platform {
@@ -39,9 +41,19 @@ DataProtector &dataProtector() {
     return g_protector ? *g_protector : real;
 }
 
+MainWindow &window() {
+    if (!g_window) {
+        // Lives as long as the process: the window is the application.
+        static QuickMainWindow *real = new QuickMainWindow;
+        return *real;
+    }
+    return *g_window;
+}
+
 void setCommands(CommandRunner *runner) { g_commands = runner; }
 void setFolders(KnownFolders *folders) { g_folders = folders; }
 void setLibraries(LibraryLoader *loader) { g_libraries = loader; }
 void setDataProtector(DataProtector *protector) { g_protector = protector; }
+void setWindow(MainWindow *window) { g_window = window; }
 
 } // namespace Platform

@@ -4,6 +4,7 @@ class CommandRunner;
 class DataProtector;
 class KnownFolders;
 class LibraryLoader;
+class MainWindow;
 
 // The seams to the operating system in one place. Production installs the real
 // implementations; tests swap in fakes. Seams are not owned here.
@@ -13,9 +14,12 @@ KnownFolders &folders();
 LibraryLoader &libraries();
 // Encryption at rest for the current user: DPAPI on Windows, libsodium elsewhere.
 DataProtector &dataProtector();
+// Created at first use (needs the GUI application); tests install a fake or their own.
+MainWindow &window();
 
 void setCommands(CommandRunner *runner); // nullptr restores the real one
 void setFolders(KnownFolders *folders);
 void setLibraries(LibraryLoader *loader);
 void setDataProtector(DataProtector *protector);
+void setWindow(MainWindow *window);
 } // namespace Platform

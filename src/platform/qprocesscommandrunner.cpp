@@ -1,24 +1,28 @@
 #include "qprocesscommandrunner.h"
 
 #include "app/core/apperror.h"
+#include "processwait.h"
 #include "toollocator.h"
 
-#include <QPointer>
+#include <QMetaMethod>
 #include <QProcess>
-#include <QCoro/QCoroProcess>
+#include <QStringDecoder>
+#include <optional>
 
 namespace {
 
+// Output and the end are held back until someone listens, so a caller that connects after
+// start() returned loses nothing. Text is decoded per stream, so a character split between
+// two chunks arrives whole.
 class QtRunningProcess : public RunningProcess {
 public:
     explicit QtRunningProcess(std::unique_ptr<QProcess> process) : _process(std::move(process)) {
         _process->setParent(this);
-        connect(_process.get(), &QProcess::readyReadStandardOutput, this,
-                [this] { emit standardOutput(QString::fromUtf8(_process->readAllStandardOutput())); });
-        connect(_process.get(), &QProcess::readyReadStandardError, this,
-                [this] { emit standardError(QString::fromUtf8(_process->readAllStandardError())); });
+        connect(_process.get(), &QProcess::readyReadStandardOutput, this, &QtRunningProcess::deliver);
+        connect(_process.get(), &QProcess::readyReadStandardError, this, &QtRunningProcess::deliver);
         connect(_process.get(), &QProcess::finished, this, [this](int exitCode, QProcess::ExitStatus status) {
-            emit finished(status == QProcess::CrashExit ? -1 : exitCode);
+            _exitCode = status == QProcess::CrashExit ? -1 : exitCode;
+            deliver();
         });
     }
     ~QtRunningProcess() override {
@@ -36,22 +40,43 @@ public:
             _process->kill();
     }
 
+protected:
+    void connectNotify(const QMetaMethod &) override {
+        QMetaObject::invokeMethod(this, &QtRunningProcess::deliver, Qt::QueuedConnection);
+    }
+
 private:
+    void deliver() {
+        if (isSignalConnected(QMetaMethod::fromSignal(&RunningProcess::standardOutput))) {
+            const QString chunk = _outDecoder.decode(_process->readAllStandardOutput());
+            if (!chunk.isEmpty())
+                emit standardOutput(chunk);
+        }
+        if (isSignalConnected(QMetaMethod::fromSignal(&RunningProcess::standardError))) {
+            const QString chunk = _errDecoder.decode(_process->readAllStandardError());
+            if (!chunk.isEmpty())
+                emit standardError(chunk);
+        }
+        if (_exitCode && isSignalConnected(QMetaMethod::fromSignal(&RunningProcess::finished)))
+            emit finished(*std::exchange(_exitCode, std::nullopt));
+    }
+
     std::unique_ptr<QProcess> _process;
+    QStringDecoder _outDecoder{QStringDecoder::Utf8};
+    QStringDecoder _errDecoder{QStringDecoder::Utf8};
+    std::optional<int> _exitCode; // set when it ended and not yet reported
 };
 
 } // namespace
 
 QCoro::Task<CommandResult> QProcessCommandRunner::run(const QString &tool, const QStringList &arguments) {
-    const QString program = ToolLocator::toolPath(tool);
     QProcess process;
-    process.setProgram(program);
+    process.setProgram(ToolLocator::toolPath(tool));
     process.setArguments(arguments);
-    auto coProcess = qCoro(process);
-    if (!co_await coProcess.start())
+    if (!co_await ProcessWait::start(process))
         throw AppError(QStringLiteral("Failed to start %1: %2").arg(tool, process.errorString()));
-    co_await coProcess.waitForFinished(std::chrono::minutes(2));
-    if (process.state() != QProcess::NotRunning) {
+    // A tool that hangs must not hold its caller for ever.
+    if (!co_await ProcessWait::finished(process, std::chrono::minutes(2))) {
         process.kill();
         process.waitForFinished(2000);
     }
@@ -69,7 +94,7 @@ QCoro::Task<std::unique_ptr<RunningProcess>> QProcessCommandRunner::start(const 
     process->setArguments(arguments);
     QProcess *raw = process.get();
     auto running = std::make_unique<QtRunningProcess>(std::move(process));
-    if (!co_await qCoro(*raw).start())
+    if (!co_await ProcessWait::start(*raw))
         throw AppError(QStringLiteral("Failed to start %1: %2").arg(program, raw->errorString()));
     co_return running;
 }

@@ -22,9 +22,9 @@ std::optional<StandinReply> LookupServices::handle(const StandinRequest &request
         return location(match.captured(1), false);
     if (path == QLatin1String("/geocode/search"))
         return geocode(request);
-    static const QRegularExpression hostPath(QStringLiteral("^/hosts/[A-Za-z0-9_-]+(/.*)?$"));
+    static const QRegularExpression hostPath(QStringLiteral("^/hosts/([A-Za-z0-9_-]+)(/.*)?$"));
     if (const auto match = hostPath.match(path); match.hasMatch())
-        return host(request, match.captured(1));
+        return host(request, match.captured(1), match.captured(2));
     return std::nullopt;
 }
 
@@ -65,7 +65,11 @@ StandinReply LookupServices::geoplugin(const QString &ip) const {
                                                {"geoplugin_longitude", QString::number(known.value("longitude").toDouble())}});
 }
 
-StandinReply LookupServices::host(const StandinRequest &request, const QString &rest) const {
+StandinReply LookupServices::host(const StandinRequest &request, const QString &name, const QString &rest) const {
+    if (rest == QLatin1String("/search"))
+        return geocode(request);
+    if (name == QLatin1String("httpbin") && rest == QLatin1String("/ip"))
+        return StandinReply::json(200, QJsonObject{{"origin", _publicIp}});
     if (rest.isEmpty() || rest == QLatin1String("/"))
         return echo(request, request.query.queryItemValue(QStringLiteral("format")) == QLatin1String("json"));
     if (rest == QLatin1String("/ip") || rest == QLatin1String("/ip/"))

@@ -1,6 +1,6 @@
 // The two PowerShell scripts of the start-up network clean-up, over state "registry":
-// the check that prints CLEANUP_NEEDED while the record says routes were modified, and
-// the clear that sets RoutesModified to 0.
+// the check that prints CLEANUP_NEEDED (and the recorded ServerIP) while the record says
+// routes were modified, and the clear that sets RoutesModified to 0.
 #include "commands.h"
 #include "registry.h"
 #include "script.h"
@@ -11,7 +11,10 @@ const QString kCheck = QStringLiteral(R"ps(
 $key = '<<>>'
 if (Test-Path $key) {
     $record = Get-ItemProperty -Path $key -ErrorAction SilentlyContinue
-    if ($record.RoutesModified -eq 1) { Write-Output 'CLEANUP_NEEDED' }
+    if ($record.RoutesModified -eq 1) {
+        Write-Output 'CLEANUP_NEEDED'
+        Write-Output $record.ServerIP
+    }
 }
 )ps");
 
@@ -34,8 +37,13 @@ HandlerRegistration check("powershell network clean-up check", [](QJsonObject &s
         return std::nullopt;
     const QString key = captured->at(0);
     const auto routesModified = Registry::value(state, key, QStringLiteral("RoutesModified"));
-    if (routesModified && equalsOne(routesModified->value("value")))
-        return Reply{0, QStringLiteral("CLEANUP_NEEDED\r\n"), {}};
+    if (routesModified && equalsOne(routesModified->value("value"))) {
+        QString out = QStringLiteral("CLEANUP_NEEDED\r\n");
+        // Write-Output of a missing value prints nothing, of an empty text an empty line.
+        if (const auto serverIp = Registry::value(state, key, QStringLiteral("ServerIP")))
+            out += serverIp->value("value").toVariant().toString() + QStringLiteral("\r\n");
+        return Reply{0, out, {}};
+    }
     return Reply{0, {}, {}};
 });
 

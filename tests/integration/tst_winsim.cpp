@@ -1,5 +1,6 @@
 // winsim answers the Windows command lines the client runs as Windows does.
 #include "platform/qprocesscommandrunner.h"
+#include "script.h"
 #include "support/simulatedmachine.h"
 #include "support/testing.h"
 
@@ -132,6 +133,27 @@ private slots:
         QCOMPARE(none.exitCode, 1);
         QVERIFY(none.stdOut.contains("No rules match the specified criteria."));
         QCOMPARE(machine.firewallRuleNames(), QStringList{"HalvoVPN_Allow_Server_Wireless"});
+    }
+
+    void scriptsAreRecognisedByTheirStatements_data() {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QStringList>("captured"); // empty: no match
+        QTest::newRow("as written") << "$key = 'HKCU:\\Software\\A'\nif (Test-Path $key) { Write-Output 'X' }"
+                                    << QStringList{"HKCU:\\Software\\A"};
+        QTest::newRow("other line breaks and indents") << "  $key = 'K'\r\n\r\nif (Test-Path $key) {\n    Write-Output 'X'\n}\n"
+                                                       << QStringList{"K"};
+        QTest::newRow("another statement") << "$key = 'K'\nif (Test-Path $key) { Remove-Item $key }" << QStringList{};
+        QTest::newRow("a value that breaks out of its quotes") << "$key = 'K'; Remove-Item C:\\'\nif (Test-Path $key) { Write-Output 'X' }"
+                                                               << QStringList{};
+        QTest::newRow("more after the script") << "$key = 'K'\nif (Test-Path $key) { Write-Output 'X' }; Stop-Computer"
+                                               << QStringList{};
+    }
+    void scriptsAreRecognisedByTheirStatements() {
+        QFETCH(QString, script);
+        QFETCH(QStringList, captured);
+        const auto match = matchScript(script, "$key = '<<>>'\nif (Test-Path $key) { Write-Output 'X' }");
+        QCOMPARE(match.value_or(QStringList{}), captured);
+        QCOMPARE(match.has_value(), !captured.isEmpty());
     }
 
     void unknownCommandLinesFailLoudly_data() {

@@ -3,9 +3,13 @@
 #include "app/services/httpclient.h"
 #include "support/testing.h"
 
-// Runs a task that talks to a loopback peer under a ManualClock. Virtual time moves only while
-// no request is on the wire, so waits between attempts pass at once and a time-out fires only
-// when a test means it to (advance the clock itself while a request hangs).
+// Virtual time moves only while no request is on the wire and something waits on the clock,
+// so waits between attempts pass at once, work on other threads (the stores) costs no virtual
+// time, and a time-out fires only when a test means it to (it advances the clock itself while
+// a request hangs).
+inline bool mayAdvance(const ManualClock &clock) { return HttpClient::requestsInFlight() == 0 && clock.pendingCount() > 0; }
+
+// Runs a task that talks to a loopback peer under a ManualClock.
 template <class T> T awaitNetworkTask(QCoro::Task<T> task, ManualClock &clock, milliseconds step = milliseconds(100)) {
     std::optional<T> value;
     std::exception_ptr failure;
@@ -22,9 +26,8 @@ template <class T> T awaitNetworkTask(QCoro::Task<T> task, ManualClock &clock, m
     QElapsedTimer real;
     real.start();
     while (!done && real.elapsed() < 60000) {
-        if (HttpClient::requestsInFlight() > 0)
-            QTest::qWait(2);
-        else
+        QTest::qWait(1);
+        if (!done && mayAdvance(clock))
             clock.advance(step);
     }
     if (!done)
@@ -47,15 +50,14 @@ inline void runFor(ManualClock &clock, milliseconds duration, milliseconds step 
     real.start();
     qint64 left = duration.count();
     while (left > 0 && real.elapsed() < 60000) {
-        if (HttpClient::requestsInFlight() > 0) {
-            QTest::qWait(2);
+        QTest::qWait(1);
+        if (HttpClient::requestsInFlight() > 0)
             continue;
-        }
         const qint64 now = std::min<qint64>(left, step.count());
         clock.advance(milliseconds(now));
         left -= now;
     }
     while (HttpClient::requestsInFlight() > 0 && real.elapsed() < 60000)
-        QTest::qWait(2);
+        QTest::qWait(1);
     ManualClock::settle();
 }

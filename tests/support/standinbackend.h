@@ -18,6 +18,9 @@ public:
     quint16 port() const { return _port; }
     QString baseUrl() const;
 
+    // The value for HALVOVPN_LOOKUP_BASE that sends every public lookup to this stand-in.
+    QString lookupBase() const { return baseUrl() + QStringLiteral("/hosts"); }
+
     // .env text that points the client at this stand-in (backend, lookup services, the
     // service account of the fixtures); extra lines are appended.
     QByteArray envText(const QByteArray &extra = {}) const;

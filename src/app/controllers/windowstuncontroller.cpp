@@ -227,7 +227,7 @@ QCoro::Task<bool> WindowsTunController::executeConnection(std::shared_ptr<Attemp
         checkpoint();
 
         _serverIp = routedIp;
-        co_await setupWindowsRoutes();
+        co_await setupWindowsRoutes(attempt);
         checkpoint();
         co_await TunRoutes::writeRegistry(1, _serverIp.value_or(QString()));
         checkpoint();
@@ -376,12 +376,13 @@ QCoro::Task<> WindowsTunController::captureOriginalGateway() {
     logLine(QStringLiteral("✅ [TUN] Original gateway captured: %1").arg(*gateway));
 }
 
-QCoro::Task<> WindowsTunController::setupWindowsRoutes() {
+QCoro::Task<> WindowsTunController::setupWindowsRoutes(std::shared_ptr<Attempt> attempt) {
     QPointer self(this);
     _originalGateway.reset();
     co_await captureOriginalGateway();
-    if (!self)
-        co_return;
+    // No route is added for an attempt that was cancelled meanwhile.
+    if (!self || attempt->cancelled)
+        throw AttemptCancelled{};
     if (!_originalGateway) {
         logLine(QStringLiteral("❌ [TUN] Could not determine original gateway"));
         throw AppError(QStringLiteral("Could not determine original gateway"));

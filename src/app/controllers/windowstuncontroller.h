@@ -75,7 +75,7 @@ private:
     QCoro::Task<> startV2RayTun();
     QCoro::Task<> waitForTunInterface(std::shared_ptr<Attempt> attempt);
     QCoro::Task<> captureOriginalGateway();
-    QCoro::Task<> setupWindowsRoutes();
+    QCoro::Task<> setupWindowsRoutes(std::shared_ptr<Attempt> attempt);
     QCoro::Task<> restoreWindowsRoutes();
     void stopSingBox();
     void deleteConfigFile();

@@ -5,9 +5,15 @@
 #include <QPointer>
 #include <algorithm>
 #include <coroutine>
+#include <set>
 
 namespace {
 Clock *g_clock = nullptr;
+
+std::set<const Clock *> &liveClocks() {
+    static std::set<const Clock *> clocks;
+    return clocks;
+}
 
 struct SleepAwaiter {
     Clock &clock;
@@ -19,6 +25,12 @@ struct SleepAwaiter {
     void await_resume() const noexcept {}
 };
 } // namespace
+
+Clock::Clock() { liveClocks().insert(this); }
+
+Clock::~Clock() { liveClocks().erase(this); }
+
+bool Clock::isAlive(const Clock *clock) { return liveClocks().count(clock) > 0; }
 
 Clock &Clock::current() {
     static SystemClock systemClock;
@@ -116,7 +128,7 @@ void Timer::arm() {
 }
 
 void Timer::stop() {
-    if (_id && _clock)
+    if (_id && Clock::isAlive(_clock))
         _clock->cancel(_id);
     _id = 0;
 }

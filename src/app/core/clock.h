@@ -16,7 +16,14 @@ using std::chrono::milliseconds;
 // delays, timers and "now" all go through Clock::current(), which tests swap for a ManualClock.
 class Clock {
 public:
-    virtual ~Clock() = default;
+    Clock();
+    virtual ~Clock();
+    Clock(const Clock &) = delete;
+    Clock &operator=(const Clock &) = delete;
+
+    // False once the clock is destroyed: a timer that outlives a test's clock then has
+    // nothing left to cancel.
+    static bool isAlive(const Clock *clock);
 
     virtual QDateTime now() const = 0;
 

@@ -1,28 +1,35 @@
 #include "logger.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
 const QString kMask = QStringLiteral("***");
 
+struct SecretPattern {
+    QRegularExpression expression;
+    QString replacement;
+};
+
 // Patterns that look like credentials even when nobody registered them as secrets.
-const QList<QRegularExpression> &secretPatterns() {
-    static const QList<QRegularExpression> patterns = {
+const QList<SecretPattern> &secretPatterns() {
+    const auto caseless = QRegularExpression::CaseInsensitiveOption;
+    // "password": ..., token=..., "code": ... and the like in JSON or query text
+    const QString key = QStringLiteral("((?:\"code\"|\\b(?:[a-z_]*password|[a-z_]*token|reset_code|"
+                                       "verification_code|device_id|secret|authorization)\"?)\\s*[:=]\\s*");
+    static const QList<SecretPattern> patterns = {
         // Authorization headers and bearer tokens
-        QRegularExpression(QStringLiteral("(Bearer\\s+)[A-Za-z0-9._~+/=-]+"),
-                           QRegularExpression::CaseInsensitiveOption),
+        {QRegularExpression(QStringLiteral("(Bearer\\s+)[A-Za-z0-9._~+/=-]+"), caseless), QStringLiteral("\\1***")},
         // JSON Web Tokens
-        QRegularExpression(QStringLiteral("()eyJ[A-Za-z0-9_-]+\\.[A-Za-z0-9_-]+\\.[A-Za-z0-9_-]*")),
-        // "password": "...", "token": "...", "code": "..." and the like in JSON or query text
-        QRegularExpression(
-            QStringLiteral("((?:\"code\"|\\b(?:[a-z_]*password|[a-z_]*token|reset_code|"
-                           "verification_code|device_id|secret|authorization)\"?)\\s*[:=]\\s*\"?)"
-                           "[^\"&,\\s}]+"),
-            QRegularExpression::CaseInsensitiveOption),
+        {QRegularExpression(QStringLiteral("eyJ[A-Za-z0-9_-]+\\.[A-Za-z0-9_-]+\\.[A-Za-z0-9_-]*")), kMask},
+        // A quoted value is masked whole, blanks and escaped quotes included.
+        {QRegularExpression(key + QStringLiteral("\")(?:[^\"\\\\]|\\\\.)*\"?"), caseless), QStringLiteral("\\1***\"")},
+        {QRegularExpression(key + QStringLiteral("(?:Bearer\\s+)?)[^\"&,\\s}]+"), caseless), QStringLiteral("\\1***")},
         // UUIDs: device identifiers
-        QRegularExpression(QStringLiteral("()\\b[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-4[0-9a-fA-F]{3}-"
-                                          "[89abAB][0-9a-fA-F]{3}-[0-9a-fA-F]{12}\\b")),
+        {QRegularExpression(QStringLiteral("\\b[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-4[0-9a-fA-F]{3}-"
+                                           "[89abAB][0-9a-fA-F]{3}-[0-9a-fA-F]{12}\\b")),
+         kMask},
     };
     return patterns;
 }
@@ -42,11 +49,14 @@ void Logger::addSecret(const QString &secret) {
 void Logger::forgetSecret(const QString &secret) { _secrets.removeAll(secret); }
 
 QString Logger::redact(const QString &line) const {
+    // Longest first: a secret that contains another must not be left half visible.
+    QStringList secrets = _secrets;
+    std::sort(secrets.begin(), secrets.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
     QString result = line;
-    for (const QString &secret : _secrets)
+    for (const QString &secret : secrets)
         result.replace(secret, kMask);
-    for (const QRegularExpression &pattern : secretPatterns())
-        result.replace(pattern, QStringLiteral("\\1") + kMask);
+    for (const SecretPattern &pattern : secretPatterns())
+        result.replace(pattern.expression, pattern.replacement);
     return result;
 }
 

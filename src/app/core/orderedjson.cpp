@@ -2,28 +2,42 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLocale>
 #include <cmath>
 
 namespace {
 void writeString(QByteArray &out, const QString &text) {
     out += '"';
-    for (const QChar ch : text) {
-        const char16_t c = ch.unicode();
+    // Plain characters are gathered and converted in runs, so that surrogate pairs (emoji,
+    // flags in server names) reach UTF-8 whole.
+    qsizetype plainFrom = 0;
+    const auto flushPlain = [&](qsizetype upTo) {
+        if (upTo > plainFrom)
+            out += QStringView(text).mid(plainFrom, upTo - plainFrom).toUtf8();
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        const char *escape = nullptr;
         switch (c) {
-        case u'"': out += "\\\""; break;
-        case u'\\': out += "\\\\"; break;
-        case u'\b': out += "\\b"; break;
-        case u'\f': out += "\\f"; break;
-        case u'\n': out += "\\n"; break;
-        case u'\r': out += "\\r"; break;
-        case u'\t': out += "\\t"; break;
+        case u'"': escape = "\\\""; break;
+        case u'\\': escape = "\\\\"; break;
+        case u'\b': escape = "\\b"; break;
+        case u'\f': escape = "\\f"; break;
+        case u'\n': escape = "\\n"; break;
+        case u'\r': escape = "\\r"; break;
+        case u'\t': escape = "\\t"; break;
         default:
-            if (c < 0x20 || c == 0x2028 || c == 0x2029)
-                out += QStringLiteral("\\u%1").arg(int(c), 4, 16, QLatin1Char('0')).toLatin1();
-            else
-                out += QString(ch).toUtf8();
+            if (c >= 0x20 && c != 0x2028 && c != 0x2029)
+                continue;
         }
+        flushPlain(i);
+        plainFrom = i + 1;
+        if (escape)
+            out += escape;
+        else
+            out += QStringLiteral("\\u%1").arg(int(c), 4, 16, QLatin1Char('0')).toLatin1();
     }
+    flushPlain(text.size());
     out += '"';
 }
 
@@ -131,7 +145,7 @@ void OrderedJson::write(QByteArray &out, int indent, int depth) const {
             else if constexpr (std::is_same_v<V, qint64>)
                 out += QByteArray::number(v);
             else if constexpr (std::is_same_v<V, double>)
-                out += std::isfinite(v) ? QByteArray::number(v, 'g', 17) : QByteArray("null");
+                out += std::isfinite(v) ? QByteArray::number(v, 'g', QLocale::FloatingPointShortest) : QByteArray("null");
             else if constexpr (std::is_same_v<V, QString>)
                 writeString(out, v);
             else if constexpr (std::is_same_v<V, Array>) {

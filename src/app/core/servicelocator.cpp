@@ -7,11 +7,31 @@ ServiceLocator &ServiceLocator::instance() {
     return locator;
 }
 
+void ServiceLocator::ownByOpenRoute(std::type_index key) {
+    if (_scopeStack.empty())
+        return;
+    auto &keys = _routeOwned[_scopeStack.back()];
+    if (std::find(keys.begin(), keys.end(), key) == keys.end())
+        keys.push_back(key);
+}
+
 void ServiceLocator::initialize(std::type_index key, Entry &entry, Registrable *object) {
     entry.object = object;
-    if (!_scopeStack.empty())
-        _routeOwned[_scopeStack.back()].push_back(key);
-    object->onInit();
+    ownByOpenRoute(key);
+    try {
+        object->onInit();
+    } catch (...) {
+        // A failed initialisation leaves nothing registered that could be found later.
+        auto it = _entries.find(key);
+        if (it != _entries.end() && it->second.object == object) {
+            if (it->second.factory)
+                it->second.object = nullptr;
+            else
+                _entries.erase(it);
+        }
+        object->deleteLater();
+        throw;
+    }
 }
 
 Registrable *ServiceLocator::putObject(std::type_index key, Registrable *object) {
@@ -33,6 +53,8 @@ void ServiceLocator::lazyPutFactory(std::type_index key, Factory factory, bool r
     Entry &entry = _entries[key];
     entry.factory = std::move(factory);
     entry.rebuildOnDemand = rebuildOnDemand;
+    // A factory registered by a route's binding belongs to that route, whenever it builds.
+    ownByOpenRoute(key);
 }
 
 bool ServiceLocator::isRegisteredKey(std::type_index key) const {
@@ -46,10 +68,15 @@ Registrable *ServiceLocator::findKey(std::type_index key) {
         return nullptr;
     Entry &entry = it->second;
     if (!entry.object && entry.factory) {
+        // A copy: a failing initialisation may drop the entry. The factory of a plain lazy
+        // registration is dropped only once its object is built.
         Factory factory = entry.factory;
-        if (!entry.rebuildOnDemand)
-            entry.factory = nullptr;
-        initialize(key, entry, factory());
+        Registrable *object = factory();
+        initialize(key, entry, object);
+        auto built = _entries.find(key);
+        if (built != _entries.end() && !built->second.rebuildOnDemand)
+            built->second.factory = nullptr;
+        return object;
     }
     return entry.object;
 }

@@ -16,7 +16,9 @@
 // already registered keeps the existing object and drops the new one, so callers that
 // want to avoid constructing a duplicate use ensure(), which checks before building.
 // Objects registered while a route scope is open belong to that route and are removed
-// (onClose() run) when the route closes.
+// (onClose() run) when the route closes; so do objects built later by a factory that was
+// registered while the scope was open. An onInit() that throws leaves the type as it was
+// before (unregistered, or its factory kept) and the failure reaches the caller.
 class ServiceLocator {
 public:
     using Factory = std::function<Registrable *()>;
@@ -77,6 +79,7 @@ private:
     Registrable *findKey(std::type_index key);
     bool removeKey(std::type_index key);
     void initialize(std::type_index key, Entry &entry, Registrable *object);
+    void ownByOpenRoute(std::type_index key);
 
     std::map<std::type_index, Entry> _entries;
     std::map<QString, std::vector<std::type_index>> _routeOwned;

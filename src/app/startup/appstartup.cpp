@@ -1,0 +1,158 @@
+#include "appstartup.h"
+
+#include "app/core/apperror.h"
+#include "app/core/tasks.h"
+#include "app/controllers/servercontroller.h"
+#include "app/controllers/windowstuncontroller.h"
+#include "app/services/storageservice.h"
+#include "app/startup/globalerrorhook.h"
+#include "app/utils/appconstants.h"
+#include "app/utils/assetextractor.h"
+#include "app/utils/windowsnetworkcleanup.h"
+#include "platform/knownfolders.h"
+#include "platform/mainwindow.h"
+#include "platform/platform.h"
+
+#include <cxxabi.h>
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
+
+namespace {
+// C++ exceptions carry no stack; the failure's type is the best trace there is.
+QString traceOf(const std::exception &error) {
+    int status = 0;
+    std::unique_ptr<char, decltype(&std::free)> name(abi::__cxa_demangle(typeid(error).name(), nullptr, nullptr, &status),
+                                                     &std::free);
+    return QStringLiteral("not available (%1)")
+        .arg(QString::fromLatin1(status == 0 && name ? name.get() : typeid(error).name()));
+}
+} // namespace
+
+AppStartup::AppStartup(QUrl rootView) : _rootView(std::move(rootView)) {}
+
+void AppStartup::start() { spawn(runDetached(), QStringLiteral("[MAIN] Start-up")); }
+
+QCoro::Task<> AppStartup::runDetached() { co_await run(); }
+
+QCoro::Task<bool> AppStartup::run() {
+    // The UI toolkit is bound: main created the application object before this runs.
+    logLine(QStringLiteral("🔧 [MAIN] Checking for network changes left by an earlier run..."));
+    co_await WindowsNetworkCleanup::cleanupOrphanedRoutes();
+    co_await _initializeWindowsDesktop();
+    co_await _extractWindowsAssets();
+    registerService<WindowsTunController>([] { return new WindowsTunController; },
+                                          QStringLiteral("✅ [MAIN] Windows TUN controller pre-initialized"));
+
+    if (!_loadConfiguration())
+        co_return false;
+    // The portrait and system-bar hints of mobile shells mean nothing on the desktop.
+
+    logLine(QStringLiteral("🚀 [MAIN] === HalvoVPN App Initialization Started ==="));
+    try {
+        co_await registerServices();
+        GlobalErrorHook::install(Platform::window().engine());
+        logLine(QStringLiteral("✅ [MAIN] === All Services and Controllers Initialized Successfully ==="));
+        co_await _performFinalVerification();
+        logLine(QStringLiteral("🎉 [MAIN] === HalvoVPN App Initialization Completed Successfully ==="));
+    } catch (const std::exception &error) {
+        logLine(QStringLiteral("❌ [MAIN] Critical initialization error: %1").arg(errorText(error)));
+        logLine(QStringLiteral("❌ [MAIN] Stack trace: %1").arg(traceOf(error)));
+        logLine(QStringLiteral("⚠️ [MAIN] Continuing with limited functionality..."));
+    }
+    _runRootView();
+    co_return true;
+}
+
+QCoro::Task<> AppStartup::registerServices() {
+    // Each line registers one object after the ones it looks up. Still to join, in this
+    // order after StorageService: VersionCheckService, the disclosure status log,
+    // AdminService (then initializeAdminServices, not awaited), AuthController, ApiService,
+    // ConnectionTrackingService, VpnController, NetworkController, ServerController,
+    // LegalService, WindowsDesktopController.
+    co_await registerStorage();
+}
+
+QCoro::Task<> AppStartup::registerStorage() {
+    if (ServiceLocator::instance().isRegistered<StorageService>())
+        co_return;
+    // Registered only once its preferences are open: everything after it reads them.
+    auto storage = std::make_unique<StorageService>();
+    co_await storage->init();
+    registerService<StorageService>([&storage] { return storage.release(); },
+                                    QStringLiteral("✅ [MAIN] Storage service initialized"));
+}
+
+QCoro::Task<> AppStartup::_initializeWindowsDesktop() {
+    logLine(QStringLiteral("🖥️ [MAIN] Initializing Windows desktop features..."));
+    try {
+        MainWindow &window = Platform::window();
+        window.setTitle(QStringLiteral("HalvoVPN"));
+        window.resize(QSize(450, 800));
+        window.centre();
+        window.setMinimumSize(QSize(400, 600));
+        window.setMaximumSize(QSize(1200, 1000));
+        window.setTransparentBackground();
+        window.show();
+        window.focus();
+        logLine(QStringLiteral("✅ [MAIN] Windows desktop features initialized"));
+    } catch (const std::exception &error) {
+        logLine(QStringLiteral("❌ [MAIN] Error initializing Windows desktop: %1").arg(errorText(error)));
+    }
+    co_return;
+}
+
+QCoro::Task<> AppStartup::_extractWindowsAssets() {
+    logLine(QStringLiteral("📦 [MAIN] Extracting Windows components..."));
+    try {
+        co_await AssetExtractor::extractWindowsComponents();
+        if (co_await AssetExtractor::verifyExtractedComponents()) {
+            logLine(QStringLiteral("✅ [MAIN] Windows components extracted and verified"));
+        } else {
+            logLine(QStringLiteral("⚠️ [MAIN] Windows component verification failed"));
+            logLine(QStringLiteral("⚠️ [MAIN] VPN functionality may be limited"));
+        }
+    } catch (const std::exception &error) {
+        logLine(QStringLiteral("❌ [MAIN] Windows asset extraction failed: %1").arg(errorText(error)));
+        logLine(QStringLiteral("❌ [MAIN] VPN functionality will be unavailable"));
+    }
+}
+
+bool AppStartup::_loadConfiguration() {
+    const QString path = Platform::folders().assetsDir() + QStringLiteral("/.env");
+    try {
+        AppConstants::load(path);
+        return true;
+    } catch (const std::exception &error) {
+        // A deliberate stop: without its configuration the client can reach nothing.
+        logLine(QStringLiteral("❌ [MAIN] Configuration could not be loaded: %1").arg(errorText(error)));
+        logLine(QStringLiteral("🛑 [MAIN] Start-up stopped: HalvoVPN needs its .env configuration"));
+        return false;
+    }
+}
+
+QCoro::Task<> AppStartup::_performFinalVerification() {
+    try {
+        // Each check only for a registered type. Still to join, first: AdminService
+        // ("✅ [VERIFY] Admin Service: " + Authenticated / Not Authenticated, from getAdminStatus).
+        ServiceLocator &locator = ServiceLocator::instance();
+        if (auto *storage = locator.isRegistered<StorageService>() ? locator.find<StorageService>() : nullptr) {
+            if (!storage->isOpen())
+                throw AppError(QStringLiteral("Storage service preferences are not open"));
+            logLine(QStringLiteral("✅ [VERIFY] Storage Service: Ready"));
+        }
+        if (locator.isRegistered<ServerController>())
+            logLine(QStringLiteral("✅ [VERIFY] Server Controller: Registered (%1 servers loaded)")
+                        .arg(locator.find<ServerController>()->allServers().size()));
+        logLine(QStringLiteral("✅ [VERIFY] All core systems verified"));
+    } catch (const std::exception &error) {
+        logLine(QStringLiteral("❌ [VERIFY] Error during verification: %1").arg(errorText(error)));
+    }
+    co_return;
+}
+
+void AppStartup::_runRootView() {
+    logLine(QStringLiteral("🎨 [MAIN] Running the root view (initial route /disclosure)"));
+    for (const QString &error : Platform::window().runRootView(_rootView))
+        logLine(QStringLiteral("❌ [MAIN] The root view could not be built: %1").arg(error));
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <QCoro/QCoroTask>
+
+// The first step of start-up: when the registry record of a run that did not end cleanly
+// says routes were changed, deletes the half-default routes (and the host route to the
+// recorded server), returns Wi-Fi and Ethernet DNS to automatic, removes the firewall rules
+// of older versions and marks the record as handled.
+class WindowsNetworkCleanup {
+public:
+    WindowsNetworkCleanup() = delete;
+
+    // The record the tunnel writes and this clean-up reads.
+    static inline const QString kRegistryKey = QStringLiteral("HKCU:\\Software\\HalvoVPN");
+
+    // Never raises.
+    static QCoro::Task<> cleanupOrphanedRoutes();
+};

@@ -1,0 +1,102 @@
+// The QProcess runner against small scripts standing in for the Windows tools.
+#include "platform/qprocesscommandrunner.h"
+#include "support/testing.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+class CommandRunnerTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir tools;
+    QProcessCommandRunner runner;
+
+    void writeTool(const QString &name, const QByteArray &body) {
+        QFile file(tools.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n" + body);
+        file.close();
+        file.setPermissions(file.permissions() | QFile::ExeOwner);
+    }
+
+private slots:
+    void initTestCase() {
+        qputenv("HALVOVPN_TOOLS_DIR", tools.path().toLocal8Bit());
+        // Prints each argument on its own line, one to stderr, and exits with the first one.
+        writeTool("netsh", "for a in \"$@\"; do echo \"[$a]\"; done\necho \"err:$#\" >&2\nexit \"$1\"\n");
+        writeTool("powershell", "printf '%s|' \"$@\"\n");
+    }
+
+    void runYieldsExitCodeAndBothStreams() {
+        const CommandResult result = awaitTask(runner.run("netsh", {"3", "x"}));
+        QCOMPARE(result.exitCode, 3);
+        QCOMPARE(result.stdOut, QStringLiteral("[3]\n[x]\n"));
+        QCOMPARE(result.stdErr, QStringLiteral("err:2\n"));
+    }
+
+    // No shell between the client and the tool: quotes, blanks and shell syntax arrive as
+    // they were given, one argument each.
+    void argumentsReachTheToolUntouched() {
+        const QStringList args{"0", "name=\"Wi-Fi\"", "a b", "x & del *", "$(id)", "`id`", "'q'", ""};
+        const CommandResult result = awaitTask(runner.run("netsh", args));
+        QCOMPARE(result.exitCode, 0);
+        QStringList expected;
+        for (const QString &arg : args)
+            expected << "[" + arg + "]";
+        QCOMPARE(result.stdOut, expected.join('\n') + '\n');
+    }
+
+    void powerShellGetsNoProfileAndTheScriptAsOneArgument() {
+        const CommandResult result = awaitTask(runner.runPowerShell("$a = 1\nWrite-Output $a"));
+        QCOMPARE(result.stdOut, QStringLiteral("-NoProfile|-Command|$a = 1\nWrite-Output $a|"));
+    }
+
+    void aToolThatCannotStartRaises() {
+        QVERIFY_THROWS_EXCEPTION(AppError, awaitTask(runner.run("route", {"print"})));
+        QVERIFY_THROWS_EXCEPTION(AppError, awaitTask(runner.start(tools.filePath("sing-box.exe"), {"run"})));
+    }
+
+    void aToolThatHangsIsEndedAfterTwoMinutes() {
+        writeTool("reg", "exec sleep 600\n");
+        ManualClock clock;
+        Clock::setCurrent(&clock);
+        const CommandResult result = awaitTask(runner.run("reg", {"query"}), &clock, milliseconds(1000));
+        QCOMPARE(clock.requestedDelays(), std::vector<qint64>{120000});
+        QCOMPARE(result.exitCode, -1);
+    }
+
+    void longLivedProcessStreamsOutputAndEndsWhenKilled() {
+        writeTool("longlived", "echo started\necho warming >&2\nread line\necho \"got $line\"\nexec sleep 60\n");
+        std::unique_ptr<RunningProcess> process = awaitTask(runner.start(tools.filePath("longlived"), {}));
+        QVERIFY(process->isRunning());
+        QVERIFY(process->processId() > 0);
+        QStringList out, err;
+        connect(process.get(), &RunningProcess::standardOutput, [&](const QString &chunk) { out << chunk; });
+        connect(process.get(), &RunningProcess::standardError, [&](const QString &chunk) { err << chunk; });
+        QSignalSpy finished(process.get(), &RunningProcess::finished);
+        QTRY_COMPARE(out.join(QString()), QStringLiteral("started\n"));
+        QTRY_COMPARE(err.join(QString()), QStringLiteral("warming\n"));
+        QVERIFY(finished.isEmpty());
+        process->kill();
+        QTRY_COMPARE(finished.size(), 1);
+        QVERIFY(!process->isRunning());
+        QCOMPARE(finished.first().first().toInt(), -1);
+    }
+
+    void longLivedProcessReportsItsExitCode() {
+        writeTool("quits", "echo bye\nexit 7\n");
+        std::unique_ptr<RunningProcess> process = awaitTask(runner.start(tools.filePath("quits"), {}));
+        QSignalSpy finished(process.get(), &RunningProcess::finished);
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().first().toInt(), 7);
+        process->kill(); // after the end: no effect, no second signal
+        QCOMPARE(finished.size(), 1);
+    }
+
+    void detachedStartNeedsAStartableTool() {
+        QVERIFY(runner.startDetached("powershell", {"-NoProfile"}));
+        QVERIFY(!runner.startDetached("taskkill", {"/f"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(CommandRunnerTest)
+#include "tst_commandrunner.moc"

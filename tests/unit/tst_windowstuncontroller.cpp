@@ -1,0 +1,480 @@
+#include "app/controllers/windowstuncontroller.h"
+#include "app/core/logger.h"
+#include "app/utils/tunscripts.h"
+#include "app/utils/v2rayconfighelper.h"
+#include "platform/knownfolders.h"
+#include "platform/platform.h"
+#include "support/fakecommandrunner.h"
+#include "support/fakelibraryloader.h"
+#include "support/testing.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString kServerIp = QStringLiteral("203.0.113.10");
+const QString kRoutePrint = QStringLiteral(
+    "===========================================================================\r\n"
+    "IPv4 Route Table\r\n"
+    "Active Routes:\r\n"
+    "Network Destination        Netmask          Gateway       Interface  Metric\r\n"
+    "          0.0.0.0          0.0.0.0      192.168.1.1    192.168.1.100     25\r\n");
+
+QString shareLink(const QByteArray &json) { return QStringLiteral("vmess://") + QString::fromLatin1(json.toBase64()); }
+
+const QString kLink = shareLink(R"({"ps":"Frankfurt 1","add":"vpn.example.com","port":"443",)"
+                                R"("id":"b831381d-6324-4d53-ad4f-8cda48b30811","net":"ws","path":"/ray","tls":"tls"})");
+
+// A runner whose matching commands take virtual time to answer.
+class SlowCommandRunner : public FakeCommandRunner {
+public:
+    void slow(const QString &lineContains, milliseconds delay) { _slow.append({lineContains, delay}); }
+
+    QCoro::Task<CommandResult> run(const QString &tool, const QStringList &arguments) override {
+        const QString line = (QStringList{tool} + arguments).join(QLatin1Char(' '));
+        for (const auto &[text, delay] : _slow)
+            if (line.contains(text))
+                co_await Clock::current().sleep(delay);
+        co_return co_await FakeCommandRunner::run(tool, arguments);
+    }
+
+private:
+    QList<std::pair<QString, milliseconds>> _slow;
+};
+
+// The result of a connect that the test drives step by step.
+struct PendingConnect {
+    std::optional<bool> result;
+};
+
+void startConnect(WindowsTunController &tun, PendingConnect &pending, const QString &link,
+                  std::optional<QString> serverIp) {
+    [](WindowsTunController &t, PendingConnect &p, QString l, std::optional<QString> ip) -> QCoro::Task<> {
+        p.result = co_await t.connectTunVPN(l, ip);
+    }(tun, pending, link, serverIp);
+}
+
+QString dnsLine(const QString &adapter, const QString &rest) {
+    return QStringLiteral("netsh interface ip set dns name=\"%1\" %2").arg(adapter, rest);
+}
+
+} // namespace
+
+class WindowsTunControllerTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> _root;
+    std::unique_ptr<FixedFolders> _folders;
+    std::unique_ptr<SlowCommandRunner> _runner;
+    std::unique_ptr<FakeLibraryLoader> _loader;
+    std::unique_ptr<ManualClock> _clock;
+
+    QString binFile(const QString &name) const { return _folders->executableDir() + QLatin1Char('/') + name; }
+
+    void writeFile(const QString &path, qint64 size) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(file.resize(size));
+    }
+
+    QStringList runLines() const { return _runner->lines(); }
+
+    // Registry writes, as "RoutesModified/ServerIP" pairs, in order.
+    QStringList registryWrites() const {
+        QStringList writes;
+        for (const auto &call : _runner->calls())
+            for (const QString &value : {QStringLiteral("0"), QStringLiteral("1")})
+                for (const QString &ip : {QString(), kServerIp})
+                    if (call.tool == QLatin1String("powershell") &&
+                        call.arguments.last() == TunScripts::registryWrite(value.toInt(), ip))
+                        writes << value + QLatin1Char('/') + ip;
+        return writes;
+    }
+
+    bool tempHasConfigFiles() const {
+        return !QDir(_folders->tempDir()).entryList({QStringLiteral("halvovpn_tun_*.json")}, QDir::Files).isEmpty();
+    }
+
+    std::unique_ptr<WindowsTunController> readyController() {
+        auto tun = std::make_unique<WindowsTunController>();
+        awaitTask(tun->initializeTunService(), _clock.get());
+        _runner->clear();
+        return tun;
+    }
+
+private slots:
+    void init() {
+        Logger::instance().setConsoleEnabled(false);
+        _root = std::make_unique<QTemporaryDir>();
+        _folders = std::make_unique<FixedFolders>(_root->path());
+        _runner = std::make_unique<SlowCommandRunner>();
+        _loader = std::make_unique<FakeLibraryLoader>();
+        _clock = std::make_unique<ManualClock>();
+        Platform::setFolders(_folders.get());
+        Platform::setCommands(_runner.get());
+        Platform::setLibraries(_loader.get());
+        Clock::setCurrent(_clock.get());
+        writeFile(binFile(QStringLiteral("sing-box.exe")), 1000);
+        writeFile(binFile(QStringLiteral("wintun.dll")), 400000);
+        _runner->on(QStringLiteral("route print 0.0.0.0"), CommandResult{0, kRoutePrint, {}});
+    }
+
+    void cleanup() {
+        Platform::setFolders(nullptr);
+        Platform::setCommands(nullptr);
+        Platform::setLibraries(nullptr);
+        Clock::setCurrent(nullptr);
+    }
+
+    void connectsAndDisconnectsWithTheExpectedCommands() {
+        auto tun = readyController();
+        QSignalSpy statusChanges(tun.get(), &WindowsTunController::connectionStatusChanged);
+        const qint64 startMs = _clock->now().toMSecsSinceEpoch();
+
+        QVERIFY(awaitTask(tun->connectTunVPN(kLink, kServerIp), _clock.get()));
+
+        QCOMPARE(tun->connectionStatus(), TunConnectionStatus::Connected);
+        QCOMPARE(statusChanges.count(), 2); // connecting, connected
+        QCOMPARE(tun->serverName(), QStringLiteral("Frankfurt 1"));
+        QCOMPARE(tun->interfaceName(), QStringLiteral("HalvoVPN-Tun-%1").arg(startMs));
+        QCOMPARE(tun->serverIp(), std::optional<QString>(kServerIp));
+        QCOMPARE(tun->originalGateway(), std::optional<QString>(QStringLiteral("192.168.1.1")));
+        QVERIFY(tun->routesModified());
+        QCOMPARE(_clock->requestedDelays(),
+                 (std::vector<qint64>{30000, 500, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000}));
+
+        const QString configPath = tun->configPath().value_or(QString());
+        QCOMPARE(configPath, QDir::toNativeSeparators(_folders->tempDir() + QStringLiteral("/halvovpn_tun_%1.json")
+                                                                              .arg(startMs + 500)));
+        QFile config(configPath);
+        QCOMPARE(config.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QVERIFY(config.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(config.readAll()),
+                 V2RayConfigHelper::generateWindowsTunConfig(tun->interfaceName(), kServerIp, kLink));
+
+        const QStringList connectLines = {
+            QStringLiteral("net session"),
+            binFile(QStringLiteral("sing-box.exe")) + QStringLiteral(" run -c ") + configPath,
+            QStringLiteral("route print 0.0.0.0"),
+            QStringLiteral("route add 203.0.113.10 mask 255.255.255.255 192.168.1.1"),
+            QStringLiteral("route add 0.0.0.0 mask 128.0.0.0 172.19.0.1"),
+            QStringLiteral("route add 128.0.0.0 mask 128.0.0.0 172.19.0.1"),
+            dnsLine(QStringLiteral("Wi-Fi"), QStringLiteral("source=static addr=1.1.1.1")),
+            dnsLine(QStringLiteral("Ethernet"), QStringLiteral("source=static addr=1.1.1.1")),
+            QStringLiteral("powershell -NoProfile -Command ") + TunScripts::registryWrite(1, kServerIp),
+        };
+        QCOMPARE(runLines(), connectLines);
+        QVERIFY(_runner->started.last()->isRunning());
+
+        _runner->clear();
+        awaitTask(tun->disconnectTunVPN(), _clock.get());
+        QCOMPARE(runLines(), (QStringList{
+                                 QStringLiteral("taskkill /f /im sing-box.exe"),
+                                 QStringLiteral("powershell -NoProfile -Command ") + TunScripts::firewallRuleCleanup(),
+                                 QStringLiteral("route delete 0.0.0.0 mask 128.0.0.0"),
+                                 QStringLiteral("route delete 128.0.0.0 mask 128.0.0.0"),
+                                 QStringLiteral("route delete 203.0.113.10"),
+                                 dnsLine(QStringLiteral("Wi-Fi"), QStringLiteral("source=dhcp")),
+                                 dnsLine(QStringLiteral("Ethernet"), QStringLiteral("source=dhcp")),
+                                 QStringLiteral("powershell -NoProfile -Command ") + TunScripts::registryWrite(0, QString()),
+                             }));
+        QVERIFY(!_runner->started.last() || !_runner->started.last()->isRunning());
+        QVERIFY(!QFile::exists(configPath));
+        QVERIFY(!tun->configPath());
+        QCOMPARE(tun->connectionStatus(), TunConnectionStatus::Disconnected);
+        QVERIFY(tun->interfaceName().isEmpty() && tun->serverName().isEmpty() && tun->errorMessage().isEmpty());
+        QVERIFY(!tun->routesModified() && !tun->serverIp());
+
+        // A second connection gets a fresh adapter name and configuration file.
+        const QString firstName = QStringLiteral("HalvoVPN-Tun-%1").arg(startMs);
+        QVERIFY(awaitTask(tun->connectTunVPN(kLink, kServerIp), _clock.get()));
+        QVERIFY(tun->interfaceName() != firstName);
+        QVERIFY(tun->configPath() != std::optional<QString>(configPath));
+    }
+
+    void withoutAServerAddressNoHostRouteIsAdded_data() {
+        QTest::addColumn<QVariant>("serverIp");
+        QTest::newRow("none") << QVariant();
+        QTest::newRow("host name") << QVariant(QStringLiteral("vpn.example.com"));
+        QTest::newRow("command text") << QVariant(QStringLiteral("1.2.3.4 & calc"));
+    }
+    void withoutAServerAddressNoHostRouteIsAdded() {
+        QFETCH(QVariant, serverIp);
+        auto tun = readyController();
+        const std::optional<QString> ip = serverIp.isNull() ? std::nullopt : std::optional(serverIp.toString());
+        QVERIFY(awaitTask(tun->connectTunVPN(kLink, ip), _clock.get()));
+        QCOMPARE(_runner->count(QStringLiteral("mask 255.255.255.255")), 0);
+        QCOMPARE(_runner->count(QStringLiteral("route add")), 2);
+        QCOMPARE(registryWrites(), QStringList{QStringLiteral("1/")});
+        QVERIFY(!tun->serverIp());
+    }
+
+    void preflightFailuresReportTheirMessageAndTakeEverythingDown_data() {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no administrator rights") << "no admin" << "Administrator privileges required. Please run HalvoVPN as Administrator.";
+        QTest::newRow("net cannot start") << "net fails" << "Administrator privileges required. Please run HalvoVPN as Administrator.";
+        QTest::newRow("no sing-box") << "no sing-box" << "V2Ray executable not found at: %bin/sing-box.exe\nPlease ensure v2ray.exe is in the app directory.";
+        QTest::newRow("no driver") << "no driver" << "WinTun driver not found at: %bin/wintun.dll\nPlease ensure wintun.dll is in the app directory.";
+        QTest::newRow("driver too small") << "small driver" << "WinTun driver integrity verification failed.";
+        QTest::newRow("not Base64") << "bad link" << "Invalid vmess URL format: Exception: Invalid vmess URL format: Invalid Base64 data";
+        QTest::newRow("does not validate") << "invalid link"
+                                           << "Invalid vmess URL format: Exception: Invalid server configuration. Please select a different server.";
+        QTest::newRow("driver not loaded") << "not ready" << "WinTun service not initialized";
+    }
+    void preflightFailuresReportTheirMessageAndTakeEverythingDown() {
+        QFETCH(QString, failure);
+        QFETCH(QString, message);
+        message.replace(QStringLiteral("%bin"), _folders->executableDir());
+        QString link = kLink;
+        if (failure == QLatin1String("no admin"))
+            _runner->on(QStringLiteral("net session"), CommandResult{2, {}, QStringLiteral("Access is denied.")});
+        else if (failure == QLatin1String("net fails"))
+            _runner->failToStart(QStringLiteral("net session"));
+        else if (failure == QLatin1String("no sing-box"))
+            QFile::remove(binFile(QStringLiteral("sing-box.exe")));
+        else if (failure == QLatin1String("small driver"))
+            writeFile(binFile(QStringLiteral("wintun.dll")), 299999);
+        else if (failure == QLatin1String("bad link"))
+            link = QStringLiteral("vmess://@@not-base64@@");
+        else if (failure == QLatin1String("invalid link"))
+            link = shareLink(R"({"add":"vpn.example.com","port":"0","id":"b831381d-6324-4d53-ad4f-8cda48b30811"})");
+        else if (failure == QLatin1String("not ready"))
+            _loader->failWith = QStringLiteral("cannot load");
+
+        auto tun = readyController();
+        if (failure == QLatin1String("no driver"))
+            QFile::remove(binFile(QStringLiteral("wintun.dll")));
+        QStringList messages;
+        connect(tun.get(), &WindowsTunController::errorMessageChanged, this, [&] { messages << tun->errorMessage(); });
+        LogCapture log;
+
+        QVERIFY(!awaitTask(tun->connectTunVPN(link, kServerIp), _clock.get()));
+
+        QVERIFY2(messages.contains(QStringLiteral("Exception: ") + message), qPrintable(messages.join(" | ")));
+        QVERIFY(log.contains(QStringLiteral("[TUN] VPN connection failed: Exception: ") + message));
+        QVERIFY(tun->errorMessage().isEmpty());
+        QCOMPARE(tun->connectionStatus(), TunConnectionStatus::Disconnected);
+        QVERIFY(_runner->started.isEmpty());
+        QCOMPARE(_runner->count(QStringLiteral("route add")), 0);
+        QCOMPARE(_runner->count(QStringLiteral("taskkill /f /im sing-box.exe")), 1);
+        QCOMPARE(registryWrites(), QStringList{QStringLiteral("0/")});
+        QVERIFY(!tempHasConfigFiles());
+    }
+
+    void singBoxEndingDuringTheWaitsFailsTheConnection() {
+        auto tun = readyController();
+        PendingConnect pending;
+        LogCapture log;
+        startConnect(*tun, pending, kLink, kServerIp);
+        _clock->advance(milliseconds(3500));
+        QCOMPARE(_runner->started.size(), 1);
+        QVERIFY(tempHasConfigFiles());
+        _runner->started.last()->finish(1);
+        _clock->advance(milliseconds(1000));
+
+        QCOMPARE(pending.result, std::optional<bool>(false));
+        QVERIFY(log.contains(QStringLiteral("[TUN] VPN connection failed: Exception: V2Ray process stopped unexpectedly")));
+        QVERIFY(log.contains(QStringLiteral("[V2RAY] Process exited with code: 1")));
+        QCOMPARE(_runner->count(QStringLiteral("route add")), 0);
+        QCOMPARE(registryWrites(), QStringList{QStringLiteral("0/")});
+        QCOMPARE(tun->connectionStatus(), TunConnectionStatus::Disconnected);
+        QVERIFY(!tempHasConfigFiles());
+    }
+
+    void anUnusableGatewayFailsWithoutRoutes_data() {
+        QTest::addColumn<QString>("routeOutput");
+        QTest::newRow("no default route") << QStringLiteral("Active Routes:\r\n  None\r\n");
+        QTest::newRow("too few fields") << QStringLiteral("Active Routes:\r\n  0.0.0.0 0.0.0.0\r\n");
+        QTest::newRow("not an address") << QStringLiteral("  0.0.0.0 0.0.0.0 On-link 192.168.1.100 25\r\n");
+        QTest::newRow("left-over tunnel route") << QStringLiteral("  0.0.0.0 128.0.0.0 172.19.0.1 172.19.0.1 5\r\n");
+    }
+    void anUnusableGatewayFailsWithoutRoutes() {
+        QFETCH(QString, routeOutput);
+        _runner->on(QStringLiteral("route print 0.0.0.0"), CommandResult{0, routeOutput, {}});
+        auto tun = readyController();
+        LogCapture log;
+        QVERIFY(!awaitTask(tun->connectTunVPN(kLink, kServerIp), _clock.get()));
+        QVERIFY(log.contains(QStringLiteral("[TUN] VPN connection failed: Exception: Could not determine original gateway")));
+        QCOMPARE(_runner->count(QStringLiteral("route add")), 0);
+        QCOMPARE(_runner->count(QStringLiteral("source=static")), 0);
+        QCOMPARE(registryWrites(), QStringList{QStringLiteral("0/")});
+        QVERIFY(!tun->originalGateway());
+    }
+
+    void theGatewayIsTheFirstLineWithThreeFields() {
+        _runner->on(QStringLiteral("route print 0.0.0.0"),
+                    CommandResult{0, QStringLiteral("Interface 0.0.0.0\r\n  0.0.0.0 0.0.0.0 10.1.2.3 10.1.2.50 25\r\n"), {}});
+        auto tun = readyController();
+        QVERIFY(awaitTask(tun->connectTunVPN(kLink, kServerIp), _clock.get()));
+        QCOMPARE(tun->originalGateway(), std::optional<QString>(QStringLiteral("10.1.2.3")));
+        QCOMPARE(_runner->count(QStringLiteral("route add 203.0.113.10 mask 255.255.255.255 10.1.2.3")), 1);
+    }
+
+    void aFailedHalfDefaultRouteRollsBack_data() {
+        QTest::addColumn<bool>("failToStart");
+        QTest::newRow("exit code") << false;
+        QTest::newRow("cannot start") << true;
+    }
+    void aFailedHalfDefaultRouteRollsBack() {
+        QFETCH(bool, failToStart);
+        if (failToStart)
+            _runner->failToStart(QStringLiteral("route add 128.0.0.0"));
+        else
+            _runner->on(QStringLiteral("route add 128.0.0.0"), CommandResult{1, QStringLiteral("The route addition failed"), {}});
+        auto tun = readyController();
+        LogCapture log;
+        QVERIFY(!awaitTask(tun->connectTunVPN(kLink, kServerIp), _clock.get()));
+        QVERIFY(log.contains(QStringLiteral("[TUN] VPN connection failed: Exception: Failed to add tunnel routes: 128.0.0.0/1")));
+        for (const QString &undo : {QStringLiteral("route delete 0.0.0.0 mask 128.0.0.0"),
+                                    QStringLiteral("route delete 128.0.0.0 mask 128.0.0.0"),
+                                    QStringLiteral("route delete 203.0.113.10"),
+                                    dnsLine(QStringLiteral("Wi-Fi"), QStringLiteral("source=dhcp")),
+                                    dnsLine(QStringLiteral("Ethernet"), QStringLiteral("source=dhcp"))})
+            QVERIFY2(_runner->count(undo) == 1, qPrintable(undo));
+        QCOMPARE(registryWrites(), QStringList{QStringLiteral("0/")});
+        QCOMPARE(tun->connectionStatus(), TunConnectionStatus::Disconnected);
+        QVERIFY(!tun->routesModified());
+    }
+
+    void theTimeLimitCancelsAndUndoes_data() {
+        QTest::addColumn<QString>("slowCommand");
+        QTest::addColumn<bool>("routesWereAdded");
+        QTest::newRow("before the routes") << QStringLiteral("route print") << false;
+        QTest::newRow("while the routes are set") << dnsLine(QStringLiteral("Ethernet"), QStringLiteral("source=static")) << true;
+    }
+    void theTimeLimitCancelsAndUndoes() {
+        QFETCH(QString, slowCommand);
+        QFETCH(bool, routesWereAdded);
+        _runner->slow(slowCommand, milliseconds(40000));
+        auto tun = readyController();
+        QSignalSpy timedOut(tun.get(), &WindowsTunController::connectionTimedOut);
+        PendingConnect pending;
+        LogCapture log;
+        startConnect(*tun, pending, kLink, kServerIp);
+
+        _clock->advance(milliseconds(29900));
+        QVERIFY(!pending.result);
+        _clock->advance(milliseconds(100));
+        QCOMPARE(pending.result, std::optional<bool>(false));
+        QCOMPARE(timedOut.count(), 1);
+        QVERIFY(log.contains(QStringLiteral("[TUN] Connection timeout after 30 seconds")));
+        QCOMPARE(tun->connectionStatus(), TunConnectionStatus::Error);
+        QCOMPARE(tun->errorMessage(), QStringLiteral("Connection timeout - please try a different server"));
+
+        // The slow step ends later: the attempt stops there and undoes what it changed.
+        _clock->advance(milliseconds(20000));
+        QCOMPARE(_runner->count(QStringLiteral("route add")), routesWereAdded ? 3 : 0);
+        QCOMPARE(_runner->count(QStringLiteral("route delete 0.0.0.0 mask 128.0.0.0")), routesWereAdded ? 1 : 0);
+        QCOMPARE(_runner->count(QStringLiteral("taskkill /f /im sing-box.exe")), 1);
+        QCOMPARE(registryWrites(), QStringList{QStringLiteral("0/")});
+        QVERIFY(!_runner->started.last() || !_runner->started.last()->isRunning());
+        QVERIFY(!tempHasConfigFiles());
+        QCOMPARE(tun->connectionStatus(), TunConnectionStatus::Disconnected);
+    }
+
+    void singBoxExitWhileConnected_data() {
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("exit 0") << 0 << int(TunConnectionStatus::Connected) << QString();
+        QTest::newRow("exit 1") << 1 << int(TunConnectionStatus::Error)
+                                << QStringLiteral("V2Ray process terminated unexpectedly (exit code: 1)");
+    }
+    void singBoxExitWhileConnected() {
+        QFETCH(int, exitCode);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        auto tun = readyController();
+        QVERIFY(awaitTask(tun->connectTunVPN(kLink, kServerIp), _clock.get()));
+        _runner->started.last()->finish(exitCode);
+        QCOMPARE(int(tun->connectionStatus()), status);
+        QCOMPARE(tun->errorMessage(), message);
+    }
+
+    void disconnectWithNothingConnectedStillCleansUp() {
+        auto tun = readyController();
+        awaitTask(tun->disconnectTunVPN(), _clock.get());
+        QCOMPARE(runLines(), (QStringList{
+                                 QStringLiteral("taskkill /f /im sing-box.exe"),
+                                 QStringLiteral("powershell -NoProfile -Command ") + TunScripts::firewallRuleCleanup(),
+                                 QStringLiteral("powershell -NoProfile -Command ") + TunScripts::registryWrite(0, QString()),
+                             }));
+        QCOMPARE(tun->connectionStatus(), TunConnectionStatus::Disconnected);
+    }
+
+    void closeUndoesEverythingEvenAfterTheControllerIsGone() {
+        auto tun = readyController();
+        QVERIFY(awaitTask(tun->connectTunVPN(kLink, kServerIp), _clock.get()));
+        const QString configPath = *tun->configPath();
+        _runner->clear();
+        tun->onClose();
+        QVERIFY(!QFile::exists(configPath));
+        QVERIFY(!_runner->started.last() || !_runner->started.last()->isRunning());
+        QCOMPARE(_loader->openCount, 0);
+        tun.reset();
+        ManualClock::settle();
+        for (const QString &undo : {QStringLiteral("taskkill /f /im sing-box.exe"),
+                                    QStringLiteral("route delete 0.0.0.0 mask 128.0.0.0"),
+                                    QStringLiteral("route delete 128.0.0.0 mask 128.0.0.0"),
+                                    QStringLiteral("route delete 203.0.113.10"),
+                                    dnsLine(QStringLiteral("Ethernet"), QStringLiteral("source=dhcp"))})
+            QVERIFY2(_runner->count(undo) == 1, qPrintable(undo));
+        QCOMPARE(registryWrites(), QStringList{QStringLiteral("0/")});
+    }
+
+    void startUpCheckUndoesWhatTheRecordNames_data() {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<bool>("cleaned");
+        QTest::addColumn<QString>("hostRoute");
+        QTest::newRow("routes and kill switch") << "CLEANUP_NEEDED\r\n203.0.113.10\r\nFIREWALL_CLEANUP_NEEDED\r\n" << true << "203.0.113.10";
+        QTest::newRow("routes, no server address") << "CLEANUP_NEEDED\r\n\r\nFIREWALL_CLEANUP_NEEDED\r\n" << true << "";
+        QTest::newRow("kill switch only") << "FIREWALL_CLEANUP_NEEDED\r\n" << true << "";
+        QTest::newRow("server address not an address") << "CLEANUP_NEEDED\r\n1.2.3.4 & calc\r\n" << true << "";
+        QTest::newRow("clean record") << "" << false << "";
+    }
+    void startUpCheckUndoesWhatTheRecordNames() {
+        QFETCH(QString, output);
+        QFETCH(bool, cleaned);
+        QFETCH(QString, hostRoute);
+        _runner->on(TunScripts::startupCheck(), CommandResult{0, output, {}});
+        QFile stale(_folders->tempDir() + QStringLiteral("/halvovpn_tun_1.json"));
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.close();
+        LogCapture log;
+        WindowsTunController tun;
+        tun.onInit();
+        ManualClock::settle();
+
+        QVERIFY(tun.isServiceReady());
+        QVERIFY(!stale.exists());
+        QCOMPARE(log.contains(QStringLiteral("[TUN] Found orphaned routes from previous crash - cleaning up...")), cleaned);
+        QStringList expected{QStringLiteral("powershell -NoProfile -Command ") + TunScripts::startupCheck()};
+        if (cleaned) {
+            expected << QStringLiteral("route delete 0.0.0.0 mask 128.0.0.0") << QStringLiteral("route delete 128.0.0.0 mask 128.0.0.0");
+            if (!hostRoute.isEmpty())
+                expected << QStringLiteral("route delete ") + hostRoute;
+            expected << dnsLine(QStringLiteral("Wi-Fi"), QStringLiteral("source=dhcp"))
+                     << dnsLine(QStringLiteral("Ethernet"), QStringLiteral("source=dhcp"))
+                     << QStringLiteral("powershell -NoProfile -Command ") + TunScripts::registryWrite(0, QString());
+        }
+        QCOMPARE(runLines(), expected);
+        QVERIFY(!tun.routesModified() && !tun.serverIp());
+    }
+
+    void aDriverThatWillNotLoadIsReported() {
+        _loader->failWith = QStringLiteral("bad image");
+        WindowsTunController tun;
+        awaitTask(tun.initializeTunService(), _clock.get());
+        QVERIFY(!tun.isServiceReady());
+        QCOMPARE(tun.errorMessage(),
+                 QStringLiteral("Failed to initialize TUN service: Exception: WinTun service initialization failed"));
+    }
+};
+
+QTEST_GUILESS_MAIN(WindowsTunControllerTest)
+#include "tst_windowstuncontroller.moc"
