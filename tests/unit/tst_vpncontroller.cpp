@@ -1,4 +1,6 @@
+#include "app/controllers/networkcontroller.h"
 #include "app/controllers/vpncontroller.h"
+#include "app/core/servicelocator.h"
 #include "app/controllers/windowskillswitch.h"
 #include "app/core/logger.h"
 #include "app/utils/appconstants.h"
@@ -15,6 +17,20 @@
 using namespace std::chrono_literals;
 
 namespace {
+// Counts the forced lookups (they start at the first public address service).
+class CountingTransport : public NetworkLookupTransport {
+public:
+    int *forced;
+    explicit CountingTransport(int *counter) : forced(counter) {}
+    QCoro::Task<QJsonValue> mainCurrentIp() override { co_return QJsonValue(); }
+    QCoro::Task<QJsonValue> mainGeoInfo(QString) override { co_return QJsonValue(); }
+    QCoro::Task<QByteArray> get(QString url, std::chrono::milliseconds) override {
+        if (url.endsWith(QLatin1String("/ip")) && url.contains(QLatin1String("httpbin")))
+            ++*forced;
+        co_return QByteArray("198.51.100.7");
+    }
+};
+
 QuickServer server(const QString &id = QStringLiteral("12"), const QString &config = ServerFixtures::vmessLink("203.0.113.10")) {
     QuickServer::Fields fields;
     fields.id = id;
@@ -370,6 +386,42 @@ private slots:
         QCOMPARE(env().accountFake.deductions, 1);
         QCOMPARE(env().accountFake.user->rewardedCoins, 150);
         QCOMPARE(vpn().status(), VpnStatus::connected);
+    }
+
+    void refreshTriggersAroundTheConnection() {
+        int forced = 0;
+        ServiceLocator::instance().put<NetworkController>(
+            new NetworkController(std::make_unique<CountingTransport>(&forced)));
+        vpn().onInit();
+        clock().advance(100ms);
+        vpn().setSelectedServer(server());
+        run(vpn().toggleConnection());
+        QCOMPARE(forced, 1); // once on establishment
+
+        // Another server while connected: at once, after 1 s and after 3 s.
+        vpn().setSelectedServer(server(QStringLiteral("13"), ServerFixtures::vmessLink("203.0.113.11")));
+        QCOMPARE(forced, 2);
+        clock().advance(1000ms);
+        QCOMPARE(forced, 3);
+        clock().advance(2000ms);
+        QCOMPARE(forced, 4);
+
+        // A disconnect: at once and 3 s later.
+        run(vpn().disconnect());
+        clock().advance(3100ms);
+        QCOMPARE(forced, 6);
+        ServiceLocator::instance().remove<NetworkController>();
+    }
+
+    void noEstablishmentRefreshDuringTheInitialSelection() {
+        int forced = 0;
+        ServiceLocator::instance().put<NetworkController>(
+            new NetworkController(std::make_unique<CountingTransport>(&forced)));
+        env().initialSelection = true;
+        vpn().setSelectedServer(server());
+        run(vpn().toggleConnection());
+        QCOMPARE(forced, 0);
+        ServiceLocator::instance().remove<NetworkController>();
     }
 
     void aManualDisconnectEndsTheSessionSilently() {

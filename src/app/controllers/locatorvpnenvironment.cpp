@@ -2,6 +2,7 @@
 
 #include "app/core/logger.h"
 #include "app/core/servicelocator.h"
+#include "app/services/connectiontrackingservice.h"
 #include "authcontroller.h"
 #include "platform/commandrunner.h"
 #include "platform/platform.h"
@@ -47,6 +48,27 @@ public:
     }
 };
 
+class LocatorVpnEnvironment::Tracking : public VpnTracking {
+public:
+    QPointer<ConnectionTrackingService> service;
+
+    bool hasActiveSession() const override { return service && service->hasActiveSession(); }
+    bool hasBackendSession() const override { return service && service->sessionToken() && service->isActive(); }
+    QCoro::Task<bool> registerConnection(QString city, QString countryName, QString realIp, qint64 serverId,
+                                         QString serverName) override {
+        QPointer target = service;
+        if (!target)
+            co_return false;
+        co_return co_await target->registerConnection(city, countryName, realIp, serverId, serverName);
+    }
+    QCoro::Task<bool> disconnect() override {
+        QPointer target = service;
+        if (!target)
+            co_return false;
+        co_return co_await target->disconnect();
+    }
+};
+
 class LocatorVpnEnvironment::Account : public VpnAccount {
 public:
     std::optional<Snapshot> currentUser() const override {
@@ -71,7 +93,8 @@ public:
     }
 };
 
-LocatorVpnEnvironment::LocatorVpnEnvironment() : _tunnel(std::make_unique<Tunnel>()), _account(std::make_unique<Account>()) {}
+LocatorVpnEnvironment::LocatorVpnEnvironment()
+    : _tunnel(std::make_unique<Tunnel>()), _tracking(std::make_unique<Tracking>()), _account(std::make_unique<Account>()) {}
 
 LocatorVpnEnvironment::~LocatorVpnEnvironment() = default;
 
@@ -96,8 +119,8 @@ VpnTunnel *LocatorVpnEnvironment::ensureTunnel() {
 }
 
 VpnTracking *LocatorVpnEnvironment::tracking() {
-    // Connection tracking is plugged in once its service is registered at start-up.
-    return nullptr;
+    _tracking->service = ServiceLocator::instance().tryFind<ConnectionTrackingService>();
+    return _tracking->service ? _tracking.get() : nullptr;
 }
 
 VpnAccount *LocatorVpnEnvironment::account() { return _account.get(); }

@@ -23,10 +23,12 @@ public:
 
 private:
     class Tunnel;
+    class Tracking;
     class Account;
     VpnTunnel *bind(WindowsTunController *controller);
 
     std::unique_ptr<Tunnel> _tunnel;
+    std::unique_ptr<Tracking> _tracking;
     std::unique_ptr<Account> _account;
     std::function<void()> _onTunnelTimeout;
 };

@@ -1,0 +1,177 @@
+// The whole connection on the simulated machine: VpnController with its production
+// environment, the real tunnel controller, winsim as the Windows tools, the stand-in
+// sing-box and driver. Virtual time runs while the real child processes do their part.
+#include "app/controllers/locatorvpnenvironment.h"
+#include "app/controllers/vpncontroller.h"
+#include "app/controllers/windowstuncontroller.h"
+#include "app/core/logger.h"
+#include "app/core/servicelocator.h"
+#include "app/utils/tunscripts.h"
+#include "platform/knownfolders.h"
+#include "platform/platform.h"
+#include "support/fakevpnenvironment.h"
+#include "support/simulatedmachine.h"
+#include "support/testing.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+const QString kServerIp = QStringLiteral("203.0.113.10");
+const QString kAssets = QStringLiteral(HALVO_STANDINS_DIR "/../bin/assets/windows");
+
+QString link(const QByteArray &id = "b831381d-6324-4d53-ad4f-8cda48b30811") {
+    const QByteArray json = R"({"ps":"Frankfurt 1","add":"203.0.113.10","port":"443","id":")" + id +
+                            R"(","net":"ws","tls":"tls"})";
+    return QStringLiteral("vmess://") + QString::fromLatin1(json.toBase64());
+}
+
+QuickServer server(const QString &config) {
+    QuickServer::Fields fields;
+    fields.id = QStringLiteral("7");
+    fields.country = QStringLiteral("Germany");
+    fields.name = QStringLiteral("Frankfurt 1");
+    fields.ip = kServerIp;
+    fields.config = config;
+    return QuickServer(fields);
+}
+
+template <class Done> bool drive(ManualClock &clock, Done done) {
+    for (int i = 0; i < 6000 && !done(); ++i) {
+        QTest::qWait(5);
+        clock.advance(milliseconds(50));
+    }
+    return done();
+}
+
+void run(ManualClock &clock, QCoro::Task<> task) {
+    bool done = false;
+    [](QCoro::Task<> t, bool &out) -> QCoro::Task<> {
+        co_await std::move(t);
+        out = true;
+    }(std::move(task), done);
+    QVERIFY(drive(clock, [&] { return done; }));
+}
+} // namespace
+
+class TestVpnSimulated : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<SimulatedMachine> _machine;
+    std::unique_ptr<QTemporaryDir> _root;
+    std::unique_ptr<FixedFolders> _folders;
+    std::unique_ptr<ManualClock> _clock;
+    std::unique_ptr<RecordingViews> _views;
+    std::unique_ptr<VpnController> _vpn;
+
+    QString outbound(const QString &profile) const {
+        return _machine->state()
+            .value("firewall").toObject().value("profiles").toObject()
+            .value(profile).toObject().value("DefaultOutboundAction").toString();
+    }
+    int prefixedRules() const {
+        int count = 0;
+        for (const QString &name : _machine->firewallRuleNames())
+            count += name.startsWith(QLatin1String("HalvoVPN_")) ? 1 : 0;
+        return count;
+    }
+    bool tunnelAdapterUp() const {
+        for (const QJsonValue &adapter : _machine->state().value("adapters").toArray())
+            if (adapter.toObject().value("name").toString().startsWith(QLatin1String("HalvoVPN-Tun")) &&
+                adapter.toObject().value("up").toBool())
+                return true;
+        return false;
+    }
+    void expectClean() {
+        QCOMPARE(_vpn->status(), VpnStatus::disconnected);
+        QVERIFY(!_vpn->isKillSwitchActive());
+        QCOMPARE(prefixedRules(), 0);
+        QCOMPARE(outbound("Domain"), QStringLiteral("Block"));
+        QCOMPARE(outbound("Private"), QStringLiteral("Allow"));
+        QCOMPARE(outbound("Public"), QStringLiteral("NotConfigured"));
+        QVERIFY(!_machine->hasRoute(QStringLiteral("0.0.0.0"), QStringLiteral("128.0.0.0")));
+        QVERIFY(!_machine->hasRoute(QStringLiteral("128.0.0.0"), QStringLiteral("128.0.0.0")));
+        QTRY_VERIFY_WITH_TIMEOUT(!tunnelAdapterUp(), 5000);
+    }
+
+private slots:
+    void init() {
+        Logger::instance().setConsoleEnabled(false);
+        _machine = std::make_unique<SimulatedMachine>();
+        _machine->setRegistryValue(TunScripts::registryKey, QStringLiteral("RoutesModified"), QStringLiteral("DWORD"), 0);
+        _machine->update([](QJsonObject &state) {
+            QJsonObject firewall = state.value("firewall").toObject();
+            firewall.insert("profiles", QJsonObject{{"Domain", QJsonObject{{"DefaultOutboundAction", "Block"}}},
+                                                    {"Private", QJsonObject{{"DefaultOutboundAction", "Allow"}}},
+                                                    {"Public", QJsonObject{{"DefaultOutboundAction", "NotConfigured"}}}});
+            state.insert("firewall", firewall);
+        });
+        _root = std::make_unique<QTemporaryDir>();
+        _folders = std::make_unique<FixedFolders>(_root->path());
+        QDir().mkpath(_folders->executableDir());
+        QDir().mkpath(_folders->documentsDir());
+        QFile::copy(kAssets + QStringLiteral("/v2ray/sing-box.exe"), _folders->executableDir() + QStringLiteral("/sing-box.exe"));
+        QFile::copy(kAssets + QStringLiteral("/drivers/wintun.dll"), _folders->executableDir() + QStringLiteral("/wintun.dll"));
+        Platform::setFolders(_folders.get());
+        _clock = std::make_unique<ManualClock>();
+        Clock::setCurrent(_clock.get());
+        _views = std::make_unique<RecordingViews>();
+        AppViews::setCurrent(_views.get());
+        auto *tunnel = ServiceLocator::instance().put<WindowsTunController>(new WindowsTunController);
+        QVERIFY(drive(*_clock, [tunnel] { return tunnel->isServiceReady(); }));
+        _vpn = std::make_unique<VpnController>(std::make_unique<LocatorVpnEnvironment>());
+        _vpn->setKillSwitchEnabled(true);
+    }
+
+    void cleanup() {
+        _vpn.reset();
+        if (auto *tunnel = ServiceLocator::instance().tryFind<WindowsTunController>())
+            run(*_clock, tunnel->disconnectTunVPN());
+        ServiceLocator::instance().remove<WindowsTunController>();
+        ManualClock::settle();
+        AppViews::setCurrent(nullptr);
+        Platform::setFolders(nullptr);
+        Clock::setCurrent(nullptr);
+        _machine.reset();
+    }
+
+    void connectsBehindTheKillSwitchAndTakesEverythingDown() {
+        _vpn->setSelectedServer(server(link()));
+        run(*_clock, _vpn->connect());
+        QCOMPARE(_vpn->status(), VpnStatus::connected);
+        QVERIFY(_vpn->isKillSwitchActive());
+        QCOMPARE(prefixedRules(), 9);
+        for (const QString &profile : {"Domain", "Private", "Public"})
+            QCOMPARE(outbound(profile), QStringLiteral("Block"));
+        QVERIFY(_machine->hasRoute(QStringLiteral("0.0.0.0"), QStringLiteral("128.0.0.0")));
+        QVERIFY(tunnelAdapterUp());
+
+        run(*_clock, _vpn->disconnect());
+        expectClean();
+    }
+
+    void failuresLeaveTheMachineClean_data() {
+        QTest::addColumn<bool>("admin");
+        QTest::addColumn<QString>("config");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("tunnel refused") << true << link("") << "Exception: Windows TUN VPN error: Exception: TUN VPN connection failed - controller returned false";
+        QTest::newRow("not administrator") << false << link()
+                                           << "Exception: Windows TUN VPN error: Exception: Administrator privileges required for "
+                                              "Windows kill switch. Please run the app as Administrator.";
+        QTest::newRow("empty configuration") << true << QString() << "Invalid server configuration. Please select another server.";
+    }
+
+    void failuresLeaveTheMachineClean() {
+        QFETCH(bool, admin);
+        QFETCH(QString, config);
+        QFETCH(QString, text);
+        _machine->setAdmin(admin);
+        _vpn->setSelectedServer(server(config));
+        run(*_clock, _vpn->connect());
+        QCOMPARE(_views->textOf(QStringLiteral("Connection Failed")), text);
+        expectClean();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestVpnSimulated)
+#include "tst_vpnsimulated.moc"
