@@ -128,7 +128,13 @@ private slots:
         if (auto *tunnel = ServiceLocator::instance().tryFind<WindowsTunController>())
             run(*_clock, tunnel->disconnectTunVPN());
         ServiceLocator::instance().remove<WindowsTunController>();
-        ManualClock::settle();
+        // The tunnel's close runs its last commands after the object is gone: let them land
+        // before the simulated machine's folder is removed.
+        const auto settled = [this] { return _machine->commandLines().size(); };
+        for (qsizetype before = -1; before != settled();) {
+            before = settled();
+            QTest::qWait(150);
+        }
         AppViews::setCurrent(nullptr);
         Platform::setFolders(nullptr);
         Clock::setCurrent(nullptr);
