@@ -2,8 +2,17 @@
 
 #include "app/core/apperror.h"
 #include "app/core/tasks.h"
+#include "app/controllers/authcontroller.h"
+#include "app/controllers/controllerlinks.h"
+#include "app/controllers/locatorvpnenvironment.h"
+#include "app/controllers/networkcontroller.h"
 #include "app/controllers/servercontroller.h"
+#include "app/controllers/vpncontroller.h"
 #include "app/controllers/windowstuncontroller.h"
+#include "app/services/adminservice.h"
+#include "app/services/apiservice.h"
+#include "app/services/connectiontrackingservice.h"
+#include "app/services/httplookuptransport.h"
 #include "app/services/storageservice.h"
 #include "app/startup/globalerrorhook.h"
 #include "app/utils/appconstants.h"
@@ -66,11 +75,33 @@ QCoro::Task<bool> AppStartup::run() {
 
 QCoro::Task<> AppStartup::registerServices() {
     // Each line registers one object after the ones it looks up. Still to join, in this
-    // order after StorageService: VersionCheckService, the disclosure status log,
-    // AdminService (then initializeAdminServices, not awaited), AuthController, ApiService,
-    // ConnectionTrackingService, VpnController, NetworkController, ServerController,
-    // LegalService, WindowsDesktopController.
+    // order: VersionCheckService and the disclosure status log after StorageService;
+    // LegalService and WindowsDesktopController after ServerController.
     co_await registerStorage();
+    registerAdmin();
+    auto *auth = registerService<AuthController>([] { return new AuthController; },
+                                                 QStringLiteral("✅ [MAIN] Auth controller initialized"));
+    ControllerLinks::attach(auth);
+    registerService<ApiService>([] { return new ApiService; }, QStringLiteral("✅ [MAIN] API service initialized"));
+    auto *tracking = registerService<ConnectionTrackingService>(
+        [] { return new ConnectionTrackingService; }, QStringLiteral("✅ [MAIN] Connection tracking service initialized"));
+    ControllerLinks::attach(tracking);
+    registerService<VpnController>([] { return new VpnController(std::make_unique<LocatorVpnEnvironment>()); },
+                                   QStringLiteral("✅ [MAIN] VPN controller initialized"));
+    registerService<NetworkController>([] { return new NetworkController(std::make_unique<HttpLookupTransport>()); },
+                                       QStringLiteral("✅ [MAIN] Network controller initialized"));
+    auto *servers = registerService<ServerController>([] { return new ServerController; },
+                                                      QStringLiteral("✅ [MAIN] Server controller initialized"));
+    ControllerLinks::attach(servers);
+}
+
+void AppStartup::registerAdmin() {
+    auto *storage = locate<StorageService>();
+    auto *admin = registerService<AdminService>([storage] { return new AdminService(storage); },
+                                                QStringLiteral("✅ [MAIN] Admin service registered"));
+    // The service login and its timers run in the background while start-up goes on.
+    spawn(admin->initializeAdminServices(), QStringLiteral("[MAIN] Admin services"));
+    logLine(QStringLiteral("✅ [MAIN] App initialization proceeding - admin auth running in background"));
 }
 
 QCoro::Task<> AppStartup::registerStorage() {
@@ -133,9 +164,14 @@ bool AppStartup::_loadConfiguration() {
 
 QCoro::Task<> AppStartup::_performFinalVerification() {
     try {
-        // Each check only for a registered type. Still to join, first: AdminService
-        // ("✅ [VERIFY] Admin Service: " + Authenticated / Not Authenticated, from getAdminStatus).
+        // Each check only for a registered type.
         ServiceLocator &locator = ServiceLocator::instance();
+        if (locator.isRegistered<AdminService>()) {
+            const QVariantMap status = co_await locator.find<AdminService>()->getAdminStatus();
+            const bool loggedIn = status.value(QStringLiteral("isLoggedIn")).toBool();
+            logLine(QStringLiteral("✅ [VERIFY] Admin Service: %1")
+                        .arg(loggedIn ? QStringLiteral("Authenticated") : QStringLiteral("Not Authenticated")));
+        }
         if (auto *storage = locator.isRegistered<StorageService>() ? locator.find<StorageService>() : nullptr) {
             if (!storage->isOpen())
                 throw AppError(QStringLiteral("Storage service preferences are not open"));

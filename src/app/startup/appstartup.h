@@ -38,6 +38,7 @@ protected:
 private:
     QCoro::Task<> runDetached();
     QCoro::Task<> registerStorage();
+    void registerAdmin();
     QCoro::Task<> _initializeWindowsDesktop();
     QCoro::Task<> _extractWindowsAssets();
     bool _loadConfiguration();
