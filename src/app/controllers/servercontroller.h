@@ -6,6 +6,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonValue>
 #include <QList>
 #include <QVariantList>
@@ -112,7 +113,7 @@ signals:
     void isInitialSelectionChanged();
 
 private:
-    QCoro::Task<> _initializeServerController();
+    void _initializeServerController();
     void _loadCachedServers();
     void _setQuickTemporaryDefault();
     void _startBackgroundServerRefresh();
@@ -120,6 +121,7 @@ private:
     QCoro::Task<> fetchOnce(quint64 ticket);
     QCoro::Task<> _fetchPublicServersOnly(quint64 ticket);
     QCoro::Task<> _initializeAdminService();
+    static QList<QuickServer> buildServers(const QJsonArray &records);
     void _processServerResponse(const QJsonValue &body, quint64 ticket);
     void _processPublicServersOnly(const QJsonValue &body, quint64 ticket);
     void applyServers(QList<QuickServer> servers, quint64 ticket, bool publicPath);
@@ -127,6 +129,8 @@ private:
     void _setQuickDefaultFromFreshServers();
     void _startLocationBasedRefinement();
     void _handleServerFetchError(const QString &errorText);
+    void hidePrivateServers();
+    int defaultIndex() const;
     void selectAt(const QuickServer &server, int index);
     std::optional<QuickServer> vpnSelectedServer() const;
     void setInitialSelectionDoneAfter(int delayMs);
@@ -162,6 +166,5 @@ private:
     // no longer applies.
     quint64 _selectionGeneration = 0;
     QHash<QString, GeoPoint> _countryCoordinates;
-    QList<quint64> _scheduled;
     bool _closed = false;
 };
