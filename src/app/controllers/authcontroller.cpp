@@ -1,5 +1,6 @@
 #include "authcontroller.h"
 
+#include "app/controllers/locatorhooks.h"
 #include "app/controllers/servercontroller.h"
 #include "app/core/apperror.h"
 #include "app/core/clock.h"
@@ -60,7 +61,7 @@ AppError missingVpnController() { return AppError(QStringLiteral("VpnController 
 } // namespace
 
 AuthController::AuthController(QObject *parent)
-    : Registrable(parent), _storage(locate<StorageService>()) {
+    : Registrable(parent), _storage(locate<StorageService>()), _connection(LocatorHooks::connection()) {
     _api = new ApiService(this);
 }
 

@@ -37,8 +37,8 @@ class AuthController : public Registrable {
     Q_PROPERTY(QString membershipExpiryDate READ membershipExpiryDate NOTIFY currentUserChanged)
 
 public:
-    // What this controller needs of the connection. VpnController provides it; start-up wires
-    // it (setConnectionHooks). Unset hooks fail as a missing VpnController does.
+    // What this controller needs of the connection. By default VpnController, found in the
+    // locator at each call (LocatorHooks); tests set their own.
     struct ConnectionHooks {
         std::function<bool()> isActive;            // connecting, establishing or connected
         std::function<bool()> isUp;                // establishing or connected

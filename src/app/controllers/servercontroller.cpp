@@ -1,6 +1,7 @@
 #include "servercontroller.h"
 
 #include "app/controllers/authcontroller.h"
+#include "app/controllers/locatorhooks.h"
 #include "app/core/apperror.h"
 #include "app/core/clock.h"
 #include "app/core/logger.h"
@@ -106,7 +107,8 @@ struct SearchRaceAwaiter {
 ServerController::ServerController(ApiService *api, StorageService *storage, std::shared_ptr<CountryGeocoder> geocoder,
                                    QObject *parent)
     : Registrable(parent), _api(api ? api : locate<ApiService>()), _storage(storage ? storage : locate<StorageService>()),
-      _geocoder(geocoder ? std::move(geocoder) : std::make_shared<NominatimGeocoder>()) {}
+      _geocoder(geocoder ? std::move(geocoder) : std::make_shared<NominatimGeocoder>()),
+      _hooks(LocatorHooks::serverSelection()) {}
 
 ServerController::~ServerController() = default;
 

@@ -37,8 +37,9 @@ class ServerController : public Registrable {
     Q_PROPERTY(bool isInitialSelection READ isInitialSelection NOTIFY isInitialSelectionChanged)
 
 public:
-    // What this controller needs of VpnController and NetworkController; start-up wires them.
-    // An unset selection hook fails as a missing VpnController does (logged, work goes on).
+    // What this controller needs of VpnController and NetworkController. By default both are
+    // found in the locator at each call (LocatorHooks); tests set their own. A failing
+    // selection hook is logged and the work goes on.
     struct Hooks {
         std::function<std::optional<QuickServer>()> selectedServer;
         std::function<void(const QuickServer &)> setSelectedServer;
