@@ -172,6 +172,25 @@ private slots:
         QVERIFY(f->log.contains(QStringLiteral("Skipping malformed server record")));
     }
 
+    void anOlderAnswerNeverOverwritesANewerList() {
+        answerServers({record("1", "Japan")});
+        ServerController *servers = start();
+        f->run(milliseconds(3000));
+        f->backend.reset();
+        // The first request answers late with the old list, the second at once with the new one.
+        f->backend.setSwitch({{"path", kServersPath}, {"body", QString::fromUtf8(listBody({record("1", "Japan")}))},
+                              {"delayMs", 500}, {"times", 1}});
+        f->backend.setSwitch({{"path", kServersPath}, {"body", QString::fromUtf8(listBody({record("2", "Germany")}))},
+                              {"times", 1}});
+        spawn(servers->fetchServers(), QStringLiteral("older"));
+        QTRY_COMPARE(f->backend.requests(kServersPath).size(), 1);
+        spawn(servers->fetchServers(), QStringLiteral("newer"));
+        QTRY_COMPARE(f->backend.requests(kServersPath).size(), 2);
+        f->settle();
+        QCOMPARE(ids(servers->allServers()), QStringList{"2"});
+        QVERIFY(f->log.contains(QStringLiteral("Dropping an older server list")));
+    }
+
     void nearerCountryWinsAndTiesKeepListOrder_data() {
         QTest::addColumn<bool>("withNetherlands");
         QTest::addColumn<int>("index");
