@@ -262,20 +262,20 @@ private slots:
         std::optional<AuthController::CoinDeduction> second;
         spawn([](AuthController *a, std::optional<AuthController::CoinDeduction> &out, bool &done) -> QCoro::Task<> {
             co_await Clock::current().sleep(milliseconds(0));
-            out = co_await a->deductCoins(50);
+            out = co_await a->deductCoins(30);
             done = true;
         }(auth, second, secondDone), QStringLiteral("second"));
-        const auto first = f->await(auth->deductCoins(50));
+        const auto first = f->await(auth->deductCoins(30));
         f->run(milliseconds(100));
         QVERIFY(first);
         QVERIFY(secondDone);
-        QVERIFY(!second); // the first was still saving; and 30 coins would not pay anyway
-        QCOMPARE(auth->currentUser()->rewardedCoins(), 30);
+        QVERIFY(!second); // the first was still being saved (50 coins would have paid)
+        QCOMPARE(auth->currentUser()->rewardedCoins(), 50);
         const QJsonArray updates = f->backend.requests(QStringLiteral("/custom/v1/update-user"));
         QCOMPARE(updates.size(), 1);
         const QString body = updates.first().toObject().value("body").toString();
-        QCOMPARE(body, QStringLiteral(R"({"userId":102,"userName":"coins","userEmail":"coins@halvovpn.test","firstName":"Carl","lastName":"Coins","membershipStatus":"inactive","activeMembershipPlan":"","lastMembershipPlan":"","membershipExpiryDate":"","lastMembershipExpiryDate":"","rewardedCoins":30})"));
-        QVERIFY(f->storage->read<QString>(QLatin1String(StorageKeys::userData))->contains(QLatin1String("\"rewarded_coins\":30")));
+        QCOMPARE(body, QStringLiteral(R"({"userId":102,"userName":"coins","userEmail":"coins@halvovpn.test","firstName":"Carl","lastName":"Coins","membershipStatus":"inactive","activeMembershipPlan":"","lastMembershipPlan":"","membershipExpiryDate":"","lastMembershipExpiryDate":"","rewardedCoins":50})"));
+        QVERIFY(f->storage->read<QString>(QLatin1String(StorageKeys::userData))->contains(QLatin1String("\"rewarded_coins\":50")));
 
         f->await(auth->refundCoins(*first));
         QCOMPARE(auth->currentUser()->rewardedCoins(), 80);
