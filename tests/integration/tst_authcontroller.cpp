@@ -215,6 +215,19 @@ private slots:
         QVERIFY(!auth->isRefreshing());
     }
 
+    void aPollThatEndsAfterSignOutShowsNothing() {
+        AuthController *auth = signedIn(kMember);
+        f->backend.setSwitch({{"path", "/custom/v1/user/membership/status"},
+                              {"body", R"({"membership_status":"expired","is_expired":true})"}, {"delayMs", 300}, {"times", 1}});
+        spawn(auth->checkMembershipStatus(), QStringLiteral("poll"));
+        f->await(auth->logout());
+        QTest::qWait(600);
+        f->settle();
+        QVERIFY(!auth->isLoggedIn());
+        QVERIFY(!f->views.find(QStringLiteral("Membership Expired")));
+        QVERIFY(f->backend.requests(QStringLiteral("/custom/v1/user/profile")).isEmpty());
+    }
+
     void signOutDisconnectsFirstAndLeavesHomeAlone() {
         AuthController *auth = signedIn(kMember);
         connection.active = true;

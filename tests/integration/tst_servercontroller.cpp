@@ -240,6 +240,27 @@ private slots:
         QCOMPARE(engine.selected->country(), QStringLiteral("Japan"));
     }
 
+    void aManualChoiceDuringTheSearchIsKept() {
+        answerServers({record("1", "Japan"), record("2", "Netherlands")});
+        engine.location = GeoPoint{52.37, 4.89};
+        ServerController *servers = start();
+        f->run(milliseconds(5000));
+        engine.selected.reset();
+        servers->setSelectedServerIndex(-1);
+        geocoder->delay = milliseconds(1000);
+        bool done = false;
+        spawn([](ServerController *s, bool &finished) -> QCoro::Task<> {
+            co_await s->autoSelectDefaultServer();
+            finished = true;
+        }(servers, done), QStringLiteral("search"));
+        f->run(milliseconds(500));
+        servers->selectServerManually(servers->quickServers()[0], 0);
+        f->run(milliseconds(4000));
+        QVERIFY(done);
+        QCOMPARE(servers->selectedServerIndex(), 0);
+        QCOMPARE(engine.selected->country(), QStringLiteral("Japan"));
+    }
+
     void manualSelection() {
         answerServers({record("1", "Japan"), record("2", "Germany")});
         ServerController *servers = start();
