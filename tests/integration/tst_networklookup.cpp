@@ -2,10 +2,13 @@
 // own lookups and, under /hosts/<key>, as every public service.
 #include "app/controllers/networkcontroller.h"
 #include "app/core/logger.h"
+#include "app/core/servicelocator.h"
 #include "app/services/httplookuptransport.h"
+#include "app/services/storageservice.h"
 #include "app/utils/appconstants.h"
 #include "support/networktesting.h"
 #include "support/standinbackend.h"
+#include "support/storagefixture.h"
 
 #include <QJsonObject>
 
@@ -13,6 +16,7 @@ class TestNetworkLookup : public QObject {
     Q_OBJECT
 
     std::unique_ptr<StandinBackend> _backend;
+    std::unique_ptr<StorageFixture> _storageFolders;
     ManualClock _clock;
 
     std::unique_ptr<NetworkController> makeController() {
@@ -27,10 +31,18 @@ private slots:
         QVERIFY(_backend->isRunning());
         AppConstants::loadFromText(_backend->envText());
         qputenv("HALVOVPN_LOOKUP_BASE", (_backend->baseUrl() + QStringLiteral("/hosts")).toUtf8());
+        // The lookup's own ApiService reads the registered storage.
+        _storageFolders = std::make_unique<StorageFixture>();
+        auto storage = std::make_unique<StorageService>();
+        awaitTask(storage->init());
+        ServiceLocator::instance().put<StorageService>(storage.release());
     }
 
     void cleanup() {
         qunsetenv("HALVOVPN_LOOKUP_BASE");
+        ServiceLocator::instance().remove<StorageService>();
+        ManualClock::settle();
+        _storageFolders.reset();
         _backend.reset();
         AppConstants::resetForTests();
         Clock::setCurrent(nullptr);

@@ -128,7 +128,13 @@ private slots:
         if (auto *tunnel = ServiceLocator::instance().tryFind<WindowsTunController>())
             run(*_clock, tunnel->disconnectTunVPN());
         ServiceLocator::instance().remove<WindowsTunController>();
-        ManualClock::settle();
+        // The tunnel's close runs its last commands after the object is gone: let them land
+        // before the simulated machine's folder is removed.
+        const auto settled = [this] { return _machine->commandLines().size(); };
+        for (qsizetype before = -1; before != settled();) {
+            before = settled();
+            QTest::qWait(150);
+        }
         AppViews::setCurrent(nullptr);
         Platform::setFolders(nullptr);
         Clock::setCurrent(nullptr);
@@ -148,6 +154,34 @@ private slots:
 
         run(*_clock, _vpn->disconnect());
         expectClean();
+    }
+
+    void aTunnelLeftUpIsAdoptedOnlyWithItsRoutes_data() {
+        QTest::addColumn<bool>("routes");
+        QTest::newRow("routes in place") << true;
+        QTest::newRow("routes gone") << false;
+    }
+
+    void aTunnelLeftUpIsAdoptedOnlyWithItsRoutes() {
+        QFETCH(bool, routes);
+        // What an earlier run left: sing-box's adapter and, unless the start-up clean-up
+        // took them away, the half-default routes into it.
+        _machine->update([](QJsonObject &state) {
+            QJsonArray adapters = state.value("adapters").toArray();
+            adapters.append(QJsonObject{{"name", "HalvoVPN-Tun-1700000000000"}, {"up", true}, {"owner_pid", 0}});
+            state.insert("adapters", adapters);
+            state.insert("processes", QJsonArray{QJsonObject{{"image", "sing-box.exe"}, {"pid", 0}}});
+        });
+        if (routes) {
+            _machine->addRoute(QStringLiteral("0.0.0.0"), QStringLiteral("128.0.0.0"), QStringLiteral("172.19.0.1"));
+            _machine->addRoute(QStringLiteral("128.0.0.0"), QStringLiteral("128.0.0.0"), QStringLiteral("172.19.0.1"));
+        }
+        _vpn->onInit();
+        drive(*_clock, [this] { return _clock->elapsedMs() > 3000; });
+        QCOMPARE(_vpn->status(), routes ? VpnStatus::connected : VpnStatus::disconnected);
+        QCOMPARE(_vpn->isStatusPolling(), routes);
+        QCOMPARE(tunnelAdapterUp(), routes);
+        QCOMPARE(_machine->commandLines().contains(QStringLiteral("taskkill /f /im sing-box.exe")), !routes);
     }
 
     void failuresLeaveTheMachineClean_data() {

@@ -45,6 +45,8 @@ private slots:
         QTest::newRow("json token") << "{\"session_token\":\"s3cr3t\"}" << "{\"session_token\":\"***\"}";
         QTest::newRow("reset code") << "{\"email\":\"a@b.c\",\"code\":\"123456\"}" << "{\"email\":\"a@b.c\",\"code\":\"***\"}";
         QTest::newRow("query text") << "GET /x?token=abc&page=2" << "GET /x?token=***&page=2";
+        QTest::newRow("prose about a token") << "❌ [STORAGE] Error reading user token: Exception: disk full"
+                                             << "❌ [STORAGE] Error reading user token: Exception: disk full";
         QTest::newRow("device id") << "device 4f9c2a1e-3b7d-4c8e-9f10-2a3b4c5d6e7f registered"
                                    << "device *** registered";
         QTest::newRow("ordinary text") << "✅ [TUN] Added server route through original gateway: 192.168.1.1"

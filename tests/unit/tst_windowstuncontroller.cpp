@@ -31,18 +31,31 @@ const QString kLink = shareLink(R"({"ps":"Frankfurt 1","add":"vpn.example.com","
 // A runner whose matching commands take virtual time to answer.
 class SlowCommandRunner : public FakeCommandRunner {
 public:
-    void slow(const QString &lineContains, milliseconds delay) { _slow.append({lineContains, delay}); }
+    // The first `times` matching commands are slow.
+    void slow(const QString &lineContains, milliseconds delay, int times = 1000) {
+        _slow.append(Slow{lineContains, delay, times});
+    }
 
     QCoro::Task<CommandResult> run(const QString &tool, const QStringList &arguments) override {
         const QString line = (QStringList{tool} + arguments).join(QLatin1Char(' '));
-        for (const auto &[text, delay] : _slow)
-            if (line.contains(text))
-                co_await Clock::current().sleep(delay);
+        milliseconds delay{0};
+        for (Slow &slow : _slow)
+            if (line.contains(slow.text) && slow.times > 0) {
+                --slow.times;
+                delay += slow.delay;
+            }
+        if (delay.count() > 0)
+            co_await Clock::current().sleep(delay);
         co_return co_await FakeCommandRunner::run(tool, arguments);
     }
 
 private:
-    QList<std::pair<QString, milliseconds>> _slow;
+    struct Slow {
+        QString text;
+        milliseconds delay;
+        int times;
+    };
+    QList<Slow> _slow;
 };
 
 // The result of a connect that the test drives step by step.
@@ -375,6 +388,26 @@ private slots:
         QVERIFY(!_runner->started.last() || !_runner->started.last()->isRunning());
         QVERIFY(!tempHasConfigFiles());
         QCOMPARE(tun->connectionStatus(), TunConnectionStatus::Disconnected);
+    }
+
+    void aNewAttemptWaitsForTheTimedOutOneToUndoItsChanges() {
+        _runner->slow(QStringLiteral("route print"), milliseconds(40000), 1);
+        auto tun = readyController();
+        PendingConnect first, second;
+        startConnect(*tun, first, kLink, kServerIp);
+        _clock->advance(milliseconds(30000));
+        QCOMPARE(first.result, std::optional<bool>(false));
+
+        startConnect(*tun, second, kLink, kServerIp);
+        _clock->advance(milliseconds(5000));
+        QCOMPARE(_runner->started.size(), 1); // the first attempt has not stopped yet
+        // It stops at 48.5 s; the second then needs its 8.5 s of waits, inside its own limit.
+        _clock->advance(milliseconds(23000));
+        QCOMPARE(second.result, std::optional<bool>(true));
+        QCOMPARE(_runner->started.size(), 2);
+        QVERIFY(_runner->started.last()->isRunning());
+        QCOMPARE(tun->connectionStatus(), TunConnectionStatus::Connected);
+        QCOMPARE(registryWrites(), (QStringList{QStringLiteral("0/"), QStringLiteral("1/") + kServerIp}));
     }
 
     void singBoxExitWhileConnected_data() {

@@ -251,7 +251,7 @@ QCoro::Task<bool> WindowsTunController::executeConnection(std::shared_ptr<Attemp
         setErrorMessage(failure);
         setConnectionStatus(TunConnectionStatus::Error);
     }
-    co_await disconnectTunVPN();
+    co_await takeDown();
     co_return false;
 }
 
@@ -475,9 +475,16 @@ void WindowsTunController::deleteConfigFile() {
 }
 
 QCoro::Task<> WindowsTunController::disconnectTunVPN() {
-    QPointer self(this);
+    // An attempt still under way stops at its next step and undoes what it changed.
     if (_attempt)
         _attempt->cancelled = true;
+    co_await takeDown();
+}
+
+// Leaves the attempts alone: a failing attempt takes itself down while a newer one may be
+// waiting for it to finish.
+QCoro::Task<> WindowsTunController::takeDown() {
+    QPointer self(this);
     setConnectionStatus(TunConnectionStatus::Disconnecting);
     QString failure;
     try {

@@ -77,6 +77,7 @@ private:
     QCoro::Task<> captureOriginalGateway();
     QCoro::Task<> setupWindowsRoutes(std::shared_ptr<Attempt> attempt);
     QCoro::Task<> restoreWindowsRoutes();
+    QCoro::Task<> takeDown();
     void stopSingBox();
     void deleteConfigFile();
     void onSingBoxFinished(int exitCode);

@@ -15,9 +15,12 @@ struct SecretPattern {
 // Patterns that look like credentials even when nobody registered them as secrets.
 const QList<SecretPattern> &secretPatterns() {
     const auto caseless = QRegularExpression::CaseInsensitiveOption;
-    // "password": ..., token=..., "code": ... and the like in JSON or query text
-    const QString key = QStringLiteral("((?:\"code\"|\\b(?:[a-z_]*password|[a-z_]*token|reset_code|"
-                                       "verification_code|device_id|secret|authorization)\"?)\\s*[:=]\\s*");
+    // "password": ..., token=..., "code": ... in JSON or query text. An unquoted "token:" is
+    // prose ("Error reading user token: ...") and is left alone.
+    const QString names = QStringLiteral("(?:[a-z_]*password|[a-z_]*token|reset_code|verification_code|device_id|"
+                                         "secret|authorization");
+    const QString key = QStringLiteral("((?:\"") + names + QStringLiteral("|code)\"\\s*:|\\b") + names +
+                        QStringLiteral("|code)\\s*=)\\s*");
     static const QList<SecretPattern> patterns = {
         // Authorization headers and bearer tokens
         {QRegularExpression(QStringLiteral("(Bearer\\s+)[A-Za-z0-9._~+/=-]+"), caseless), QStringLiteral("\\1***")},

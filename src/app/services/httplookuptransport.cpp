@@ -1,6 +1,6 @@
 #include "httplookuptransport.h"
 
-#include "app/utils/appconstants.h"
+#include "apiservice.h"
 #include "httpclient.h"
 
 #include <QJsonDocument>
@@ -9,6 +9,7 @@
 #include <QUrlQuery>
 
 namespace {
+// The lookups' answers as JSON whatever content type the service declared.
 QJsonValue jsonOrText(const QByteArray &body) {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(body, &error);
@@ -18,32 +19,36 @@ QJsonValue jsonOrText(const QByteArray &body) {
 }
 } // namespace
 
-QCoro::Task<QByteArray> HttpLookupTransport::fetch(QString url, std::chrono::milliseconds timeout, int maxRedirects) {
+HttpLookupTransport::HttpLookupTransport() = default;
+
+HttpLookupTransport::~HttpLookupTransport() = default;
+
+ApiService &HttpLookupTransport::api() {
+    if (!_api)
+        _api = std::make_unique<ApiService>();
+    return *_api;
+}
+
+QCoro::Task<QJsonValue> HttpLookupTransport::mainCurrentIp() {
+    const HttpResponse response = co_await api().getCurrentIP();
+    co_return jsonOrText(response.rawBody);
+}
+
+QCoro::Task<QJsonValue> HttpLookupTransport::mainGeoInfo(QString ip) {
+    const HttpResponse response = co_await api().getGeoIPInfo(ip);
+    co_return jsonOrText(response.rawBody);
+}
+
+QCoro::Task<QByteArray> HttpLookupTransport::get(QString url, std::chrono::milliseconds timeout) {
     HttpClient::Options options;
     options.connectTimeout = timeout;
     options.sendTimeout = timeout;
     options.receiveTimeout = timeout;
-    options.maxRedirects = maxRedirects;
+    options.maxRedirects = 2;
     HttpClient client(options);
     const QUrl parsed(url);
     QUrl withoutQuery = parsed;
     withoutQuery.setQuery(QString());
     const HttpResponse response = co_await client.get(withoutQuery.toString(), QUrlQuery(parsed.query()));
     co_return response.rawBody;
-}
-
-QCoro::Task<QJsonValue> HttpLookupTransport::mainCurrentIp() {
-    const QByteArray body = co_await fetch(AppConstants::ipifyUrl() + QStringLiteral("?format=json"),
-                                           AppConstants::getAdaptiveTimeout(QStringLiteral("ip_detection")), 5);
-    co_return jsonOrText(body);
-}
-
-QCoro::Task<QJsonValue> HttpLookupTransport::mainGeoInfo(QString ip) {
-    const QByteArray body = co_await fetch(AppConstants::geoipUrl() + QLatin1Char('/') + ip + QStringLiteral("/json/"),
-                                           AppConstants::getAdaptiveTimeout(QStringLiteral("geo_location")), 5);
-    co_return jsonOrText(body);
-}
-
-QCoro::Task<QByteArray> HttpLookupTransport::get(QString url, std::chrono::milliseconds timeout) {
-    co_return co_await fetch(url, timeout, 2);
 }

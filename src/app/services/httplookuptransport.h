@@ -2,16 +2,25 @@
 
 #include "app/controllers/networklookuptransport.h"
 
-// The network lookup's requests over HttpClient: a fresh client for every request, with
-// no base address, header steps or retries, so a failure reaches the lookup at once.
+#include <memory>
+
+class ApiService;
+
+// The network lookup's requests: the service's own lookups through an ApiService of the
+// lookup's own (built at the first use, as it needs the registered StorageService), and the
+// public services with a fresh HttpClient for every request, with no base address, header
+// steps or retries, so a failure reaches the lookup at once.
 class HttpLookupTransport : public NetworkLookupTransport {
 public:
-    // GET IPIFY_URL + "?format=json", with the "ip_detection" time-outs.
+    HttpLookupTransport();
+    ~HttpLookupTransport() override;
+
     QCoro::Task<QJsonValue> mainCurrentIp() override;
-    // GET GEOIP_URL + "/" + ip + "/json/", with the "geo_location" time-outs.
     QCoro::Task<QJsonValue> mainGeoInfo(QString ip) override;
     QCoro::Task<QByteArray> get(QString url, std::chrono::milliseconds timeout) override;
 
 private:
-    static QCoro::Task<QByteArray> fetch(QString url, std::chrono::milliseconds timeout, int maxRedirects);
+    ApiService &api();
+
+    std::unique_ptr<ApiService> _api;
 };
