@@ -8,7 +8,6 @@
 #include <QPointer>
 #include <QVariant>
 #include <functional>
-#include <memory>
 #include <optional>
 
 class ApiService;
@@ -38,8 +37,8 @@ class AuthController : public Registrable {
     Q_PROPERTY(QString membershipExpiryDate READ membershipExpiryDate NOTIFY currentUserChanged)
 
 public:
-    // What this controller needs of the connection. VpnController provides it; start-up wires
-    // it (setConnectionHooks). Unset hooks fail as a missing VpnController does.
+    // What this controller needs of the connection. By default VpnController, found in the
+    // locator at each call (LocatorHooks); tests set their own.
     struct ConnectionHooks {
         std::function<bool()> isActive;            // connecting, establishing or connected
         std::function<bool()> isUp;                // establishing or connected
@@ -55,8 +54,8 @@ public:
     static constexpr int kMembershipPollSeconds = 300;
     static constexpr int kLeftoverCheckDelayMs = 3000;
 
-    // api: the controller's own backend client; built here when none is given (tests give one).
-    explicit AuthController(std::shared_ptr<ApiService> api = nullptr, QObject *parent = nullptr);
+    // Builds the controller's own backend client and finds the registered StorageService.
+    explicit AuthController(QObject *parent = nullptr);
     ~AuthController() override;
 
     void onInit() override;
@@ -133,9 +132,12 @@ private:
     void storeUser(const User &user);
     void startPollIfNeeded();
     void pollTick();
-    std::optional<QDateTime> parsedExpiry(bool logDaysError) const;
+    void endLeftoverConnection();
+    void showNotice(const QString &title, const QString &text, const QColor &background, int durationMs,
+                    bool top = false, bool sized = true);
+    QCoro::Task<> refreshServerList();
 
-    std::shared_ptr<ApiService> _api;
+    ApiService *_api = nullptr;
     StorageService *_storage = nullptr;
     ConnectionHooks _connection;
     std::optional<User> _currentUser;
@@ -149,6 +151,5 @@ private:
     // generation is dropped, so a late refresh never brings a signed-out account back.
     quint64 _generation = 0;
     Timer *_pollTimer = nullptr;
-    quint64 _leftoverCheck = 0;
     bool _closed = false;
 };

@@ -6,6 +6,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonValue>
 #include <QList>
 #include <QVariantList>
@@ -36,8 +37,9 @@ class ServerController : public Registrable {
     Q_PROPERTY(bool isInitialSelection READ isInitialSelection NOTIFY isInitialSelectionChanged)
 
 public:
-    // What this controller needs of VpnController and NetworkController; start-up wires them.
-    // An unset selection hook fails as a missing VpnController does (logged, work goes on).
+    // What this controller needs of VpnController and NetworkController. By default both are
+    // found in the locator at each call (LocatorHooks); tests set their own. A failing
+    // selection hook is logged and the work goes on.
     struct Hooks {
         std::function<std::optional<QuickServer>()> selectedServer;
         std::function<void(const QuickServer &)> setSelectedServer;
@@ -112,7 +114,7 @@ signals:
     void isInitialSelectionChanged();
 
 private:
-    QCoro::Task<> _initializeServerController();
+    void _initializeServerController();
     void _loadCachedServers();
     void _setQuickTemporaryDefault();
     void _startBackgroundServerRefresh();
@@ -120,6 +122,7 @@ private:
     QCoro::Task<> fetchOnce(quint64 ticket);
     QCoro::Task<> _fetchPublicServersOnly(quint64 ticket);
     QCoro::Task<> _initializeAdminService();
+    static QList<QuickServer> buildServers(const QJsonArray &records);
     void _processServerResponse(const QJsonValue &body, quint64 ticket);
     void _processPublicServersOnly(const QJsonValue &body, quint64 ticket);
     void applyServers(QList<QuickServer> servers, quint64 ticket, bool publicPath);
@@ -127,6 +130,8 @@ private:
     void _setQuickDefaultFromFreshServers();
     void _startLocationBasedRefinement();
     void _handleServerFetchError(const QString &errorText);
+    void hidePrivateServers();
+    int defaultIndex() const;
     void selectAt(const QuickServer &server, int index);
     std::optional<QuickServer> vpnSelectedServer() const;
     void setInitialSelectionDoneAfter(int delayMs);
@@ -162,6 +167,5 @@ private:
     // no longer applies.
     quint64 _selectionGeneration = 0;
     QHash<QString, GeoPoint> _countryCoordinates;
-    QList<quint64> _scheduled;
     bool _closed = false;
 };

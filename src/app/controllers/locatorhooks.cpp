@@ -1,0 +1,44 @@
+#include "locatorhooks.h"
+
+#include "app/core/servicelocator.h"
+#include "networkcontroller.h"
+#include "vpncontroller.h"
+
+#include <QPointer>
+
+namespace LocatorHooks {
+
+AuthController::ConnectionHooks connection() {
+    AuthController::ConnectionHooks hooks;
+    hooks.isActive = [] {
+        const VpnStatus status = locate<VpnController>()->status();
+        return status == VpnStatus::connecting || status == VpnStatus::establishing || status == VpnStatus::connected;
+    };
+    hooks.isUp = [] {
+        const VpnStatus status = locate<VpnController>()->status();
+        return status == VpnStatus::establishing || status == VpnStatus::connected;
+    };
+    hooks.disconnect = []() -> QCoro::Task<> {
+        QPointer vpn = locate<VpnController>();
+        co_await vpn->disconnect();
+    };
+    return hooks;
+}
+
+ServerController::Hooks serverSelection() {
+    ServerController::Hooks hooks;
+    hooks.selectedServer = [] { return locate<VpnController>()->selectedServer(); };
+    hooks.setSelectedServer = [](const QuickServer &server) { locate<VpnController>()->setSelectedServer(server); };
+    hooks.userLocation = []() -> std::optional<GeoPoint> {
+        auto *network = ServiceLocator::instance().tryFind<NetworkController>();
+        if (!network || !network->currentNetwork())
+            return std::nullopt;
+        const NetworkInfo &info = *network->currentNetwork();
+        if (!info.latitude() || !info.longitude())
+            return std::nullopt;
+        return GeoPoint{*info.latitude(), *info.longitude()};
+    };
+    return hooks;
+}
+
+} // namespace LocatorHooks

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "app/utils/appviews.h"
+
+#include <QStringList>
+#include <vector>
+
+// Records what controllers show and where they navigate; installed for one test.
+class RecordingViews : public AppViews {
+public:
+    RecordingViews() { AppViews::setCurrent(this); }
+    ~RecordingViews() override { AppViews::setCurrent(nullptr); }
+
+    void showNotice(const Notice &notice) override { notices.push_back(notice); }
+    void replaceRouteStack(const QString &route) override {
+        routes.append(route);
+        route_ = route;
+    }
+    QString currentRoute() const override { return route_; }
+    void showEmailVerification(const QString &email) override { verifications.append(email); }
+
+    QStringList titles() const {
+        QStringList list;
+        for (const Notice &notice : notices)
+            list.append(notice.title);
+        return list;
+    }
+    const Notice *find(const QString &title) const {
+        for (const Notice &notice : notices)
+            if (notice.title == title)
+                return &notice;
+        return nullptr;
+    }
+
+    std::vector<Notice> notices;
+    QStringList routes;
+    QStringList verifications;
+    QString route_ = QStringLiteral("/disclosure");
+};
