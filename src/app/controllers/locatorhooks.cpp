@@ -18,10 +18,7 @@ AuthController::ConnectionHooks connection() {
         const VpnStatus status = locate<VpnController>()->status();
         return status == VpnStatus::establishing || status == VpnStatus::connected;
     };
-    hooks.disconnect = []() -> QCoro::Task<> {
-        QPointer vpn = locate<VpnController>();
-        co_await vpn->disconnect();
-    };
+    hooks.disconnect = forcedDisconnect();
     return hooks;
 }
 
@@ -39,6 +36,13 @@ ServerController::Hooks serverSelection() {
         return GeoPoint{*info.latitude(), *info.longitude()};
     };
     return hooks;
+}
+
+ConnectionTrackingService::ForcedDisconnect forcedDisconnect() {
+    return []() -> QCoro::Task<> {
+        QPointer vpn = locate<VpnController>();
+        co_await vpn->disconnect();
+    };
 }
 
 } // namespace LocatorHooks

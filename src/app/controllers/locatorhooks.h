@@ -2,12 +2,15 @@
 
 #include "authcontroller.h"
 #include "servercontroller.h"
+#include "app/services/connectiontrackingservice.h"
 
-// The production hooks of the account and server-list controllers: they find VpnController
+// The production hooks of the account, server-list and connection-tracking objects: they find VpnController
 // and NetworkController in the service locator at every call, as the controllers' own
 // defaults. A missing VpnController fails the call with the locator's "not found" error,
 // which the controllers log; a missing NetworkController means no known location.
 namespace LocatorHooks {
 AuthController::ConnectionHooks connection();
 ServerController::Hooks serverSelection();
+// A connection ended elsewhere takes the full disconnect road of the registered VpnController.
+ConnectionTrackingService::ForcedDisconnect forcedDisconnect();
 } // namespace LocatorHooks

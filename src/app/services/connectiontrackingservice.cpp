@@ -1,6 +1,7 @@
 #include "connectiontrackingservice.h"
 
 #include "apiservice.h"
+#include "app/controllers/locatorhooks.h"
 #include "app/core/clock.h"
 #include "app/core/logger.h"
 #include "app/core/servicelocator.h"
@@ -42,7 +43,8 @@ QJsonObject dataOf(const QJsonValue &body) { return body.toObject().value(QStrin
 } // namespace
 
 ConnectionTrackingService::ConnectionTrackingService(DeviceIdService *deviceIds, QObject *parent)
-    : Registrable(parent), _api(locate<ApiService>()), _deviceIds(deviceIds ? deviceIds : &DeviceIdService::instance()) {}
+    : Registrable(parent), _api(locate<ApiService>()), _deviceIds(deviceIds ? deviceIds : &DeviceIdService::instance()),
+      _forcedDisconnect(LocatorHooks::forcedDisconnect()) {}
 
 ConnectionTrackingService::~ConnectionTrackingService() = default;
 

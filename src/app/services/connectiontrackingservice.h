@@ -33,8 +33,8 @@ public:
     static constexpr int kHeartbeatIntervalMs = 30000;
     static constexpr int kSettleDelayMs = 1000;
 
-    // The full disconnect road of the tunnel (VpnController::disconnect). Start-up wires it;
-    // while it is unset a remote disconnect is logged as a missing VpnController.
+    // The full disconnect road of the tunnel: by default the registered VpnController's
+    // (LocatorHooks); tests set their own.
     using ForcedDisconnect = std::function<QCoro::Task<>()>;
 
     // Finds the registered ApiService (throws AppError when there is none). deviceIds

@@ -3,7 +3,6 @@
 #include "app/core/apperror.h"
 #include "app/core/tasks.h"
 #include "app/controllers/authcontroller.h"
-#include "app/controllers/controllerlinks.h"
 #include "app/controllers/locatorvpnenvironment.h"
 #include "app/controllers/networkcontroller.h"
 #include "app/controllers/servercontroller.h"
@@ -79,20 +78,17 @@ QCoro::Task<> AppStartup::registerServices() {
     // LegalService and WindowsDesktopController after ServerController.
     co_await registerStorage();
     registerAdmin();
-    auto *auth = registerService<AuthController>([] { return new AuthController; },
-                                                 QStringLiteral("✅ [MAIN] Auth controller initialized"));
-    ControllerLinks::attach(auth);
+    registerService<AuthController>([] { return new AuthController; },
+                                    QStringLiteral("✅ [MAIN] Auth controller initialized"));
     registerService<ApiService>([] { return new ApiService; }, QStringLiteral("✅ [MAIN] API service initialized"));
-    auto *tracking = registerService<ConnectionTrackingService>(
-        [] { return new ConnectionTrackingService; }, QStringLiteral("✅ [MAIN] Connection tracking service initialized"));
-    ControllerLinks::attach(tracking);
+    registerService<ConnectionTrackingService>([] { return new ConnectionTrackingService; },
+                                               QStringLiteral("✅ [MAIN] Connection tracking service initialized"));
     registerService<VpnController>([] { return new VpnController(std::make_unique<LocatorVpnEnvironment>()); },
                                    QStringLiteral("✅ [MAIN] VPN controller initialized"));
     registerService<NetworkController>([] { return new NetworkController(std::make_unique<HttpLookupTransport>()); },
                                        QStringLiteral("✅ [MAIN] Network controller initialized"));
-    auto *servers = registerService<ServerController>([] { return new ServerController; },
-                                                      QStringLiteral("✅ [MAIN] Server controller initialized"));
-    ControllerLinks::attach(servers);
+    registerService<ServerController>([] { return new ServerController; },
+                                      QStringLiteral("✅ [MAIN] Server controller initialized"));
 }
 
 void AppStartup::registerAdmin() {
