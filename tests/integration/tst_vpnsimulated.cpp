@@ -132,13 +132,9 @@ private slots:
         if (auto *tunnel = ServiceLocator::instance().tryFind<WindowsTunController>())
             run(*_clock, tunnel->disconnectTunVPN());
         ServiceLocator::instance().remove<WindowsTunController>();
-        // The tunnel's close runs its last commands after the object is gone: let them land
-        // before the simulated machine's folder is removed.
-        const auto settled = [this] { return _machine->commandLines().size(); };
-        for (qsizetype before = -1; before != settled();) {
-            before = settled();
-            QTest::qWait(150);
-        }
+        // The tunnel's close runs its last commands after the object is gone: let them end
+        // before the simulated machine goes, or they would land on the next test's machine.
+        QTRY_VERIFY_WITH_TIMEOUT(QProcessCommandRunner::commandsInFlight() == 0, 60000);
         AppViews::setCurrent(nullptr);
         Platform::setFolders(nullptr);
         Clock::setCurrent(nullptr);
