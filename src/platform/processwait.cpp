@@ -36,12 +36,15 @@ protected:
         for (const auto &connection : _connections)
             QObject::disconnect(connection);
         _connections.clear();
-        if (_scheduled)
-            Clock::current().cancel(std::exchange(_scheduled, 0));
+        // Cancelled on the clock it was scheduled on: the current one may have been swapped since.
+        if (_scheduled && Clock::isAlive(_clock))
+            _clock->cancel(_scheduled);
+        _scheduled = 0;
     }
 
     QProcess &_process;
     std::vector<QMetaObject::Connection> _connections;
+    Clock *_clock = nullptr;
     quint64 _scheduled = 0;
 
 private:
@@ -66,7 +69,8 @@ public:
 private:
     void arm() override {
         _connections.push_back(QObject::connect(&_process, &QProcess::finished, [this] { wake(); }));
-        _scheduled = Clock::current().schedule(_limit, nullptr, [this] {
+        _clock = &Clock::current();
+        _scheduled = _clock->schedule(_limit, nullptr, [this] {
             _scheduled = 0;
             wake();
         });

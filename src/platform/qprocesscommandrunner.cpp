@@ -11,6 +11,16 @@
 
 namespace {
 
+int g_commandsInFlight = 0;
+
+// Counts a command for as long as its coroutine lives, also when it is destroyed mid-way.
+struct InFlight {
+    InFlight() { ++g_commandsInFlight; }
+    ~InFlight() { --g_commandsInFlight; }
+    InFlight(const InFlight &) = delete;
+    InFlight &operator=(const InFlight &) = delete;
+};
+
 // Output and the end are held back until someone listens, so a caller that connects after
 // start() returned loses nothing. Text is decoded per stream, so a character split between
 // two chunks arrives whole.
@@ -69,7 +79,10 @@ private:
 
 } // namespace
 
+int QProcessCommandRunner::commandsInFlight() { return g_commandsInFlight; }
+
 QCoro::Task<CommandResult> QProcessCommandRunner::run(const QString &tool, const QStringList &arguments) {
+    const InFlight inFlight;
     QProcess process;
     process.setProgram(ToolLocator::toolPath(tool));
     process.setArguments(arguments);

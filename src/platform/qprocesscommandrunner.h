@@ -8,4 +8,8 @@ public:
     QCoro::Task<std::unique_ptr<RunningProcess>> start(const QString &program,
                                                        const QStringList &arguments) override;
     bool startDetached(const QString &tool, const QStringList &arguments) override;
+
+    // Commands started by run() and not yet ended, across all runners; tests let virtual time
+    // run only while it is 0, so a command's own duration costs no virtual time.
+    static int commandsInFlight();
 };

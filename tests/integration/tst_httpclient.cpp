@@ -101,6 +101,10 @@ private slots:
     void silentPeerGivesAReceiveTimeoutOnTheClock() {
         backend->delayNext(QStringLiteral("/custom/v1/legal/documents"), 60000);
         HttpClient client({backend->baseUrl(), milliseconds(8000), milliseconds(8000), milliseconds(5000)});
+        const auto receiveTimeoutsArmed = [this] {
+            return std::count(clock.requestedDelays().begin(), clock.requestedDelays().end(), 5000);
+        };
+        const auto armedBefore = receiveTimeoutsArmed();
         std::optional<HttpRequestError> failure;
         bool done = false;
         spawn([](HttpClient &c, std::optional<HttpRequestError> &out, bool &finished) -> QCoro::Task<> {
@@ -112,7 +116,8 @@ private slots:
             finished = true;
         }(client, failure, done), QStringLiteral("hanging request"));
         QTRY_COMPARE(backend->requests(QStringLiteral("/custom/v1/legal/documents")).size(), 1);
-        QTest::qWait(50); // the request is out; only the answer is missing
+        // The request is out and the client knows it: only the answer is missing.
+        QTRY_COMPARE(receiveTimeoutsArmed(), armedBefore + 1);
         clock.advance(milliseconds(4999));
         QVERIFY(!done);
         clock.advance(milliseconds(1));

@@ -6,6 +6,7 @@
 #include "app/utils/tunscripts.h"
 #include "platform/knownfolders.h"
 #include "platform/platform.h"
+#include "platform/qprocesscommandrunner.h"
 #include "support/simulatedmachine.h"
 #include "support/testing.h"
 
@@ -34,12 +35,13 @@ void placeComponents(const KnownFolders &folders) {
     QFile::copy(kAssets + QStringLiteral("/drivers/wintun.dll"), folders.executableDir() + QStringLiteral("/wintun.dll"));
 }
 
-// Runs the event loop until done; virtual time advances only while a delay of the
-// controller is pending besides the connection limit.
+// Runs the event loop until done; virtual time advances only while no command is running
+// and a delay of the controller is pending besides the connection limit. A command's real
+// duration (long on a loaded machine) so never counts against the limit or its own time-out.
 template <class Done> bool drive(ManualClock &clock, Done done, int pendingBesidesLimit = 1) {
-    for (int i = 0; i < 4000 && !done(); ++i) {
+    for (QDeadlineTimer limit(60000); !limit.hasExpired() && !done();) {
         QTest::qWait(5);
-        if (clock.pendingCount() > pendingBesidesLimit)
+        if (QProcessCommandRunner::commandsInFlight() == 0 && clock.pendingCount() > pendingBesidesLimit)
             clock.advance(milliseconds(100));
     }
     return done();
@@ -133,13 +135,15 @@ private slots:
 
         QCOMPARE(run(*_clock, tun.connectTunVPN(link(), kServerIp)), std::optional<bool>(true));
 
-        const QJsonObject state = _machine->state();
-        bool adapterUp = false;
-        for (const QJsonValue &adapter : state.value("adapters").toArray())
-            if (adapter.toObject().value("name").toString() == tun.interfaceName())
-                adapterUp = adapter.toObject().value("up").toBool() &&
-                            adapter.toObject().value("address").toString() == QLatin1String("172.19.0.1/30");
-        QVERIFY2(adapterUp, qPrintable(adapterNames(state)));
+        // sing-box brings its adapter up on its own time; the controller only sees it running.
+        const auto adapterUp = [&] {
+            for (const QJsonValue &adapter : _machine->state().value("adapters").toArray())
+                if (adapter.toObject().value("name").toString() == tun.interfaceName())
+                    return adapter.toObject().value("up").toBool() &&
+                           adapter.toObject().value("address").toString() == QLatin1String("172.19.0.1/30");
+            return false;
+        };
+        QTRY_VERIFY2(adapterUp(), qPrintable(adapterNames(_machine->state())));
         QVERIFY(_machine->hasRoute(QStringLiteral("0.0.0.0"), QStringLiteral("128.0.0.0")));
         QVERIFY(_machine->hasRoute(QStringLiteral("128.0.0.0"), QStringLiteral("128.0.0.0")));
         QVERIFY(_machine->hasRoute(kServerIp, QStringLiteral("255.255.255.255")));
@@ -190,7 +194,10 @@ private slots:
             out = co_await t.connectTunVPN(l, kServerIp);
         }(tun, failure == QLatin1String("rejected") ? link("") : link(), result);
         if (failure == QLatin1String("ends")) {
-            QVERIFY(drive(*_clock, [&] { return !_machine->state().value("processes").toArray().isEmpty(); }));
+            // Virtual time stops once sing-box is started, so it is ended during the waits for
+            // its interface however long it takes to list itself.
+            QVERIFY(drive(*_clock, [&] { return log.contains(QStringLiteral("[V2RAY] Process started with PID")); }));
+            QTRY_VERIFY(!_machine->state().value("processes").toArray().isEmpty());
             ::kill(pid_t(_machine->state().value("processes").toArray().at(0).toObject().value("pid").toInteger()), SIGTERM);
         }
         QVERIFY(drive(*_clock, [&] { return result.has_value(); }));

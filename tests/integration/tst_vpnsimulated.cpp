@@ -1,6 +1,6 @@
 // The whole connection on the simulated machine: VpnController with its production
 // environment, the real tunnel controller, winsim as the Windows tools, the stand-in
-// sing-box and driver. Virtual time runs while the real child processes do their part.
+// sing-box and driver. Virtual time runs between the commands of the real child processes.
 #include "app/controllers/locatorvpnenvironment.h"
 #include "app/controllers/vpncontroller.h"
 #include "app/controllers/windowstuncontroller.h"
@@ -9,6 +9,7 @@
 #include "app/utils/tunscripts.h"
 #include "platform/knownfolders.h"
 #include "platform/platform.h"
+#include "platform/qprocesscommandrunner.h"
 #include "support/fakevpnenvironment.h"
 #include "support/simulatedmachine.h"
 #include "support/testing.h"
@@ -36,10 +37,13 @@ QuickServer server(const QString &config) {
     return QuickServer(fields);
 }
 
+// Virtual time moves only while no command is running: a command's real duration (long on
+// a loaded machine) so never counts against the connection limit or the command's time-out.
 template <class Done> bool drive(ManualClock &clock, Done done) {
-    for (int i = 0; i < 6000 && !done(); ++i) {
+    for (QDeadlineTimer limit(60000); !limit.hasExpired() && !done();) {
         QTest::qWait(5);
-        clock.advance(milliseconds(50));
+        if (QProcessCommandRunner::commandsInFlight() == 0)
+            clock.advance(milliseconds(50));
     }
     return done();
 }
@@ -128,13 +132,9 @@ private slots:
         if (auto *tunnel = ServiceLocator::instance().tryFind<WindowsTunController>())
             run(*_clock, tunnel->disconnectTunVPN());
         ServiceLocator::instance().remove<WindowsTunController>();
-        // The tunnel's close runs its last commands after the object is gone: let them land
-        // before the simulated machine's folder is removed.
-        const auto settled = [this] { return _machine->commandLines().size(); };
-        for (qsizetype before = -1; before != settled();) {
-            before = settled();
-            QTest::qWait(150);
-        }
+        // The tunnel's close runs its last commands after the object is gone: let them end
+        // before the simulated machine goes, or they would land on the next test's machine.
+        QTRY_VERIFY_WITH_TIMEOUT(QProcessCommandRunner::commandsInFlight() == 0, 60000);
         AppViews::setCurrent(nullptr);
         Platform::setFolders(nullptr);
         Clock::setCurrent(nullptr);

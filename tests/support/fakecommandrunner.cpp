@@ -2,6 +2,8 @@
 
 #include "app/core/apperror.h"
 
+#include <algorithm>
+
 void FakeCommandRunner::on(const QString &lineContains, CommandResult result) {
     on([lineContains](const Call &call) { return call.line().contains(lineContains); }, std::move(result));
 }
@@ -15,6 +17,14 @@ void FakeCommandRunner::failToStart(const QString &lineContains) {
     _rules.prepend(Rule{[lineContains](const Call &call) { return call.line().contains(lineContains); }, {}, true});
 }
 
+void FakeCommandRunner::hold(const QString &lineContains) { _holds << lineContains; }
+
+void FakeCommandRunner::release() {
+    _holds.clear();
+    for (auto handle : std::exchange(_held, {}))
+        handle.resume();
+}
+
 const FakeCommandRunner::Rule *FakeCommandRunner::match(const Call &call) const {
     for (const Rule &rule : _rules)
         if (rule.matcher(call))
@@ -25,6 +35,16 @@ const FakeCommandRunner::Rule *FakeCommandRunner::match(const Call &call) const 
 QCoro::Task<CommandResult> FakeCommandRunner::run(const QString &tool, const QStringList &arguments) {
     const Call call{tool, arguments};
     _calls.append(call);
+    if (std::any_of(_holds.begin(), _holds.end(), [&call](const QString &text) { return call.line().contains(text); })) {
+        struct Held {
+            std::vector<std::coroutine_handle<>> &held;
+            bool await_ready() const noexcept { return false; }
+            void await_suspend(std::coroutine_handle<> handle) { held.push_back(handle); }
+            void await_resume() const noexcept {}
+        };
+        Held held{_held}; // named: GCC 12 mishandles some temporaries of a co_await expression
+        co_await held;
+    }
     const Rule *rule = match(call);
     if (rule && rule->failStart)
         throw AppError(QStringLiteral("Failed to start %1").arg(tool));

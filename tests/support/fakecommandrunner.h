@@ -3,7 +3,9 @@
 #include "platform/commandrunner.h"
 
 #include <QList>
+#include <coroutine>
 #include <functional>
+#include <vector>
 
 // A scripted CommandRunner: records every call and answers from rules added with on().
 // Calls no rule matches succeed with exit code 0 and empty output.
@@ -21,6 +23,10 @@ public:
     void on(Matcher matcher, CommandResult result);
     // Makes matching calls fail to start.
     void failToStart(const QString &lineContains);
+    // Keeps matching calls running, as a slow tool would, until release() lets them answer.
+    void hold(const QString &lineContains);
+    void release();
+    int heldCount() const { return int(_held.size()); }
 
     QCoro::Task<CommandResult> run(const QString &tool, const QStringList &arguments) override;
     QCoro::Task<std::unique_ptr<RunningProcess>> start(const QString &program,
@@ -57,4 +63,6 @@ private:
 
     QList<Rule> _rules;
     QList<Call> _calls;
+    QStringList _holds;
+    std::vector<std::coroutine_handle<>> _held;
 };

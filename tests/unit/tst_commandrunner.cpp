@@ -64,6 +64,27 @@ private slots:
         QCOMPARE(result.exitCode, -1);
     }
 
+    // The time-out is cancelled on the clock it was set on, though the current clock changed
+    // meanwhile (as between two tests): the other clock's events stay, none is left behind.
+    void aCommandCancelsItsTimeOutOnTheClockItWasSetOn() {
+        writeTool("route", "sleep 0.3\n");
+        ManualClock first;
+        Clock::setCurrent(&first);
+        QCoro::Task<CommandResult> task = runner.run("route", {"print"});
+        QCOMPARE(QProcessCommandRunner::commandsInFlight(), 1);
+        QTRY_COMPARE(first.pendingCount(), 1);
+        ManualClock second;
+        Clock::setCurrent(&second);
+        bool fired = false;
+        second.schedule(milliseconds(10), nullptr, [&fired] { fired = true; });
+        QCOMPARE(awaitTask(std::move(task)).exitCode, 0);
+        QCOMPARE(QProcessCommandRunner::commandsInFlight(), 0);
+        QCOMPARE(first.pendingCount(), 0);
+        second.advance(milliseconds(10));
+        QVERIFY(fired);
+        Clock::setCurrent(nullptr);
+    }
+
     void longLivedProcessStreamsOutputAndEndsWhenKilled() {
         writeTool("longlived", "echo started\necho warming >&2\nread line\necho \"got $line\"\nexec sleep 60\n");
         std::unique_ptr<RunningProcess> process = awaitTask(runner.start(tools.filePath("longlived"), {}));

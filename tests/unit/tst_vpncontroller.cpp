@@ -241,6 +241,20 @@ private slots:
         QCOMPARE(env().tunnelFake.disconnects, 0);
     }
 
+    // The controller goes while a poll's adapter query still runs (as at shutdown): the
+    // poll's end touches nothing of it. A use-after-free here shows under the sanitizers.
+    void aPollOutlivingItsControllerTouchesNothingOfIt() {
+        vpn().setSelectedServer(server());
+        run(vpn().toggleConnection());
+        QVERIFY(vpn().isStatusPolling());
+        _runner->hold(QStringLiteral("Get-NetAdapter"));
+        clock().advance(30000ms);
+        QCOMPARE(_runner->heldCount(), 1);
+        _vpn.reset();
+        _runner->release(); // the query finds no adapter
+        ManualClock::settle();
+    }
+
     void aTunnelUpAtStartIsAdoptedOnlyWithItsRoutes_data() {
         QTest::addColumn<bool>("routes");
         QTest::newRow("routes in place") << true;

@@ -227,6 +227,28 @@ private slots:
         QVERIFY(!KillSwitchState::exists());
     }
 
+    // The kill switch goes (its controller closed) while the lift sets the profiles: the lift
+    // still puts every profile back from its own copy of the saved policy.
+    void aLiftOutlivingTheKillSwitchStillRestoresEveryProfile() {
+        givenPolicy(QStringLiteral("Domain=Block\r\nPrivate=Allow\r\nPublic=NotConfigured\r\n"));
+        auto killSwitch = std::make_unique<WindowsKillSwitch>();
+        enable(*killSwitch);
+        runner().clear();
+        runner().hold(QStringLiteral("Set-NetFirewallProfile"));
+        bool done = false;
+        [](WindowsKillSwitch &k, bool &out) -> QCoro::Task<> {
+            co_await k.disable();
+            out = true;
+        }(*killSwitch, done);
+        QCOMPARE(runner().heldCount(), 1);
+        killSwitch.reset();
+        runner().release();
+        QVERIFY(done);
+        QCOMPARE(policySets(), (QStringList{"Set-NetFirewallProfile -Profile Domain -DefaultOutboundAction Block",
+                                            "Set-NetFirewallProfile -Profile Private -DefaultOutboundAction Allow",
+                                            "Set-NetFirewallProfile -Profile Public -DefaultOutboundAction NotConfigured"}));
+    }
+
     void aFailedLiftKeepsTheBlockMarkedForAnotherTry() {
         givenPolicy(QStringLiteral("Domain=Allow\r\nPrivate=Allow\r\nPublic=NotConfigured\r\n"));
         WindowsKillSwitch killSwitch;

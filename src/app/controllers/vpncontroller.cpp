@@ -427,9 +427,12 @@ bool VpnController::isVpnTrulyEstablished() const {
 }
 
 QCoro::Task<bool> VpnController::isWindowsTunServiceRunning() {
+    QPointer self(this);
     try {
         const CommandResult result = co_await Platform::commands().runPowerShell(
             QStringLiteral("Get-NetAdapter -Name \"*HalvoVPN-Tun*\" | Select-Object -Property Name, Status"));
+        if (!self)
+            co_return false;
         if (result.exitCode == 0) {
             const QString &out = result.stdOut;
             if ((out.contains(QLatin1String("HalvoVPN-Tun")) || out.contains(QLatin1String("halvovpn-tun"))) &&

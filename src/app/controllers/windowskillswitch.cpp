@@ -177,7 +177,7 @@ QCoro::Task<> WindowsKillSwitch::applyBlock(QString address, int port) {
         co_return;
     logLine(QStringLiteral("❌ [HALVOVPN] Error enabling Windows kill switch: ") + failure);
     logLine(QStringLiteral("🧹 [HALVOVPN] Cleaning up Windows kill switch on failure..."));
-    co_await undoAfterFailure();
+    co_await undoAfterFailure(_originalPolicy);
     if (!self)
         co_return;
     setActive(false);
@@ -185,10 +185,11 @@ QCoro::Task<> WindowsKillSwitch::applyBlock(QString address, int port) {
     std::rethrow_exception(failed);
 }
 
-QCoro::Task<> WindowsKillSwitch::undoAfterFailure() {
+// Needs nothing of the kill switch, which may go while the rules are removed.
+QCoro::Task<> WindowsKillSwitch::undoAfterFailure(OutboundPolicy original) {
     co_await removeRules();
     try {
-        co_await FirewallPolicy::restore(_originalPolicy);
+        co_await FirewallPolicy::restore(original);
     } catch (const std::exception &error) {
         logLine(QStringLiteral("❌ [HALVOVPN] Windows cleanup error: ") + errorText(error));
     }

@@ -57,7 +57,7 @@ signals:
 
 private:
     QCoro::Task<> applyBlock(QString address, int port);
-    QCoro::Task<> undoAfterFailure();
+    static QCoro::Task<> undoAfterFailure(OutboundPolicy original);
     QCoro::Task<> setupRules(QString address, int port);
     static QCoro::Task<> runNetsh(QStringList arguments);
     static QCoro::Task<> removeRules();

@@ -8,7 +8,7 @@
 TransferWatch::TransferWatch(QNetworkReply *reply, Timeouts timeouts) : _reply(reply), _timeouts(timeouts) {}
 
 TransferWatch::~TransferWatch() {
-    if (_timer)
+    if (_timer && Clock::isAlive(_clock))
         _clock->cancel(_timer);
 }
 
@@ -42,7 +42,8 @@ void TransferWatch::enter(Phase phase) {
 }
 
 void TransferWatch::arm(Phase phase) {
-    if (_timer)
+    // The clock the timer was set on may be gone (a test's clock) when a transfer outlives it.
+    if (_timer && Clock::isAlive(_clock))
         _clock->cancel(_timer);
     _clock = &Clock::current();
     std::chrono::milliseconds delay = _timeouts.connect;
@@ -66,7 +67,8 @@ void TransferWatch::finish(End end) {
     _done = true;
     _end = end;
     if (_timer) {
-        _clock->cancel(_timer);
+        if (Clock::isAlive(_clock))
+            _clock->cancel(_timer);
         _timer = 0;
     }
     if (_reply)

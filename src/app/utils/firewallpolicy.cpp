@@ -93,7 +93,7 @@ QCoro::Task<> FirewallPolicy::set(const QStringList &profileNames, const QString
 
 QCoro::Task<> FirewallPolicy::setAll(const QString &action) { co_await set(profiles(), action); }
 
-QCoro::Task<> FirewallPolicy::restore(const OutboundPolicy &saved) {
+QCoro::Task<> FirewallPolicy::restore(OutboundPolicy saved) {
     for (const auto &[name, action] : saved) {
         QStringList one;
         one << name;

@@ -31,6 +31,7 @@ public:
     static QCoro::Task<> set(const QStringList &profileNames, const QString &action, bool applyNotConfigured = false);
     static QCoro::Task<> setAll(const QString &action);
 
-    // Puts every profile back to its saved action exactly, NotConfigured included.
-    static QCoro::Task<> restore(const OutboundPolicy &saved);
+    // Puts every profile back to its saved action exactly, NotConfigured included. Takes its
+    // own copy: the owner of the saved policy may go while the profiles are set.
+    static QCoro::Task<> restore(OutboundPolicy saved);
 };
