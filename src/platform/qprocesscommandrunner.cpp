@@ -1,6 +1,7 @@
 #include "qprocesscommandrunner.h"
 
 #include "app/core/apperror.h"
+#include "app/core/scopedcount.h"
 #include "processwait.h"
 #include "toollocator.h"
 
@@ -12,14 +13,6 @@
 namespace {
 
 int g_commandsInFlight = 0;
-
-// Counts a command for as long as its coroutine lives, also when it is destroyed mid-way.
-struct InFlight {
-    InFlight() { ++g_commandsInFlight; }
-    ~InFlight() { --g_commandsInFlight; }
-    InFlight(const InFlight &) = delete;
-    InFlight &operator=(const InFlight &) = delete;
-};
 
 // Output and the end are held back until someone listens, so a caller that connects after
 // start() returned loses nothing. Text is decoded per stream, so a character split between
@@ -82,7 +75,7 @@ private:
 int QProcessCommandRunner::commandsInFlight() { return g_commandsInFlight; }
 
 QCoro::Task<CommandResult> QProcessCommandRunner::run(const QString &tool, const QStringList &arguments) {
-    const InFlight inFlight;
+    const ScopedCount inFlight(g_commandsInFlight);
     QProcess process;
     process.setProgram(ToolLocator::toolPath(tool));
     process.setArguments(arguments);

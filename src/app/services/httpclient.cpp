@@ -1,5 +1,6 @@
 #include "httpclient.h"
 
+#include "app/core/scopedcount.h"
 #include "transferwatch.h"
 
 #include <QJsonArray>
@@ -134,10 +135,10 @@ QCoro::Task<HttpResponse> HttpClient::transfer(HttpRequest request) {
     QNetworkReply *reply = request.body || request.method != "GET"
                                ? _network->sendCustomRequest(wire, request.method, payload)
                                : _network->get(wire);
-    ++g_inFlight;
+    std::optional<ScopedCount> inFlight(std::in_place, g_inFlight);
     TransferWatch watch(reply, {_options.connectTimeout, _options.sendTimeout, _options.receiveTimeout});
     const TransferWatch::End end = co_await watch.ended();
-    --g_inFlight;
+    inFlight.reset();
 
     using Kind = HttpRequestError::Kind;
     switch (end) {
