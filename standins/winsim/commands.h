@@ -28,3 +28,6 @@ struct HandlerRegistration {
 };
 
 const std::vector<std::pair<QString, Handler>> &handlers();
+
+// Blocks while a hold of the state matches the command line (see machine.h "holds").
+void waitWhileHeld(const Invocation &call);

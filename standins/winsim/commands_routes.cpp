@@ -101,6 +101,9 @@ std::optional<Reply> add(QJsonObject &state, const QStringList &args) {
     if ((*dest & *netmask) != *dest)
         return fail(QStringLiteral("The route addition failed: The specified mask parameter is invalid. "
                                    "(Destination & Mask) != Destination."));
+    const QString key = formatIpv4(*dest) + QLatin1Char('/') + formatIpv4(*netmask);
+    if (state.value("failing_routes").toArray().contains(key))
+        return fail(QStringLiteral("The route addition failed: Access is denied."));
     QJsonArray routes = state.value("routes").toArray();
     for (const QJsonValue &value : routes) {
         const QJsonObject route = value.toObject();

@@ -26,6 +26,13 @@
 //                                       "HKCU:\\Software\\HalvoVPN"; see registry.h
 //   processes: [{image, pid}]          – running stand-in programs ("sing-box.exe"), for taskkill
 //   log: [{tool, args}]               – every command line run, in order
+// Switches for failure tests (absent: off):
+//   failing_routes: ["DEST/MASK"]      – "route add" of that destination and mask fails
+//                                       (exit 1, "Access is denied.") and changes nothing
+//   holds: [{line, release}]          – a command line starting with line ("tool arg1 arg2")
+//                                       waits, before it reads or changes anything, until the
+//                                       file at release exists; while it waits its whole line
+//                                       is listed in held: [line]
 class Machine {
 public:
     static QString statePath();

@@ -37,6 +37,7 @@ int main(int argc, char **argv) {
             call.script = call.args.mid(at + 1).join(QLatin1Char(' '));
     }
 
+    waitWhileHeld(call);
     std::optional<Reply> reply;
     Machine::update([&](QJsonObject &state) {
         QJsonArray log = state.value("log").toArray();

@@ -83,6 +83,38 @@ void SimulatedMachine::setAdmin(bool admin) {
     update([&](QJsonObject &state) { state.insert("admin", admin); });
 }
 
+void SimulatedMachine::failRouteAdd(const QString &destination, const QString &mask) {
+    update([&](QJsonObject &state) {
+        QJsonArray failing = state.value("failing_routes").toArray();
+        failing.append(destination + QLatin1Char('/') + mask);
+        state.insert("failing_routes", failing);
+    });
+}
+
+QString SimulatedMachine::releasePath(const QString &line) const {
+    return _dir.filePath(QStringLiteral("release-") + QString::number(qHash(line), 16));
+}
+
+void SimulatedMachine::hold(const QString &line) {
+    update([&](QJsonObject &state) {
+        QJsonArray holds = state.value("holds").toArray();
+        holds.append(QJsonObject{{"line", line}, {"release", releasePath(line)}});
+        state.insert("holds", holds);
+    });
+}
+
+void SimulatedMachine::release(const QString &line) {
+    QFile file(releasePath(line));
+    file.open(QIODevice::WriteOnly);
+}
+
+QStringList SimulatedMachine::heldLines() const {
+    QStringList lines;
+    for (const QJsonValue &line : state().value("held").toArray())
+        lines << line.toString();
+    return lines;
+}
+
 QJsonArray SimulatedMachine::routes() const { return state().value("routes").toArray(); }
 
 bool SimulatedMachine::hasRoute(const QString &destination, const QString &mask) const {

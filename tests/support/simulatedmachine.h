@@ -32,6 +32,11 @@ public:
     void addFirewallRule(const QString &name);
     void setRegistryValue(const QString &key, const QString &name, const QString &type, const QJsonValue &value);
     void setAdmin(bool admin);
+    // Failure switches of winsim (machine.h): "route add" of destination/mask fails; a command
+    // line starting with line waits until release() of the same line.
+    void failRouteAdd(const QString &destination, const QString &mask);
+    void hold(const QString &line);
+    void release(const QString &line);
 
     // Queries
     QJsonArray routes() const;
@@ -41,8 +46,12 @@ public:
     std::optional<QJsonObject> registryValue(const QString &key, const QString &name) const;
     // Every command line the tools answered, as "tool arg1 arg2 ...".
     QStringList commandLines() const;
+    // The command lines waiting on a hold now or earlier, in the order they were held.
+    QStringList heldLines() const;
 
 private:
+    QString releasePath(const QString &line) const;
+
     QTemporaryDir _dir;
     QByteArray _previousState;
     QByteArray _previousTools;
