@@ -1,0 +1,204 @@
+// The connection's failure table end to end: VpnController with its production environment,
+// connection tracking against the stand-in backend, the real tunnel controller and kill
+// switch on the simulated machine. Every failure ends disconnected with its notice, the
+// tunnel down, the kill switch lifted to the exact earlier policy and nothing registered.
+#include "app/controllers/locatorvpnenvironment.h"
+#include "app/controllers/vpncontroller.h"
+#include "app/controllers/windowstuncontroller.h"
+#include "app/core/servicelocator.h"
+#include "app/services/apiservice.h"
+#include "app/services/connectiontrackingservice.h"
+#include "app/utils/tunscripts.h"
+#include "platform/knownfolders.h"
+#include "platform/platform.h"
+#include "support/backendfixture.h"
+#include "support/recordingviews.h"
+#include "support/simulateddrive.h"
+#include "support/simulatedmachine.h"
+#include "support/testing.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+const QString kServerIp = QStringLiteral("203.0.113.10");
+const QString kRegister = QStringLiteral("/custom/v1/connection/register");
+const QString kDisconnect = QStringLiteral("/custom/v1/connection/disconnect");
+
+QString link(const QByteArray &id = "b831381d-6324-4d53-ad4f-8cda48b30811") {
+    const QByteArray json = R"({"ps":"Frankfurt 1","add":"203.0.113.10","port":"443","id":")" + id +
+                            R"(","net":"ws","tls":"tls"})";
+    return QStringLiteral("vmess://") + QString::fromLatin1(json.toBase64());
+}
+
+QuickServer server(const QString &config) {
+    QuickServer::Fields fields;
+    fields.id = QStringLiteral("7");
+    fields.country = QStringLiteral("Germany");
+    fields.name = QStringLiteral("Frankfurt 1");
+    fields.ip = kServerIp;
+    fields.config = config;
+    return QuickServer(fields);
+}
+
+void placeComponents(const KnownFolders &folders) {
+    const QString assets = QStringLiteral(HALVO_STANDINS_DIR "/../bin/assets/windows");
+    QDir().mkpath(folders.executableDir());
+    QDir().mkpath(folders.documentsDir());
+    QFile::copy(assets + QStringLiteral("/v2ray/sing-box.exe"), folders.executableDir() + QStringLiteral("/sing-box.exe"));
+    QFile::copy(assets + QStringLiteral("/drivers/wintun.dll"), folders.executableDir() + QStringLiteral("/wintun.dll"));
+}
+
+} // namespace
+
+class VpnFailuresBackendTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<BackendFixture> _world;
+    std::unique_ptr<SimulatedMachine> _machine;
+    std::unique_ptr<RecordingViews> _views;
+    ApiService *_api = nullptr;
+    ConnectionTrackingService *_tracking = nullptr;
+    std::unique_ptr<VpnController> _vpn;
+
+    void run(QCoro::Task<> task) {
+        bool done = false;
+        [](QCoro::Task<> t, bool &out) -> QCoro::Task<> {
+            co_await std::move(t);
+            out = true;
+        }(std::move(task), done);
+        QVERIFY(driveWhileIdle(_world->clock, [&] { return done; }));
+    }
+
+    QJsonObject policy() const {
+        QJsonObject actions;
+        const QJsonObject profiles = _machine->state().value("firewall").toObject().value("profiles").toObject();
+        for (auto it = profiles.begin(); it != profiles.end(); ++it)
+            actions.insert(it.key(), it.value().toObject().value("DefaultOutboundAction"));
+        return actions;
+    }
+    int prefixedRules() const {
+        int count = 0;
+        for (const QString &name : _machine->firewallRuleNames())
+            count += name.startsWith(QLatin1String("HalvoVPN_")) ? 1 : 0;
+        return count;
+    }
+    bool tunnelAdapterPresent() const {
+        for (const QJsonValue &adapter : _machine->state().value("adapters").toArray())
+            if (adapter.toObject().value("name").toString().startsWith(QLatin1String("HalvoVPN-Tun")))
+                return true;
+        return false;
+    }
+    static QJsonObject earlierPolicy() {
+        return QJsonObject{{"Domain", "Block"}, {"Private", "Allow"}, {"Public", "NotConfigured"}};
+    }
+    void expectDownAndLifted() {
+        QCOMPARE(_vpn->status(), VpnStatus::disconnected);
+        QVERIFY(!_vpn->isKillSwitchActive());
+        QCOMPARE(prefixedRules(), 0);
+        QCOMPARE(policy(), earlierPolicy());
+        QVERIFY(!_machine->hasRoute(QStringLiteral("0.0.0.0"), QStringLiteral("128.0.0.0")));
+        QVERIFY(!_machine->hasRoute(QStringLiteral("128.0.0.0"), QStringLiteral("128.0.0.0")));
+        QVERIFY(!_machine->hasRoute(kServerIp, QStringLiteral("255.255.255.255")));
+        QTRY_VERIFY_WITH_TIMEOUT(!tunnelAdapterPresent(), 20000);
+    }
+
+private slots:
+    void init() {
+        _world = std::make_unique<BackendFixture>();
+        QVERIFY(_world->backend.isRunning());
+        _world->signIn(QStringLiteral("member"));
+        _machine = std::make_unique<SimulatedMachine>();
+        _machine->setRegistryValue(TunScripts::registryKey, QStringLiteral("RoutesModified"), QStringLiteral("DWORD"), 0);
+        _machine->update([](QJsonObject &state) {
+            QJsonObject firewall = state.value("firewall").toObject();
+            firewall.insert("profiles", QJsonObject{{"Domain", QJsonObject{{"DefaultOutboundAction", "Block"}}},
+                                                    {"Private", QJsonObject{{"DefaultOutboundAction", "Allow"}}},
+                                                    {"Public", QJsonObject{{"DefaultOutboundAction", "NotConfigured"}}}});
+            state.insert("firewall", firewall);
+        });
+        // The stores' folders are the client's: sing-box and the driver go next to its executable.
+        placeComponents(Platform::folders());
+        _views = std::make_unique<RecordingViews>();
+        _api = ServiceLocator::instance().put<ApiService>(new ApiService);
+        _tracking = ServiceLocator::instance().put<ConnectionTrackingService>(new ConnectionTrackingService(_world->deviceIds.get()));
+        auto *tunnel = ServiceLocator::instance().put<WindowsTunController>(new WindowsTunController);
+        QVERIFY(driveWhileIdle(_world->clock, [tunnel] { return tunnel->isServiceReady(); }));
+        _vpn = std::make_unique<VpnController>(std::make_unique<LocatorVpnEnvironment>());
+        _vpn->setKillSwitchEnabled(true);
+        _world->backend.reset();
+    }
+
+    void cleanup() {
+        _vpn.reset();
+        if (auto *tunnel = ServiceLocator::instance().tryFind<WindowsTunController>())
+            run(tunnel->disconnectTunVPN());
+        ServiceLocator::instance().remove<WindowsTunController>();
+        ServiceLocator::instance().remove<ConnectionTrackingService>();
+        ServiceLocator::instance().remove<ApiService>();
+        // The tunnel's close runs its last commands after the object is gone.
+        QTRY_VERIFY_WITH_TIMEOUT(QProcessCommandRunner::commandsInFlight() == 0 && HttpClient::requestsInFlight() == 0, 60000);
+        _views.reset();
+        _machine.reset();
+        _world.reset();
+    }
+
+    // The counterpart of the table: the same world connects, registers and takes it all down.
+    void aConnectionRegistersAndItsDisconnectLeavesNothing() {
+        _vpn->setSelectedServer(server(link()));
+        run(_vpn->toggleConnection());
+        QCOMPARE(_vpn->status(), VpnStatus::connected);
+        QVERIFY(_vpn->isKillSwitchActive());
+        QCOMPARE(prefixedRules(), 9);
+        QVERIFY(driveWhileIdle(_world->clock, [&] { return _tracking->hasActiveSession(); }, 1));
+        QCOMPARE(_world->backend.requests(kRegister).size(), 1);
+
+        run(_vpn->toggleConnection());
+        expectDownAndLifted();
+        QVERIFY(driveWhileIdle(_world->clock, [&] { return !_tracking->hasActiveSession(); }, 1));
+        QCOMPARE(_world->backend.requests(kDisconnect).size(), 1);
+    }
+
+    void failuresEndDisconnectedWithTheirNotice_data() {
+        QTest::addColumn<bool>("admin");
+        QTest::addColumn<bool>("viaToggle");
+        QTest::addColumn<bool>("selectServer");
+        QTest::addColumn<QString>("config");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty configuration")
+            << true << false << true << QString() << "Connection Failed"
+            << "Invalid server configuration. Please select another server.";
+        QTest::newRow("no server") << true << true << false << link() << "No Server Selected"
+                                   << "Please select a server from the Quick Servers section first";
+        QTest::newRow("tunnel refused")
+            << true << true << true << link("") << "Connection Failed"
+            << "Exception: Windows TUN VPN error: Exception: TUN VPN connection failed - controller returned false";
+        QTest::newRow("not administrator")
+            << false << true << true << link() << "Connection Failed"
+            << "Exception: Windows TUN VPN error: Exception: Administrator privileges required for "
+               "Windows kill switch. Please run the app as Administrator.";
+    }
+    void failuresEndDisconnectedWithTheirNotice() {
+        QFETCH(bool, admin);
+        QFETCH(bool, viaToggle);
+        QFETCH(bool, selectServer);
+        QFETCH(QString, config);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        _machine->setAdmin(admin);
+        if (selectServer)
+            _vpn->setSelectedServer(server(config));
+        run(viaToggle ? _vpn->toggleConnection() : _vpn->connect());
+        QVERIFY2(_views->titles().contains(title), qPrintable(_views->titles().join(QLatin1String(", "))));
+        QVERIFY(_views->find(title));
+        QCOMPARE(_views->find(title)->text, text);
+        expectDownAndLifted();
+        QVERIFY(!_tracking->hasActiveSession());
+        QCOMPARE(_world->backend.requests(kRegister).size(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(VpnFailuresBackendTest)
+#include "tst_vpnfailuresbackend.moc"
