@@ -19,6 +19,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <csignal>
 
 namespace {
 
@@ -158,6 +159,36 @@ private slots:
         expectDownAndLifted();
         QVERIFY(driveWhileIdle(_world->clock, [&] { return !_tracking->hasActiveSession(); }, 1));
         QCOMPARE(_world->backend.requests(kDisconnect).size(), 1);
+    }
+
+    // sing-box dies hard while connected and Windows drops its adapter: the next 30 s poll
+    // finds no adapter and sets disconnected; the block stays until a disconnect lifts it.
+    void theNextPollFindingNoAdapterSetsDisconnected() {
+        _vpn->setSelectedServer(server(link()));
+        run(_vpn->toggleConnection());
+        QCOMPARE(_vpn->status(), VpnStatus::connected);
+        const QJsonArray processes = _machine->state().value("processes").toArray();
+        QCOMPARE(processes.size(), 1);
+        const qint64 pid = processes.at(0).toObject().value("pid").toInteger();
+        const qint64 killedAt = _world->clock.elapsedMs();
+        QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
+        _machine->update([pid](QJsonObject &state) {
+            QJsonArray adapters;
+            for (const QJsonValue &adapter : state.value("adapters").toArray())
+                if (adapter.toObject().value("owner_pid").toInteger() != pid)
+                    adapters.append(adapter);
+            state.insert("adapters", adapters);
+        });
+        auto *tunnel = ServiceLocator::instance().find<WindowsTunController>();
+        QTRY_COMPARE_WITH_TIMEOUT(tunnel->connectionStatus(), TunConnectionStatus::Error, 20000);
+
+        QVERIFY(driveWhileIdle(_world->clock, [&] { return _vpn->status() == VpnStatus::disconnected; }));
+        QVERIFY(_world->clock.elapsedMs() - killedAt <= 30000);
+        QVERIFY(_vpn->isKillSwitchActive());
+        QCOMPARE(prefixedRules(), 9);
+
+        run(_vpn->disconnect());
+        expectDownAndLifted();
     }
 
     void failuresEndDisconnectedWithTheirNotice_data() {
