@@ -13,6 +13,7 @@
 #include "app/services/storageservice.h"
 #include "app/utils/appconstants.h"
 #include "app/utils/appviews.h"
+#include "app/utils/vmesslink.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -23,8 +24,6 @@
 #include <coroutine>
 
 namespace {
-const QString kVmessPrefix = QStringLiteral("vmess://");
-
 QString jsonKindName(const QJsonValue &value) {
     switch (value.type()) {
     case QJsonValue::Null: return QStringLiteral("null");
@@ -563,7 +562,7 @@ QCoro::Task<std::optional<ServerController::RankedServer>> ServerController::_fi
     std::vector<RankedServer> ranked;
     for (int i = 0; i < candidates.size(); ++i) {
         const QuickServer &server = candidates[i];
-        if (!server.config().startsWith(kVmessPrefix) || server.ip().isEmpty() || server.countryCode().isEmpty())
+        if (!VmessLink::isShareLink(server.config()) || server.ip().isEmpty() || server.countryCode().isEmpty())
             continue;
         const std::optional<GeoPoint> point = co_await _getCountryCoordinatesDynamic(server.country());
         if (!self)

@@ -3,11 +3,11 @@
 #include "app/core/apperror.h"
 #include "app/core/logger.h"
 #include "app/core/validators.h"
+#include "vmesslink.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
-#include <QStringDecoder>
 
 namespace {
 
@@ -85,31 +85,15 @@ std::optional<QString> V2RayConfigHelper::text(const QJsonObject &config, const 
 
 QJsonObject V2RayConfigHelper::decodeVmessUrl(const QString &link) {
     QString encoded = link.trimmed();
-    const qsizetype scheme = encoded.indexOf(QStringLiteral("vmess://"));
+    const qsizetype scheme = encoded.indexOf(VmessLink::scheme);
     if (scheme >= 0)
-        encoded.remove(scheme, 8);
+        encoded.remove(scheme, VmessLink::scheme.size());
 
-    const auto fail = [](const QString &reason) {
-        return AppError(QStringLiteral("Invalid vmess URL format: ") + reason);
-    };
-    const auto decoded =
-        QByteArray::fromBase64Encoding(encoded.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (decoded.decodingStatus != QByteArray::Base64DecodingStatus::Ok)
-        throw fail(QStringLiteral("Invalid Base64 data"));
+    const VmessLink::Decoded decoded = VmessLink::decodePayload(encoded.toLatin1());
+    if (!decoded.ok())
+        throw AppError(QStringLiteral("Invalid vmess URL format: ") + decoded.reason);
 
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString json = utf8.decode(decoded.decoded);
-    if (utf8.hasError())
-        throw fail(QStringLiteral("Invalid UTF-8 text"));
-
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8(), &parseError);
-    if (parseError.error != QJsonParseError::NoError)
-        throw fail(QStringLiteral("Invalid JSON: %1 at offset %2").arg(parseError.errorString()).arg(parseError.offset));
-    if (!document.isObject())
-        throw fail(QStringLiteral("Not a JSON object"));
-
-    const QJsonObject config = document.object();
+    const QJsonObject &config = decoded.object;
     // The user id is the credential for the server.
     if (const auto id = text(config, QStringLiteral("id")))
         Logger::instance().addSecret(*id);
