@@ -2,12 +2,20 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
 #include <QLocale>
 #include <QVariant>
 #include <cmath>
 
 namespace JsonFields {
+
+QJsonValue firstPresent(const QJsonObject &map, const QStringList &keys) {
+    for (const QString &key : keys) {
+        const QJsonValue value = map.value(key);
+        if (!isAbsent(value))
+            return value;
+    }
+    return QJsonValue(QJsonValue::Undefined);
+}
 
 std::optional<qint64> exactInteger(const QJsonValue &value) {
     if (!value.isDouble())

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QJsonValue>
+#include <QStringList>
 #include <QString>
 #include <optional>
 
@@ -11,6 +13,9 @@ namespace JsonFields {
 
 // Absent (undefined) or null.
 inline bool isAbsent(const QJsonValue &value) { return value.isUndefined() || value.isNull(); }
+
+// The first value among keys that is not absent; undefined when every one is.
+QJsonValue firstPresent(const QJsonObject &map, const QStringList &keys);
 
 // The number as a whole integer when the JSON holds one; none for a fraction or any other type.
 std::optional<qint64> exactInteger(const QJsonValue &value);
@@ -23,5 +28,8 @@ qint64 lenientInteger(const QJsonValue &value);
 // A string unchanged, a number or boolean in its written form, an object or array as compact
 // JSON; "" for absent values.
 QString textForm(const QJsonValue &value);
+
+// textForm of the value under key.
+inline QString textAt(const QJsonObject &json, const char *key) { return textForm(json.value(QLatin1String(key))); }
 
 } // namespace JsonFields
