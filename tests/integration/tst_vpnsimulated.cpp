@@ -9,6 +9,7 @@
 #include "app/utils/tunscripts.h"
 #include "platform/knownfolders.h"
 #include "platform/platform.h"
+#include "support/clientfolders.h"
 #include "support/fakevpnenvironment.h"
 #include "support/simulatedmachine.h"
 #include "support/testing.h"
@@ -18,7 +19,6 @@
 
 namespace {
 const QString kServerIp = QStringLiteral("203.0.113.10");
-const QString kAssets = QStringLiteral(HALVO_STANDINS_DIR "/../bin/assets/windows");
 
 QString link(const QByteArray &id = "b831381d-6324-4d53-ad4f-8cda48b30811") {
     const QByteArray json = R"({"ps":"Frankfurt 1","add":"203.0.113.10","port":"443","id":")" + id +
@@ -110,8 +110,7 @@ private slots:
         _folders = std::make_unique<FixedFolders>(_root->path());
         QDir().mkpath(_folders->executableDir());
         QDir().mkpath(_folders->documentsDir());
-        QFile::copy(kAssets + QStringLiteral("/v2ray/sing-box.exe"), _folders->executableDir() + QStringLiteral("/sing-box.exe"));
-        QFile::copy(kAssets + QStringLiteral("/drivers/wintun.dll"), _folders->executableDir() + QStringLiteral("/wintun.dll"));
+        ClientFolders::placeStandinComponents(*_folders);
         Platform::setFolders(_folders.get());
         _clock = std::make_unique<ManualClock>();
         Clock::setCurrent(_clock.get());

@@ -6,6 +6,7 @@
 #include "platform/knownfolders.h"
 #include "platform/platform.h"
 #include "support/fakecommandrunner.h"
+#include "support/clientfolders.h"
 #include "support/testing.h"
 
 #include <QCoreApplication>
@@ -64,10 +65,7 @@ private slots:
         Logger::instance().setConsoleEnabled(false);
         Clock::setCurrent(&_clock);
         _folders = std::make_unique<FixedFolders>(_root.path());
-        QDir().mkpath(_folders->executableDir());
-        QDir().mkpath(_folders->documentsDir());
-        QFile singBox(_folders->executableDir() + QStringLiteral("/sing-box.exe"));
-        QVERIFY(singBox.open(QIODevice::WriteOnly));
+        QVERIFY(ClientFolders::placeEmptySingBox(*_folders));
         _runner = std::make_unique<FakeCommandRunner>();
         _runner->on(QStringLiteral("Test-NetConnection"), ok(QStringLiteral("True\r\n")));
         _runner->on(QStringLiteral("delete rule"), CommandResult{1, QStringLiteral("No rules match the specified criteria."), {}});
