@@ -7,6 +7,7 @@
 #include "platform/knownfolders.h"
 #include "platform/platform.h"
 #include "support/clientfolders.h"
+#include "support/serverfixtures.h"
 #include "support/simulatedmachine.h"
 #include "support/testing.h"
 
@@ -20,7 +21,7 @@ namespace {
 
 const QString kServerIp = QStringLiteral("203.0.113.10");
 
-QString shareLink(const QByteArray &json) { return QStringLiteral("vmess://") + QString::fromLatin1(json.toBase64()); }
+using ServerFixtures::shareLink;
 
 QString link(const char *network = "ws") {
     return shareLink(QByteArray(R"({"ps":"Frankfurt 1","add":"vpn.example.com","port":"443",)"

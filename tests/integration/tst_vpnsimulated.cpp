@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "support/clientfolders.h"
 #include "support/fakevpnenvironment.h"
+#include "support/serverfixtures.h"
 #include "support/simulatedmachine.h"
 #include "support/testing.h"
 
@@ -23,7 +24,7 @@ const QString kServerIp = QStringLiteral("203.0.113.10");
 QString link(const QByteArray &id = "b831381d-6324-4d53-ad4f-8cda48b30811") {
     const QByteArray json = R"({"ps":"Frankfurt 1","add":"203.0.113.10","port":"443","id":")" + id +
                             R"(","net":"ws","tls":"tls"})";
-    return QStringLiteral("vmess://") + QString::fromLatin1(json.toBase64());
+    return ServerFixtures::shareLink(json);
 }
 
 QuickServer server(const QString &config) {

@@ -7,10 +7,10 @@
 #include "app/utils/killswitchstate.h"
 #include "platform/knownfolders.h"
 #include "platform/platform.h"
+#include "support/clientfolders.h"
 #include "support/fakecommandrunner.h"
 #include "support/fakevpnenvironment.h"
 #include "support/serverfixtures.h"
-#include "support/clientfolders.h"
 #include "support/testing.h"
 
 #include <QTemporaryDir>

@@ -5,8 +5,9 @@
 #include "app/utils/killswitchwatchdog.h"
 #include "platform/knownfolders.h"
 #include "platform/platform.h"
-#include "support/fakecommandrunner.h"
 #include "support/clientfolders.h"
+#include "support/fakecommandrunner.h"
+#include "support/serverfixtures.h"
 #include "support/testing.h"
 
 #include <QCoreApplication>
@@ -21,7 +22,7 @@ const QString kPolicyRead = QStringLiteral("Get-NetFirewallProfile");
 
 QString vmessLink(const QJsonValue &port) {
     const QJsonObject object{{"v", "2"}, {"ps", "Frankfurt 1"}, {"add", kServer}, {"port", port}, {"id", "uuid"}};
-    return QStringLiteral("vmess://") + QString::fromLatin1(QJsonDocument(object).toJson(QJsonDocument::Compact).toBase64());
+    return ServerFixtures::shareLink(object);
 }
 
 CommandResult ok(const QString &out = {}) { return CommandResult{0, out, {}}; }
