@@ -6,6 +6,7 @@
 #include "app/core/tasks.h"
 #include "app/utils/appconstants.h"
 #include "app/utils/platformutils.h"
+#include "servicetokenheader.h"
 #include "storageservice.h"
 
 #include <QCoro/QCoroSignal>
@@ -268,12 +269,7 @@ QCoro::Task<std::optional<HttpResponse>> AdminService::tokenStep(HttpRequest &re
         token = co_await _storage->readAdminToken();
     if (!self)
         co_return std::nullopt;
-    if (token && !token->isEmpty()) {
-        request.setHeader("Authorization", "Bearer " + token->toUtf8());
-        logLine(QStringLiteral("🔐 [ADMIN] Added admin token to request: ") + request.path);
-    } else {
-        logLine(QStringLiteral("⚠️ [ADMIN] No admin token available for: ") + request.path);
-    }
+    ServiceTokenHeader::apply(request, token, QStringLiteral("[ADMIN]"));
     co_return std::nullopt;
 }
 

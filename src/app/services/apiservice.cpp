@@ -6,6 +6,7 @@
 #include "app/core/servicelocator.h"
 #include "app/core/validators.h"
 #include "app/utils/appconstants.h"
+#include "servicetokenheader.h"
 #include "storageservice.h"
 
 #include <QHostAddress>
@@ -138,13 +139,7 @@ QCoro::Task<std::optional<HttpResponse>> ApiService::serviceHeaderStep(HttpReque
         token = co_await _storage->readAdminToken();
     if (!self)
         co_return std::nullopt;
-    if (token && !token->isEmpty()) {
-        Logger::instance().addSecret(*token);
-        request.setHeader("Authorization", "Bearer " + token->toUtf8());
-        logLine(QStringLiteral("🔐 [API] Added admin token to request: ") + request.path);
-    } else {
-        logLine(QStringLiteral("⚠️ [API] No admin token available for: ") + request.path);
-    }
+    ServiceTokenHeader::apply(request, token, QStringLiteral("[API]"));
     co_return std::nullopt;
 }
 
