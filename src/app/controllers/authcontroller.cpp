@@ -682,9 +682,7 @@ void AuthController::showNotice(const QString &title, const QString &text, const
     notice.background = background;
     notice.durationMs = durationMs;
     notice.place = top ? Notice::Place::Top : Notice::Place::Bottom;
-    if (sized) {
-        notice.cornerRadiusWp = 3;
-        notice.marginWp = 4;
-    }
+    if (sized)
+        notice.frame();
     AppViews::current().showNotice(notice);
 }

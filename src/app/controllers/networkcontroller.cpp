@@ -71,8 +71,7 @@ void showNetworkError(const QString &text) {
     notice.title = QStringLiteral("Network Error");
     notice.text = text;
     notice.background = NoticeColors::error;
-    notice.cornerRadiusWp = 3;
-    notice.marginWp = 4;
+    notice.frame();
     AppViews::current().showNotice(notice);
 }
 

@@ -409,8 +409,7 @@ void ServerController::_handleServerFetchError(const QString &errorText) {
     notice.title = QStringLiteral("Failed to Load Servers");
     notice.text = QStringLiteral("Cannot connect to server. Please check your internet connection and try again.");
     notice.background = NoticeColors::failure;
-    notice.cornerRadiusWp = 3;
-    notice.marginWp = 4;
+    notice.frame();
     notice.durationMs = 5000;
     notice.action = Notice::Action{QStringLiteral("Retry"), [self = QPointer(this)] {
                                        if (self)

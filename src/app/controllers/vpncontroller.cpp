@@ -28,10 +28,8 @@ void notify(const QString &title, const QString &text, const QColor &background,
     notice.text = text;
     notice.background = background;
     notice.durationMs = durationMs;
-    if (framed) {
-        notice.cornerRadiusWp = 3;
-        notice.marginWp = 4;
-    }
+    if (framed)
+        notice.frame();
     AppViews::current().showNotice(notice);
 }
 
