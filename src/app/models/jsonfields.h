@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QLocale>
 #include <QStringList>
 #include <QString>
 #include <optional>
@@ -26,8 +27,9 @@ std::optional<qint64> exactInteger(const QJsonValue &value);
 qint64 lenientInteger(const QJsonValue &value);
 
 // A string unchanged, a number or boolean in its written form, an object or array as compact
-// JSON; "" for absent values.
-QString textForm(const QJsonValue &value);
+// JSON; "" for absent values. A fraction is written with fractionDigits significant digits,
+// by default the fewest that read back the same number.
+QString textForm(const QJsonValue &value, int fractionDigits = QLocale::FloatingPointShortest);
 
 // textForm of the value under key.
 inline QString textAt(const QJsonObject &json, const char *key) { return textForm(json.value(QLatin1String(key))); }

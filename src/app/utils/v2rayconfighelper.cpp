@@ -3,10 +3,10 @@
 #include "app/core/apperror.h"
 #include "app/core/logger.h"
 #include "app/core/validators.h"
+#include "app/models/jsonfields.h"
 #include "vmesslink.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QRegularExpression>
 
 namespace {
@@ -66,21 +66,10 @@ std::optional<QString> usableServerIp(const std::optional<QString> &serverIp) {
 
 std::optional<QString> V2RayConfigHelper::text(const QJsonObject &config, const QString &key) {
     const QJsonValue value = config.value(key);
-    switch (value.type()) {
-    case QJsonValue::String: return value.toString();
-    case QJsonValue::Bool: return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Double: {
-        const QVariant number = value.toVariant();
-        if (number.typeId() == QMetaType::LongLong || number.typeId() == QMetaType::Int)
-            return QString::number(number.toLongLong());
-        return QString::number(value.toDouble(), 'g', 17);
-    }
-    case QJsonValue::Array:
-        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Object:
-        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    default: return std::nullopt;
-    }
+    if (JsonFields::isAbsent(value))
+        return std::nullopt;
+    // Fractions with 17 significant digits: enough to read back the exact number.
+    return JsonFields::textForm(value, 17);
 }
 
 QJsonObject V2RayConfigHelper::decodeVmessUrl(const QString &link) {
