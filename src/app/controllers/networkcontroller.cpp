@@ -23,12 +23,9 @@ namespace {
 QString address(Host host, const QString &path = {}) { return LookupHosts::url(host) + path; }
 
 QJsonValue textOrDefault(const QJsonObject &map, const QStringList &keys, const QString &fallback) {
-    const QJsonValue value = JsonFields::firstPresent(map, keys);
-    if (value.isUndefined())
-        return fallback;
-    if (!value.isString())
-        throw AppError(QStringLiteral("Location value \"%1\" is not text").arg(keys.first()));
-    return value;
+    return JsonFields::stringOr(JsonFields::firstPresent(map, keys), fallback, [&] {
+        return AppError(QStringLiteral("Location value \"%1\" is not text").arg(keys.first()));
+    });
 }
 
 QJsonValue numberOrNull(const QJsonObject &map, const QStringList &keys) {

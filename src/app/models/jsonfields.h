@@ -15,6 +15,15 @@ namespace JsonFields {
 // Absent (undefined) or null.
 inline bool isAbsent(const QJsonValue &value) { return value.isUndefined() || value.isNull(); }
 
+// A string as it is; fallback when absent; any other type raises wrongType().
+template <class MakeError> QString stringOr(const QJsonValue &value, const QString &fallback, MakeError wrongType) {
+    if (isAbsent(value))
+        return fallback;
+    if (!value.isString())
+        throw wrongType();
+    return value.toString();
+}
+
 // The first value among keys that is not absent; undefined when every one is.
 QJsonValue firstPresent(const QJsonObject &map, const QStringList &keys);
 

@@ -12,12 +12,7 @@ AppError wrongType(const QString &key) {
 }
 
 QString cachedString(const QJsonObject &json, const char *key) {
-    const QJsonValue value = json.value(QLatin1String(key));
-    if (JsonFields::isAbsent(value))
-        return QString();
-    if (!value.isString())
-        throw wrongType(QLatin1String(key));
-    return value.toString();
+    return JsonFields::stringOr(json.value(QLatin1String(key)), QString(), [key] { return wrongType(QLatin1String(key)); });
 }
 } // namespace
 

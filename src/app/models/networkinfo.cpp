@@ -7,12 +7,8 @@
 
 namespace {
 QString textOr(const QJsonObject &map, const QString &key, const QString &fallback) {
-    const QJsonValue value = JsonFields::firstPresent(map, {key});
-    if (value.isUndefined())
-        return fallback;
-    if (!value.isString())
-        throw AppError(QStringLiteral("NetworkInfo: \"%1\" is not text").arg(key));
-    return value.toString();
+    return JsonFields::stringOr(map.value(key), fallback,
+                                [&] { return AppError(QStringLiteral("NetworkInfo: \"%1\" is not text").arg(key)); });
 }
 
 std::optional<double> numberOf(const QJsonValue &value) {

@@ -17,12 +17,7 @@ AppError wrongType(const QString &key, const QString &expected) {
 
 // A string when present; fallback when absent or null; any other type fails the record.
 QString stringField(const QJsonObject &json, const QString &key, const QString &fallback) {
-    const QJsonValue value = json.value(key);
-    if (JsonFields::isAbsent(value))
-        return fallback;
-    if (!value.isString())
-        throw wrongType(key, QStringLiteral("a string"));
-    return value.toString();
+    return JsonFields::stringOr(json.value(key), fallback, [&] { return wrongType(key, QStringLiteral("a string")); });
 }
 
 QString idField(const QJsonObject &json) {
