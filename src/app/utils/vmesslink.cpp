@@ -17,16 +17,15 @@ Decoded decodePayload(const QByteArray &base64) {
     if (textFailure == Base64Text::Failure::base64)
         return fail(Failure::base64, QStringLiteral("Invalid Base64 data"));
     if (!json)
-        return fail(Failure::utf8, QStringLiteral("Invalid UTF-8 text"));
+        return fail(Failure::content, QStringLiteral("Invalid UTF-8 text"));
 
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(json->toUtf8(), &parseError);
     if (parseError.error != QJsonParseError::NoError)
-        return fail(Failure::json, QStringLiteral("Invalid JSON: %1 at offset %2")
-                                       .arg(parseError.errorString())
-                                       .arg(parseError.offset));
+        return fail(Failure::content,
+                    QStringLiteral("Invalid JSON: %1 at offset %2").arg(parseError.errorString()).arg(parseError.offset));
     if (!document.isObject())
-        return fail(Failure::notObject, QStringLiteral("Not a JSON object"));
+        return fail(Failure::content, QStringLiteral("Not a JSON object"));
     return Decoded{document.object(), Failure::none, QString()};
 }
 

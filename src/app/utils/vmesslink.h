@@ -13,7 +13,8 @@ inline const QString scheme = QStringLiteral("vmess://");
 
 bool isShareLink(const QString &text);
 
-enum class Failure { none, base64, utf8, json, notObject };
+// Which step failed: the Base64 layer, or what it carries (UTF-8 JSON object).
+enum class Failure { none, base64, content };
 
 struct Decoded {
     QJsonObject object;
