@@ -5,6 +5,7 @@
 #include "app/core/logger.h"
 #include "app/core/servicelocator.h"
 #include "app/core/tasks.h"
+#include "app/models/jsonfields.h"
 #include "app/utils/appviews.h"
 #include "app/utils/lookuphosts.h"
 #include "vpncontroller.h"
@@ -21,26 +22,14 @@ namespace {
 
 QString address(Host host, const QString &path = {}) { return LookupHosts::url(host) + path; }
 
-QJsonValue firstPresent(const QJsonObject &map, const QStringList &keys) {
-    for (const QString &key : keys) {
-        const QJsonValue value = map.value(key);
-        if (!value.isUndefined() && !value.isNull())
-            return value;
-    }
-    return QJsonValue(QJsonValue::Undefined);
-}
-
 QJsonValue textOrDefault(const QJsonObject &map, const QStringList &keys, const QString &fallback) {
-    const QJsonValue value = firstPresent(map, keys);
-    if (value.isUndefined())
-        return fallback;
-    if (!value.isString())
-        throw AppError(QStringLiteral("Location value \"%1\" is not text").arg(keys.first()));
-    return value;
+    return JsonFields::stringOr(JsonFields::firstPresent(map, keys), fallback, [&] {
+        return AppError(QStringLiteral("Location value \"%1\" is not text").arg(keys.first()));
+    });
 }
 
 QJsonValue numberOrNull(const QJsonObject &map, const QStringList &keys) {
-    const QJsonValue value = firstPresent(map, keys);
+    const QJsonValue value = JsonFields::firstPresent(map, keys);
     return value.isDouble() ? value : QJsonValue(QJsonValue::Null);
 }
 
@@ -79,8 +68,7 @@ void showNetworkError(const QString &text) {
     notice.title = QStringLiteral("Network Error");
     notice.text = text;
     notice.background = NoticeColors::error;
-    notice.cornerRadiusWp = 3;
-    notice.marginWp = 4;
+    notice.frame();
     AppViews::current().showNotice(notice);
 }
 
@@ -416,7 +404,7 @@ QJsonObject NetworkController::normalizeGeoData(const QJsonObject &raw) {
     normalized.insert(QStringLiteral("country_name"),
                       textOrDefault(raw, {QStringLiteral("country_name"), QStringLiteral("country"), QStringLiteral("geoplugin_countryName")},
                                     QStringLiteral("Unknown")));
-    const QJsonValue code = firstPresent(raw, {QStringLiteral("country_code"), QStringLiteral("countryCode"),
+    const QJsonValue code = JsonFields::firstPresent(raw, {QStringLiteral("country_code"), QStringLiteral("countryCode"),
                                                 QStringLiteral("geoplugin_countryCode")});
     if (!code.isUndefined() && !code.isString())
         throw AppError(QStringLiteral("Location value \"country_code\" is not text"));
