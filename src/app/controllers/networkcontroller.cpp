@@ -22,6 +22,14 @@ namespace {
 
 QString address(Host host, const QString &path = {}) { return LookupHosts::url(host) + path; }
 
+// A 429 answer. The status decides when the failure carries one: its text names the address,
+// whose port may itself contain "429".
+bool isTooManyRequests(const std::exception &error) {
+    if (auto *http = dynamic_cast<const HttpError *>(&error); http && http->status() != 0)
+        return http->status() == 429;
+    return errorText(error).contains(QLatin1String("429"));
+}
+
 QJsonValue textOrDefault(const QJsonObject &map, const QStringList &keys, const QString &fallback) {
     return JsonFields::stringOr(JsonFields::firstPresent(map, keys), fallback, [&] {
         return AppError(QStringLiteral("Location value \"%1\" is not text").arg(keys.first()));
@@ -255,7 +263,7 @@ QCoro::Task<std::optional<QString>> NetworkController::currentIpWithFallback() {
             logLine(QStringLiteral("❌ [NETWORK] Invalid IP from %1: %2").arg(service.name, ip.value_or(QString())));
         } catch (const std::exception &error) {
             const QString text = errorText(error);
-            if (text.contains(QLatin1String("429")) || text.contains(QLatin1String("Too Many Requests"))) {
+            if (isTooManyRequests(error) || text.contains(QLatin1String("Too Many Requests"))) {
                 logLine(QStringLiteral("⚠️ [NETWORK] Rate limited on %1, waiting before next service...").arg(service.name));
                 rateLimited = true;
             } else if (text.contains(QLatin1String("timeout"), Qt::CaseInsensitive)) {
@@ -306,7 +314,7 @@ QCoro::Task<std::optional<QJsonObject>> NetworkController::geoInfoWithFallback(Q
     } catch (const std::exception &error) {
         const QString text = errorText(error);
         logLine(QStringLiteral("❌ [NETWORK] Main geo service failed: ") + text);
-        if (text.contains(QLatin1String("429")) && self) {
+        if (isTooManyRequests(error) && self) {
             _lastRateLimitTime = Clock::current().now();
             logLine(QStringLiteral("⚠️ [NETWORK] Main geo service rate limited - will wait 5 minutes"));
         }
@@ -357,7 +365,7 @@ QCoro::Task<std::optional<QJsonObject>> NetworkController::askGeoServices(QList<
         } catch (const std::exception &error) {
             const QString text = errorText(error);
             logLine(QStringLiteral("❌ [NETWORK] Geo service %1 failed: %2").arg(service.name, text));
-            if (kind == Kind::normal && text.contains(QLatin1String("429")) && self) {
+            if (kind == Kind::normal && isTooManyRequests(error) && self) {
                 _lastRateLimitTime = Clock::current().now();
                 logLine(QStringLiteral("⚠️ [NETWORK] Geo service %1 rate limited - will wait 5 minutes").arg(service.name));
             }
