@@ -12,6 +12,8 @@ struct Invocation {
     QString script;       // powershell only: the text after -Command
 };
 
+inline bool isPowerShell(const Invocation &call) { return call.tool == QLatin1String("powershell"); }
+
 struct Reply {
     int exitCode = 0;
     QString out;

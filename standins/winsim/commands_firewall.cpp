@@ -48,8 +48,6 @@ void removeRulesWithPrefix(QJsonObject &state, const QString &prefix) {
     state.insert("firewall", firewall);
 }
 
-bool isPowerShell(const Invocation &call) { return call.tool == QLatin1String("powershell"); }
-
 // netsh advfirewall firewall add rule name=... dir=... action=... protocol=... [key=value...]
 HandlerRegistration addRule("netsh advfirewall firewall add rule", [](QJsonObject &state, const Invocation &call) -> std::optional<Reply> {
     static const QStringList head{"advfirewall", "firewall", "add", "rule"};

@@ -22,15 +22,8 @@ const QString kClear = QStringLiteral(R"ps(
 Set-ItemProperty -Path '<<>>' -Name 'RoutesModified' -Value 0 -Type DWord
 )ps");
 
-// PowerShell's -eq with 1 on the right: a number equal to 1, or a text reading "1".
-bool equalsOne(const QJsonValue &value) {
-    if (value.isDouble())
-        return value.toDouble() == 1;
-    return value.toString().trimmed() == QLatin1String("1");
-}
-
 HandlerRegistration check("powershell network clean-up check", [](QJsonObject &state, const Invocation &call) -> std::optional<Reply> {
-    if (call.tool != QLatin1String("powershell"))
+    if (!isPowerShell(call))
         return std::nullopt;
     const auto captured = matchScript(call.script, kCheck);
     if (!captured)
@@ -48,7 +41,7 @@ HandlerRegistration check("powershell network clean-up check", [](QJsonObject &s
 });
 
 HandlerRegistration clear("powershell network clean-up clear", [](QJsonObject &state, const Invocation &call) -> std::optional<Reply> {
-    if (call.tool != QLatin1String("powershell"))
+    if (!isPowerShell(call))
         return std::nullopt;
     const auto captured = matchScript(call.script, kClear);
     if (!captured)

@@ -35,15 +35,8 @@ Get-NetFirewallRule -Name 'HalvoVPN-Tun*' -ErrorAction SilentlyContinue | Remove
 Write-Output 'Cleanup completed'
 )ps");
 
-bool isPowerShell(const Invocation &call) { return call.tool == QLatin1String("powershell"); }
-
-// PowerShell's -eq with 1 on the right: a number equal to 1, or a text reading "1".
-bool equalsOne(const std::optional<QJsonObject> &entry) {
-    if (!entry)
-        return false;
-    const QJsonValue value = entry->value("value");
-    return value.isDouble() ? value.toDouble() == 1 : value.toString().trimmed() == QLatin1String("1");
-}
+// A registry entry whose value PowerShell's -eq 1 accepts.
+bool equalsOne(const std::optional<QJsonObject> &entry) { return entry && ::equalsOne(entry->value("value")); }
 
 std::optional<int> dword(const QString &text) {
     bool ok = false;

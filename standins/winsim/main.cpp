@@ -31,7 +31,7 @@ int main(int argc, char **argv) {
         call.tool.chop(4);
     for (int i = 1; i < argc; ++i)
         call.args << QString::fromLocal8Bit(argv[i]);
-    if (call.tool == QLatin1String("powershell")) {
+    if (isPowerShell(call)) {
         const int at = call.args.indexOf(QStringLiteral("-Command"));
         if (at >= 0 && at + 1 < call.args.size())
             call.script = call.args.mid(at + 1).join(QLatin1Char(' '));

@@ -20,3 +20,9 @@ std::optional<QStringList> matchScript(const QString &script, const QString &pat
     captures.removeFirst();
     return captures;
 }
+
+bool equalsOne(const QJsonValue &value) {
+    if (value.isDouble())
+        return value.toDouble() == 1;
+    return value.toString().trimmed() == QLatin1String("1");
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonValue>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -10,3 +11,6 @@
 // Any other script does not match, so winsim answers it as an unknown command line.
 QString normalisedScript(const QString &script);
 std::optional<QStringList> matchScript(const QString &script, const QString &pattern);
+
+// PowerShell's -eq with 1 on the right: a number equal to 1, or a text reading "1".
+bool equalsOne(const QJsonValue &value);

@@ -5,6 +5,7 @@
 #include "app/utils/killswitchstate.h"
 #include "platform/knownfolders.h"
 #include "platform/platform.h"
+#include "support/clientfolders.h"
 #include "support/testing.h"
 
 #include <QJsonArray>
@@ -45,14 +46,29 @@ class TestKillSwitchWatchdog : public QObject {
         return count;
     }
 
+    // The outbound policy of the three profiles as init() wrote it.
+    void expectOriginalPolicy() const {
+        QCOMPARE(action("Domain"), QStringLiteral("Block"));
+        QCOMPARE(action("Private"), QStringLiteral("Allow"));
+        QCOMPARE(action("Public"), QStringLiteral("NotConfigured"));
+    }
+
+    // A client process for the watchdog to watch; it lives until killed.
+    static bool startClient(QProcess &client) {
+        client.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+        return client.waitForStarted();
+    }
+
+    static void enableWatching(WindowsKillSwitch &killSwitch, const QProcess &client) {
+        killSwitch.setWatchedProcessId(client.processId());
+        awaitTask(killSwitch.enable(QStringLiteral("203.0.113.10"), QString()));
+    }
+
 private slots:
     void init() {
         Logger::instance().setConsoleEnabled(false);
         _folders = std::make_unique<FixedFolders>(_root.path());
-        QDir().mkpath(_folders->executableDir());
-        QDir().mkpath(_folders->documentsDir());
-        QFile singBox(_folders->executableDir() + QStringLiteral("/sing-box.exe"));
-        QVERIFY(singBox.open(QIODevice::WriteOnly));
+        QVERIFY(ClientFolders::placeEmptySingBox(*_folders));
         _statePath = _root.filePath(QStringLiteral("machine.json"));
         qputenv("WINSIM_STATE", _statePath.toUtf8());
         qputenv("HALVOVPN_TOOLS_DIR", QByteArray(HALVO_STANDINS_DIR) + "/wintools");
@@ -73,9 +89,9 @@ private slots:
         QCOMPARE(prefixedRules(), 9);
         awaitTask(killSwitch.disable());
         QVERIFY(!killSwitch.isActive());
-        QCOMPARE(action("Domain"), QStringLiteral("Block"));
-        QCOMPARE(action("Private"), QStringLiteral("Allow"));
-        QCOMPARE(action("Public"), QStringLiteral("NotConfigured"));
+        expectOriginalPolicy();
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(prefixedRules(), 0);
         QCOMPARE(firewall().value("rules").toArray().size(), 1);
         QVERIFY(!KillSwitchState::exists());
@@ -90,19 +106,15 @@ private slots:
         WindowsKillSwitch killSwitch;
         QVERIFY_THROWS_EXCEPTION(AppError, awaitTask(killSwitch.enable(QStringLiteral("203.0.113.10"), QString())));
         QCOMPARE(prefixedRules(), 0);
-        QCOMPARE(action("Domain"), QStringLiteral("Block"));
-        QCOMPARE(action("Private"), QStringLiteral("Allow"));
-        QCOMPARE(action("Public"), QStringLiteral("NotConfigured"));
+        expectOriginalPolicy();
     }
 
     void theWatchdogLiftsTheBlockWhenTheClientDies() {
         QProcess client;
-        client.start(QStringLiteral("sleep"), {QStringLiteral("60")});
-        QVERIFY(client.waitForStarted());
+        QVERIFY(startClient(client));
 
         WindowsKillSwitch killSwitch;
-        killSwitch.setWatchedProcessId(client.processId());
-        awaitTask(killSwitch.enable(QStringLiteral("203.0.113.10"), QString()));
+        enableWatching(killSwitch, client);
         QVERIFY(killSwitch.isActive());
         QCOMPARE(prefixedRules(), 9);
         for (const QString &profile : {"Domain", "Private", "Public"})
@@ -112,20 +124,18 @@ private slots:
         client.kill();
         QVERIFY(client.waitForFinished());
         QTRY_VERIFY_WITH_TIMEOUT(!KillSwitchState::exists(), 10000);
-        QCOMPARE(action("Domain"), QStringLiteral("Block"));
-        QCOMPARE(action("Private"), QStringLiteral("Allow"));
-        QCOMPARE(action("Public"), QStringLiteral("NotConfigured"));
+        expectOriginalPolicy();
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(prefixedRules(), 0);
         QCOMPARE(firewall().value("rules").toArray().size(), 1); // the user's own rule stays
     }
 
     void aCorruptStateFileLiftsEverythingToAllow() {
         QProcess client;
-        client.start(QStringLiteral("sleep"), {QStringLiteral("60")});
-        QVERIFY(client.waitForStarted());
+        QVERIFY(startClient(client));
         WindowsKillSwitch killSwitch;
-        killSwitch.setWatchedProcessId(client.processId());
-        awaitTask(killSwitch.enable(QStringLiteral("203.0.113.10"), QString()));
+        enableWatching(killSwitch, client);
         QFile state(KillSwitchState::path());
         QVERIFY(state.open(QIODevice::WriteOnly));
         state.write("not json");
@@ -141,11 +151,9 @@ private slots:
 
     void theStartUpCleanUpRestoresFromTheStateFile() {
         QProcess client;
-        client.start(QStringLiteral("sleep"), {QStringLiteral("60")});
-        QVERIFY(client.waitForStarted());
+        QVERIFY(startClient(client));
         WindowsKillSwitch killSwitch;
-        killSwitch.setWatchedProcessId(client.processId());
-        awaitTask(killSwitch.enable(QStringLiteral("203.0.113.10"), QString()));
+        enableWatching(killSwitch, client);
         // The next start's clean-up restores from the state file and deletes it.
         awaitTask(killSwitch.panicCleanup());
         QVERIFY(!KillSwitchState::exists());

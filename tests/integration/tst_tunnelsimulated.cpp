@@ -7,6 +7,8 @@
 #include "platform/knownfolders.h"
 #include "platform/platform.h"
 #include "platform/qprocesscommandrunner.h"
+#include "support/clientfolders.h"
+#include "support/serverfixtures.h"
 #include "support/simulatedmachine.h"
 #include "support/testing.h"
 
@@ -19,20 +21,13 @@
 namespace {
 
 const QString kServerIp = QStringLiteral("203.0.113.10");
-const QString kAssets = QStringLiteral(HALVO_STANDINS_DIR "/../bin/assets/windows");
 
-QString shareLink(const QByteArray &json) { return QStringLiteral("vmess://") + QString::fromLatin1(json.toBase64()); }
+using ServerFixtures::shareLink;
 
 QString link(const char *network = "ws") {
     return shareLink(QByteArray(R"({"ps":"Frankfurt 1","add":"vpn.example.com","port":"443",)"
                                 R"("id":"b831381d-6324-4d53-ad4f-8cda48b30811","net":"NET","tls":"tls"})")
                          .replace("NET", network));
-}
-
-// The client's folders with sing-box and the driver placed next to the executable.
-void placeComponents(const KnownFolders &folders) {
-    QFile::copy(kAssets + QStringLiteral("/v2ray/sing-box.exe"), folders.executableDir() + QStringLiteral("/sing-box.exe"));
-    QFile::copy(kAssets + QStringLiteral("/drivers/wintun.dll"), folders.executableDir() + QStringLiteral("/wintun.dll"));
 }
 
 // Runs the event loop until done; virtual time advances only while no command is running
@@ -115,7 +110,7 @@ private slots:
         _machine->setRegistryValue(TunScripts::registryKey, QStringLiteral("KillSwitchActive"), QStringLiteral("DWORD"), 0);
         _root = std::make_unique<QTemporaryDir>();
         _folders = std::make_unique<FixedFolders>(_root->path());
-        placeComponents(*_folders);
+        ClientFolders::placeStandinComponents(*_folders);
         Platform::setFolders(_folders.get());
         _clock = std::make_unique<ManualClock>();
         Clock::setCurrent(_clock.get());

@@ -10,7 +10,9 @@
 #include "platform/knownfolders.h"
 #include "platform/platform.h"
 #include "platform/qprocesscommandrunner.h"
+#include "support/clientfolders.h"
 #include "support/fakevpnenvironment.h"
+#include "support/serverfixtures.h"
 #include "support/simulatedmachine.h"
 #include "support/testing.h"
 
@@ -19,12 +21,11 @@
 
 namespace {
 const QString kServerIp = QStringLiteral("203.0.113.10");
-const QString kAssets = QStringLiteral(HALVO_STANDINS_DIR "/../bin/assets/windows");
 
 QString link(const QByteArray &id = "b831381d-6324-4d53-ad4f-8cda48b30811") {
     const QByteArray json = R"({"ps":"Frankfurt 1","add":"203.0.113.10","port":"443","id":")" + id +
                             R"(","net":"ws","tls":"tls"})";
-    return QStringLiteral("vmess://") + QString::fromLatin1(json.toBase64());
+    return ServerFixtures::shareLink(json);
 }
 
 QuickServer server(const QString &config) {
@@ -114,8 +115,7 @@ private slots:
         _folders = std::make_unique<FixedFolders>(_root->path());
         QDir().mkpath(_folders->executableDir());
         QDir().mkpath(_folders->documentsDir());
-        QFile::copy(kAssets + QStringLiteral("/v2ray/sing-box.exe"), _folders->executableDir() + QStringLiteral("/sing-box.exe"));
-        QFile::copy(kAssets + QStringLiteral("/drivers/wintun.dll"), _folders->executableDir() + QStringLiteral("/wintun.dll"));
+        ClientFolders::placeStandinComponents(*_folders);
         Platform::setFolders(_folders.get());
         _clock = std::make_unique<ManualClock>();
         Clock::setCurrent(_clock.get());

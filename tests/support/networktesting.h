@@ -11,37 +11,23 @@ inline bool mayAdvance(const ManualClock &clock) { return HttpClient::requestsIn
 
 // Runs a task that talks to a loopback peer under a ManualClock.
 template <class T> T awaitNetworkTask(QCoro::Task<T> task, ManualClock &clock, milliseconds step = milliseconds(100)) {
-    std::optional<T> value;
-    std::exception_ptr failure;
-    bool done = false;
-    auto runner = [&]() -> QCoro::Task<> {
-        try {
-            value.emplace(co_await std::move(task));
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        done = true;
-    };
-    runner();
     QElapsedTimer real;
     real.start();
-    while (!done && real.elapsed() < 60000) {
-        QTest::qWait(1);
-        if (!done && mayAdvance(clock))
-            clock.advance(step);
-    }
-    if (!done)
-        qFatal("awaitNetworkTask: task did not finish");
-    if (failure)
-        std::rethrow_exception(failure);
-    return std::move(*value);
+    return awaitTaskPumping(
+        std::move(task),
+        [&](const bool &done) {
+            if (real.elapsed() >= 60000)
+                return false;
+            QTest::qWait(1);
+            if (!done && mayAdvance(clock))
+                clock.advance(step);
+            return true;
+        },
+        "awaitNetworkTask");
 }
 
 inline void awaitNetworkTask(QCoro::Task<> task, ManualClock &clock, milliseconds step = milliseconds(100)) {
-    awaitNetworkTask<bool>([](QCoro::Task<> t) -> QCoro::Task<bool> {
-        co_await std::move(t);
-        co_return true;
-    }(std::move(task)), clock, step);
+    awaitNetworkTask<bool>(completionOf(std::move(task)), clock, step);
 }
 
 // Lets time run (virtually) for duration, waiting for the wire whenever a request is out.

@@ -7,9 +7,14 @@
 // Backend server records for tests.
 namespace ServerFixtures {
 
+// A vmess share link carrying json.
+inline QString shareLink(const QByteArray &json) { return QStringLiteral("vmess://") + QString::fromLatin1(json.toBase64()); }
+
+inline QString shareLink(const QJsonObject &link) { return shareLink(QJsonDocument(link).toJson(QJsonDocument::Compact)); }
+
 inline QString vmessLink(const QString &address, int port = 443, const QString &id = QStringLiteral("b831381d-6324-4d53-ad4f-8cda48b30811")) {
     const QJsonObject link{{"v", "2"}, {"ps", address}, {"add", address}, {"port", port}, {"id", id}, {"net", "ws"}};
-    return QStringLiteral("vmess://") + QString::fromLatin1(QJsonDocument(link).toJson(QJsonDocument::Compact).toBase64());
+    return shareLink(link);
 }
 
 // A valid V2Ray record as the backend sends it.

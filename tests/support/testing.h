@@ -6,11 +6,12 @@
 
 #include <QtTest>
 #include <optional>
+#include <utility>
 
-// Runs a task to completion, advancing the manual clock in small steps when one is given,
-// otherwise spinning the event loop. Fails the test if it does not finish in time.
-template <class T> T awaitTask(QCoro::Task<T> task, ManualClock *clock = nullptr, milliseconds step = milliseconds(100),
-                               int maxSteps = 100000) {
+// Runs a task, calling pump(done) while it has not finished; pump returns false to give up,
+// and then the test fails with "<label>: task did not finish". A failure of the task is
+// raised again here.
+template <class T, class Pump> T awaitTaskPumping(QCoro::Task<T> task, Pump pump, const char *label) {
     std::optional<T> value;
     std::exception_ptr failure;
     bool done = false;
@@ -23,23 +24,41 @@ template <class T> T awaitTask(QCoro::Task<T> task, ManualClock *clock = nullptr
         done = true;
     };
     runner();
-    for (int i = 0; !done && i < maxSteps; ++i) {
-        if (clock)
-            clock->advance(step);
-        else
-            QTest::qWait(5);
+    while (!done && pump(std::as_const(done))) {
     }
     if (!done)
-        qFatal("awaitTask: task did not finish");
+        qFatal("%s: task did not finish", label);
     if (failure)
         std::rethrow_exception(failure);
     return std::move(*value);
 }
 
+// A task without a result as one that gives true, for the awaiting helpers.
+inline QCoro::Task<bool> completionOf(QCoro::Task<> task) {
+    co_await std::move(task);
+    co_return true;
+}
+
+// Runs a task to completion, advancing the manual clock in small steps when one is given,
+// otherwise spinning the event loop. Fails the test if it does not finish in time.
+template <class T> T awaitTask(QCoro::Task<T> task, ManualClock *clock = nullptr, milliseconds step = milliseconds(100),
+                               int maxSteps = 100000) {
+    int steps = 0;
+    return awaitTaskPumping(
+        std::move(task),
+        [&](const bool &) {
+            if (steps++ >= maxSteps)
+                return false;
+            if (clock)
+                clock->advance(step);
+            else
+                QTest::qWait(5);
+            return true;
+        },
+        "awaitTask");
+}
+
 inline void awaitTask(QCoro::Task<> task, ManualClock *clock = nullptr, milliseconds step = milliseconds(100),
                       int maxSteps = 100000) {
-    awaitTask<bool>([](QCoro::Task<> t) -> QCoro::Task<bool> {
-        co_await std::move(t);
-        co_return true;
-    }(std::move(task)), clock, step, maxSteps);
+    awaitTask<bool>(completionOf(std::move(task)), clock, step, maxSteps);
 }

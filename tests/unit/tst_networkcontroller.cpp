@@ -29,6 +29,7 @@ public:
     QString mainIpFailure = QStringLiteral("Connection failure for GET /ipify");
     std::optional<QJsonValue> mainGeo;
     QString mainGeoFailure = QStringLiteral("Connection failure for GET /geoip");
+    int mainGeoStatus = 0; // non-zero: the failure is an answer with this status
     QStringList requested;
     QList<qint64> timeouts;
 
@@ -41,6 +42,8 @@ public:
     }
     QCoro::Task<QJsonValue> mainGeoInfo(QString ip) override {
         requested << QStringLiteral("main geo ") + ip;
+        if (!mainGeo && mainGeoStatus)
+            throw HttpError(mainGeoStatus, {}, mainGeoFailure);
         if (!mainGeo)
             throw AppError(mainGeoFailure);
         const QJsonValue answer = *mainGeo;
@@ -271,6 +274,15 @@ private slots:
         _clock->advance(std::chrono::milliseconds(299000));
         QVERIFY(network().isRateLimited());
         _clock->advance(1000ms);
+        QVERIFY(!network().isRateLimited());
+    }
+
+    void anAnswerIsRateLimitedByItsStatusNotByItsAddress() {
+        transport().mainIp = QJsonObject{{"ip", kIp}};
+        transport().mainGeoStatus = 503;
+        transport().mainGeoFailure = QStringLiteral("Bad answer (status 503) for GET http://127.0.0.1:42917/geoip");
+        run(network().fetchNetworkInfo());
+        settle();
         QVERIFY(!network().isRateLimited());
     }
 

@@ -107,7 +107,7 @@ private slots:
         QTest::addColumn<QJsonObject>("json");
         QTest::addColumn<bool>("valid");
         const QJsonObject base = record("1", "Germany");
-        const auto link = [](const QByteArray &json) { return QStringLiteral("vmess://") + QString::fromLatin1(json.toBase64()); };
+        const auto link = [](const QByteArray &json) { return ServerFixtures::shareLink(json); };
         QTest::newRow("valid") << base << true;
         QTest::newRow("protocol any case") << with(base, "protocol", "v2RAY") << true;
         QTest::newRow("empty values still pass") << with(base, "config", link(R"({"add":"","port":"","id":""})")) << true;

@@ -1,6 +1,7 @@
 #include "app/core/logger.h"
 #include "app/utils/v2rayconfighelper.h"
 #include "support/orderedjsonreader.h"
+#include "support/serverfixtures.h"
 #include "support/testing.h"
 
 #include <QFile>
@@ -8,10 +9,9 @@
 namespace {
 const QString kUuid = QStringLiteral("b831381d-6324-4d53-ad4f-8cda48b30811");
 
-QString vmess(const QByteArray &json) { return QStringLiteral("vmess://") + QString::fromLatin1(json.toBase64()); }
 
 // A share link from a JSON text in which ID stands for the fixture's user id.
-QString link(const char *json) { return vmess(QByteArray(json).replace("ID", kUuid.toUtf8())); }
+QString link(const char *json) { return ServerFixtures::shareLink(QByteArray(json).replace("ID", kUuid.toUtf8())); }
 
 QByteArray fixture(const QString &name) {
     QFile file(QStringLiteral(HALVO_SOURCE_DIR "/tests/fixtures/v2ray/%1.json").arg(name));
@@ -70,11 +70,11 @@ private slots:
                                     << QStringLiteral("!Exception: Invalid vmess URL format: Invalid Base64 data");
         QTest::newRow("base64 with spaces") << QStringLiteral("vmess://eyJh ZGQi") << kNoServerIp
                                             << QStringLiteral("!Exception: Invalid vmess URL format: Invalid Base64 data");
-        QTest::newRow("bad UTF-8") << vmess("{\"add\":\"\xff\xfe\"}") << kNoServerIp
+        QTest::newRow("bad UTF-8") << ServerFixtures::shareLink("{\"add\":\"\xff\xfe\"}") << kNoServerIp
                                    << QStringLiteral("!Exception: Invalid vmess URL format: Invalid UTF-8 text");
-        QTest::newRow("bad JSON") << vmess("{\"add\": ") << kNoServerIp
+        QTest::newRow("bad JSON") << ServerFixtures::shareLink("{\"add\": ") << kNoServerIp
                                   << QStringLiteral("!Exception: Invalid vmess URL format: Invalid JSON: unterminated object at offset 8");
-        QTest::newRow("JSON array") << vmess("[1,2]") << kNoServerIp
+        QTest::newRow("JSON array") << ServerFixtures::shareLink("[1,2]") << kNoServerIp
                                     << QStringLiteral("!Exception: Invalid vmess URL format: Not a JSON object");
         QTest::newRow("port 0") << link(R"({"add":"a.example.com","port":"0","id":"ID"})") << kNoServerIp << invalid;
         QTest::newRow("port 65536") << link(R"({"add":"a.example.com","port":65536,"id":"ID"})") << kNoServerIp << invalid;

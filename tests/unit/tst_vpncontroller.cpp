@@ -7,6 +7,7 @@
 #include "app/utils/killswitchstate.h"
 #include "platform/knownfolders.h"
 #include "platform/platform.h"
+#include "support/clientfolders.h"
 #include "support/fakecommandrunner.h"
 #include "support/fakevpnenvironment.h"
 #include "support/serverfixtures.h"
@@ -78,10 +79,7 @@ private slots:
         _clock = std::make_unique<ManualClock>();
         Clock::setCurrent(_clock.get());
         _folders = std::make_unique<FixedFolders>(_root.path());
-        QDir().mkpath(_folders->executableDir());
-        QDir().mkpath(_folders->documentsDir());
-        QFile singBox(_folders->executableDir() + QStringLiteral("/sing-box.exe"));
-        QVERIFY(singBox.open(QIODevice::WriteOnly));
+        QVERIFY(ClientFolders::placeEmptySingBox(*_folders));
         _runner = std::make_unique<FakeCommandRunner>();
         _runner->on(QStringLiteral("Get-NetAdapter"), CommandResult{1, {}, QStringLiteral("No MSFT_NetAdapter objects found")});
         _runner->on(QStringLiteral("Test-NetConnection"), CommandResult{0, QStringLiteral("True\r\n"), {}});

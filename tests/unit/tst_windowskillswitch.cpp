@@ -5,7 +5,9 @@
 #include "app/utils/killswitchwatchdog.h"
 #include "platform/knownfolders.h"
 #include "platform/platform.h"
+#include "support/clientfolders.h"
 #include "support/fakecommandrunner.h"
+#include "support/serverfixtures.h"
 #include "support/testing.h"
 
 #include <QCoreApplication>
@@ -20,7 +22,7 @@ const QString kPolicyRead = QStringLiteral("Get-NetFirewallProfile");
 
 QString vmessLink(const QJsonValue &port) {
     const QJsonObject object{{"v", "2"}, {"ps", "Frankfurt 1"}, {"add", kServer}, {"port", port}, {"id", "uuid"}};
-    return QStringLiteral("vmess://") + QString::fromLatin1(QJsonDocument(object).toJson(QJsonDocument::Compact).toBase64());
+    return ServerFixtures::shareLink(object);
 }
 
 CommandResult ok(const QString &out = {}) { return CommandResult{0, out, {}}; }
@@ -64,10 +66,7 @@ private slots:
         Logger::instance().setConsoleEnabled(false);
         Clock::setCurrent(&_clock);
         _folders = std::make_unique<FixedFolders>(_root.path());
-        QDir().mkpath(_folders->executableDir());
-        QDir().mkpath(_folders->documentsDir());
-        QFile singBox(_folders->executableDir() + QStringLiteral("/sing-box.exe"));
-        QVERIFY(singBox.open(QIODevice::WriteOnly));
+        QVERIFY(ClientFolders::placeEmptySingBox(*_folders));
         _runner = std::make_unique<FakeCommandRunner>();
         _runner->on(QStringLiteral("Test-NetConnection"), ok(QStringLiteral("True\r\n")));
         _runner->on(QStringLiteral("delete rule"), CommandResult{1, QStringLiteral("No rules match the specified criteria."), {}});

@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "support/fakecommandrunner.h"
 #include "support/fakelibraryloader.h"
+#include "support/serverfixtures.h"
 #include "support/testing.h"
 
 #include <QDir>
@@ -23,7 +24,7 @@ const QString kRoutePrint = QStringLiteral(
     "Network Destination        Netmask          Gateway       Interface  Metric\r\n"
     "          0.0.0.0          0.0.0.0      192.168.1.1    192.168.1.100     25\r\n");
 
-QString shareLink(const QByteArray &json) { return QStringLiteral("vmess://") + QString::fromLatin1(json.toBase64()); }
+using ServerFixtures::shareLink;
 
 const QString kLink = shareLink(R"({"ps":"Frankfurt 1","add":"vpn.example.com","port":"443",)"
                                 R"("id":"b831381d-6324-4d53-ad4f-8cda48b30811","net":"ws","path":"/ray","tls":"tls"})");

@@ -23,19 +23,13 @@ const QString kHome = QStringLiteral("/home");
 // not leave its poll running next to the new one.
 QPointer<AuthController> g_pollOwner;
 
-QString jsonText(const QJsonValue &value) {
-    if (value.isObject())
-        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    return JsonFields::textForm(value);
-}
-
 // The answer for the log, without its token.
 QString loggableAnswer(const QJsonValue &body) {
     if (!body.isObject())
-        return jsonText(body);
+        return JsonFields::textForm(body);
     QJsonObject copy = body.toObject();
     copy.remove(QStringLiteral("token"));
-    return jsonText(copy);
+    return JsonFields::textForm(copy);
 }
 
 QString typeName(const QJsonValue &value) {
@@ -585,10 +579,10 @@ QCoro::Task<> AuthController::checkMembershipStatus() {
         if (answer.status == 200) {
             const QJsonObject body = answer.body.toObject();
             logLine(QStringLiteral("📊 Membership check results:"));
-            logLine(QStringLiteral("   Status: %1").arg(jsonText(body.value(QLatin1String("membership_status")))));
-            logLine(QStringLiteral("   Valid: %1").arg(jsonText(body.value(QLatin1String("is_valid")))));
-            logLine(QStringLiteral("   Expired: %1").arg(jsonText(body.value(QLatin1String("is_expired")))));
-            logLine(QStringLiteral("   Days Remaining: %1").arg(jsonText(body.value(QLatin1String("days_remaining")))));
+            logLine(QStringLiteral("   Status: %1").arg(JsonFields::textForm(body.value(QLatin1String("membership_status")))));
+            logLine(QStringLiteral("   Valid: %1").arg(JsonFields::textForm(body.value(QLatin1String("is_valid")))));
+            logLine(QStringLiteral("   Expired: %1").arg(JsonFields::textForm(body.value(QLatin1String("is_expired")))));
+            logLine(QStringLiteral("   Days Remaining: %1").arg(JsonFields::textForm(body.value(QLatin1String("days_remaining")))));
             expired = body.value(QLatin1String("is_expired")) == QJsonValue(true);
         }
     } catch (const std::exception &error) {
@@ -682,9 +676,7 @@ void AuthController::showNotice(const QString &title, const QString &text, const
     notice.background = background;
     notice.durationMs = durationMs;
     notice.place = top ? Notice::Place::Top : Notice::Place::Bottom;
-    if (sized) {
-        notice.cornerRadiusWp = 3;
-        notice.marginWp = 4;
-    }
+    if (sized)
+        notice.frame();
     AppViews::current().showNotice(notice);
 }

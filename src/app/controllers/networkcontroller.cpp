@@ -5,6 +5,7 @@
 #include "app/core/logger.h"
 #include "app/core/servicelocator.h"
 #include "app/core/tasks.h"
+#include "app/models/jsonfields.h"
 #include "app/utils/appviews.h"
 #include "app/utils/lookuphosts.h"
 #include "vpncontroller.h"
@@ -21,26 +22,22 @@ namespace {
 
 QString address(Host host, const QString &path = {}) { return LookupHosts::url(host) + path; }
 
-QJsonValue firstPresent(const QJsonObject &map, const QStringList &keys) {
-    for (const QString &key : keys) {
-        const QJsonValue value = map.value(key);
-        if (!value.isUndefined() && !value.isNull())
-            return value;
-    }
-    return QJsonValue(QJsonValue::Undefined);
+// A 429 answer. The status decides when the failure carries one: its text names the address,
+// whose port may itself contain "429".
+bool isTooManyRequests(const std::exception &error) {
+    if (auto *http = dynamic_cast<const HttpError *>(&error); http && http->status() != 0)
+        return http->status() == 429;
+    return errorText(error).contains(QLatin1String("429"));
 }
 
 QJsonValue textOrDefault(const QJsonObject &map, const QStringList &keys, const QString &fallback) {
-    const QJsonValue value = firstPresent(map, keys);
-    if (value.isUndefined())
-        return fallback;
-    if (!value.isString())
-        throw AppError(QStringLiteral("Location value \"%1\" is not text").arg(keys.first()));
-    return value;
+    return JsonFields::stringOr(JsonFields::firstPresent(map, keys), fallback, [&] {
+        return AppError(QStringLiteral("Location value \"%1\" is not text").arg(keys.first()));
+    });
 }
 
 QJsonValue numberOrNull(const QJsonObject &map, const QStringList &keys) {
-    const QJsonValue value = firstPresent(map, keys);
+    const QJsonValue value = JsonFields::firstPresent(map, keys);
     return value.isDouble() ? value : QJsonValue(QJsonValue::Null);
 }
 
@@ -79,8 +76,7 @@ void showNetworkError(const QString &text) {
     notice.title = QStringLiteral("Network Error");
     notice.text = text;
     notice.background = NoticeColors::error;
-    notice.cornerRadiusWp = 3;
-    notice.marginWp = 4;
+    notice.frame();
     AppViews::current().showNotice(notice);
 }
 
@@ -267,7 +263,7 @@ QCoro::Task<std::optional<QString>> NetworkController::currentIpWithFallback() {
             logLine(QStringLiteral("❌ [NETWORK] Invalid IP from %1: %2").arg(service.name, ip.value_or(QString())));
         } catch (const std::exception &error) {
             const QString text = errorText(error);
-            if (text.contains(QLatin1String("429")) || text.contains(QLatin1String("Too Many Requests"))) {
+            if (isTooManyRequests(error) || text.contains(QLatin1String("Too Many Requests"))) {
                 logLine(QStringLiteral("⚠️ [NETWORK] Rate limited on %1, waiting before next service...").arg(service.name));
                 rateLimited = true;
             } else if (text.contains(QLatin1String("timeout"), Qt::CaseInsensitive)) {
@@ -318,7 +314,7 @@ QCoro::Task<std::optional<QJsonObject>> NetworkController::geoInfoWithFallback(Q
     } catch (const std::exception &error) {
         const QString text = errorText(error);
         logLine(QStringLiteral("❌ [NETWORK] Main geo service failed: ") + text);
-        if (text.contains(QLatin1String("429")) && self) {
+        if (isTooManyRequests(error) && self) {
             _lastRateLimitTime = Clock::current().now();
             logLine(QStringLiteral("⚠️ [NETWORK] Main geo service rate limited - will wait 5 minutes"));
         }
@@ -369,7 +365,7 @@ QCoro::Task<std::optional<QJsonObject>> NetworkController::askGeoServices(QList<
         } catch (const std::exception &error) {
             const QString text = errorText(error);
             logLine(QStringLiteral("❌ [NETWORK] Geo service %1 failed: %2").arg(service.name, text));
-            if (kind == Kind::normal && text.contains(QLatin1String("429")) && self) {
+            if (kind == Kind::normal && isTooManyRequests(error) && self) {
                 _lastRateLimitTime = Clock::current().now();
                 logLine(QStringLiteral("⚠️ [NETWORK] Geo service %1 rate limited - will wait 5 minutes").arg(service.name));
             }
@@ -416,7 +412,7 @@ QJsonObject NetworkController::normalizeGeoData(const QJsonObject &raw) {
     normalized.insert(QStringLiteral("country_name"),
                       textOrDefault(raw, {QStringLiteral("country_name"), QStringLiteral("country"), QStringLiteral("geoplugin_countryName")},
                                     QStringLiteral("Unknown")));
-    const QJsonValue code = firstPresent(raw, {QStringLiteral("country_code"), QStringLiteral("countryCode"),
+    const QJsonValue code = JsonFields::firstPresent(raw, {QStringLiteral("country_code"), QStringLiteral("countryCode"),
                                                 QStringLiteral("geoplugin_countryCode")});
     if (!code.isUndefined() && !code.isString())
         throw AppError(QStringLiteral("Location value \"country_code\" is not text"));

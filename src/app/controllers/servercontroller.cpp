@@ -4,6 +4,7 @@
 #include "app/controllers/locatorhooks.h"
 #include "app/core/apperror.h"
 #include "app/core/clock.h"
+#include "app/core/jsonsummary.h"
 #include "app/core/logger.h"
 #include "app/core/servicelocator.h"
 #include "app/core/tasks.h"
@@ -13,6 +14,7 @@
 #include "app/services/storageservice.h"
 #include "app/utils/appconstants.h"
 #include "app/utils/appviews.h"
+#include "app/utils/vmesslink.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -23,20 +25,6 @@
 #include <coroutine>
 
 namespace {
-const QString kVmessPrefix = QStringLiteral("vmess://");
-
-QString jsonKindName(const QJsonValue &value) {
-    switch (value.type()) {
-    case QJsonValue::Null: return QStringLiteral("null");
-    case QJsonValue::Bool: return QStringLiteral("bool");
-    case QJsonValue::Double: return QStringLiteral("number");
-    case QJsonValue::String: return QStringLiteral("string");
-    case QJsonValue::Array: return QStringLiteral("list");
-    case QJsonValue::Object: return QStringLiteral("map");
-    default: return QStringLiteral("undefined");
-    }
-}
-
 // The list of server records of an answer: a plain list or an object holding it under "data".
 std::optional<QJsonArray> serverRecords(const QJsonValue &body) {
     if (body.isArray())
@@ -332,7 +320,7 @@ QList<QuickServer> ServerController::buildServers(const QJsonArray &records) {
     for (const QJsonValue &record : records) {
         try {
             if (!record.isObject())
-                throw AppError(QStringLiteral("Server record is a %1, not a map").arg(jsonKindName(record)));
+                throw AppError(QStringLiteral("Server record is a %1, not a map").arg(JsonSummary::kindName(record)));
             const QuickServer server = QuickServer::fromJson(record.toObject());
             if (server.hasValidProtocolConfig() && server.isCompatibleWithCurrentPlatform())
                 servers.append(server);
@@ -356,7 +344,7 @@ void ServerController::_processServerResponse(const QJsonValue &body, quint64 ti
 void ServerController::_processPublicServersOnly(const QJsonValue &body, quint64 ticket) {
     const auto records = serverRecords(body);
     if (!records)
-        throw AppError(QStringLiteral("Unexpected response format: %1").arg(jsonKindName(body)));
+        throw AppError(QStringLiteral("Unexpected response format: %1").arg(JsonSummary::kindName(body)));
     QJsonArray publicRecords;
     for (const QJsonValue &record : *records) {
         const QJsonObject object = record.toObject();
@@ -421,8 +409,7 @@ void ServerController::_handleServerFetchError(const QString &errorText) {
     notice.title = QStringLiteral("Failed to Load Servers");
     notice.text = QStringLiteral("Cannot connect to server. Please check your internet connection and try again.");
     notice.background = NoticeColors::failure;
-    notice.cornerRadiusWp = 3;
-    notice.marginWp = 4;
+    notice.frame();
     notice.durationMs = 5000;
     notice.action = Notice::Action{QStringLiteral("Retry"), [self = QPointer(this)] {
                                        if (self)
@@ -563,7 +550,7 @@ QCoro::Task<std::optional<ServerController::RankedServer>> ServerController::_fi
     std::vector<RankedServer> ranked;
     for (int i = 0; i < candidates.size(); ++i) {
         const QuickServer &server = candidates[i];
-        if (!server.config().startsWith(kVmessPrefix) || server.ip().isEmpty() || server.countryCode().isEmpty())
+        if (!VmessLink::isShareLink(server.config()) || server.ip().isEmpty() || server.countryCode().isEmpty())
             continue;
         const std::optional<GeoPoint> point = co_await _getCountryCoordinatesDynamic(server.country());
         if (!self)

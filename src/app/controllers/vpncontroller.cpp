@@ -8,6 +8,7 @@
 #include "app/utils/appconstants.h"
 #include "app/utils/appviews.h"
 #include "app/utils/sharelinkreader.h"
+#include "app/utils/vmesslink.h"
 #include "networkcontroller.h"
 #include "platform/commandrunner.h"
 #include "platform/knownfolders.h"
@@ -27,10 +28,8 @@ void notify(const QString &title, const QString &text, const QColor &background,
     notice.text = text;
     notice.background = background;
     notice.durationMs = durationMs;
-    if (framed) {
-        notice.cornerRadiusWp = 3;
-        notice.marginWp = 4;
-    }
+    if (framed)
+        notice.frame();
     AppViews::current().showNotice(notice);
 }
 
@@ -155,7 +154,7 @@ QCoro::Task<> VpnController::toggleConnection() {
                    QStringLiteral("Please select a server from the Quick Servers section first"), NoticeColors::warning, 3000);
             co_return;
         }
-        if (!_selectedConfig.startsWith(QLatin1String("vmess://"))) {
+        if (!VmessLink::isShareLink(_selectedConfig)) {
             notify(QStringLiteral("Invalid Server Configuration"),
                    QStringLiteral("Selected V2Ray server has invalid configuration. Please select another server."),
                    NoticeColors::error, 3000);
@@ -224,7 +223,7 @@ QCoro::Task<> VpnController::connectWindows(quint64 attempt) {
             _environment->ensureTunnel();
         }
         const QString config = _selectedConfig;
-        if (config.isEmpty() || !config.startsWith(QLatin1String("vmess://")))
+        if (config.isEmpty() || !VmessLink::isShareLink(config))
             throw AppError(QStringLiteral("Invalid V2Ray configuration for Windows TUN"));
         try {
             setServerName(ShareLinkReader::readVmess(config).remark);

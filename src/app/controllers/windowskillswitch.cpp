@@ -6,6 +6,7 @@
 #include "app/utils/killswitchstate.h"
 #include "app/utils/killswitchwatchdog.h"
 #include "app/utils/sharelinkreader.h"
+#include "app/utils/vmesslink.h"
 #include "platform/commandrunner.h"
 #include "platform/knownfolders.h"
 #include "platform/platform.h"
@@ -95,7 +96,7 @@ QCoro::Task<bool> WindowsKillSwitch::testConnectivity(const QString &address, in
 }
 
 int WindowsKillSwitch::serverPort(const QString &selectedConfig) {
-    if (!selectedConfig.startsWith(QLatin1String("vmess://")))
+    if (!VmessLink::isShareLink(selectedConfig))
         return 443;
     try {
         if (const auto port = ShareLinkReader::readVmess(selectedConfig).port)

@@ -2,12 +2,20 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
 #include <QLocale>
 #include <QVariant>
 #include <cmath>
 
 namespace JsonFields {
+
+QJsonValue firstPresent(const QJsonObject &map, const QStringList &keys) {
+    for (const QString &key : keys) {
+        const QJsonValue value = map.value(key);
+        if (!isAbsent(value))
+            return value;
+    }
+    return QJsonValue(QJsonValue::Undefined);
+}
 
 std::optional<qint64> exactInteger(const QJsonValue &value) {
     if (!value.isDouble())
@@ -37,14 +45,14 @@ qint64 lenientInteger(const QJsonValue &value) {
     return 0;
 }
 
-QString textForm(const QJsonValue &value) {
+QString textForm(const QJsonValue &value, int fractionDigits) {
     switch (value.type()) {
     case QJsonValue::String: return value.toString();
     case QJsonValue::Bool: return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     case QJsonValue::Double:
         if (const auto integer = exactInteger(value))
             return QString::number(*integer);
-        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+        return QString::number(value.toDouble(), 'g', fractionDigits);
     case QJsonValue::Object: return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
     case QJsonValue::Array: return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
     default: return QString();

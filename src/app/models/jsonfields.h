@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QJsonValue>
+#include <QLocale>
+#include <QStringList>
 #include <QString>
 #include <optional>
 
@@ -12,6 +15,18 @@ namespace JsonFields {
 // Absent (undefined) or null.
 inline bool isAbsent(const QJsonValue &value) { return value.isUndefined() || value.isNull(); }
 
+// A string as it is; fallback when absent; any other type raises wrongType().
+template <class MakeError> QString stringOr(const QJsonValue &value, const QString &fallback, MakeError wrongType) {
+    if (isAbsent(value))
+        return fallback;
+    if (!value.isString())
+        throw wrongType();
+    return value.toString();
+}
+
+// The first value among keys that is not absent; undefined when every one is.
+QJsonValue firstPresent(const QJsonObject &map, const QStringList &keys);
+
 // The number as a whole integer when the JSON holds one; none for a fraction or any other type.
 std::optional<qint64> exactInteger(const QJsonValue &value);
 
@@ -21,7 +36,11 @@ std::optional<qint64> exactInteger(const QJsonValue &value);
 qint64 lenientInteger(const QJsonValue &value);
 
 // A string unchanged, a number or boolean in its written form, an object or array as compact
-// JSON; "" for absent values.
-QString textForm(const QJsonValue &value);
+// JSON; "" for absent values. A fraction is written with fractionDigits significant digits,
+// by default the fewest that read back the same number.
+QString textForm(const QJsonValue &value, int fractionDigits = QLocale::FloatingPointShortest);
+
+// textForm of the value under key.
+inline QString textAt(const QJsonObject &json, const char *key) { return textForm(json.value(QLatin1String(key))); }
 
 } // namespace JsonFields

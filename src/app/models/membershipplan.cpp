@@ -7,29 +7,22 @@
 #include <QJsonArray>
 
 namespace {
-QString text(const QJsonObject &json, const char *key) { return JsonFields::textForm(json.value(QLatin1String(key))); }
-
 AppError wrongType(const QString &key) {
     return AppError(QStringLiteral("Membership plan field \"%1\" has the wrong type").arg(key));
 }
 
 QString cachedString(const QJsonObject &json, const char *key) {
-    const QJsonValue value = json.value(QLatin1String(key));
-    if (JsonFields::isAbsent(value))
-        return QString();
-    if (!value.isString())
-        throw wrongType(QLatin1String(key));
-    return value.toString();
+    return JsonFields::stringOr(json.value(QLatin1String(key)), QString(), [key] { return wrongType(QLatin1String(key)); });
 }
 } // namespace
 
 MembershipPlan MembershipPlan::fromApiResponse(const QJsonObject &json) {
     Fields f;
-    f.id = text(json, "id");
-    f.name = text(json, "name");
-    f.duration = text(json, "duration");
-    f.price = _formatPrice(text(json, "price"));
-    const QString original = text(json, "original_price");
+    f.id = JsonFields::textAt(json, "id");
+    f.name = JsonFields::textAt(json, "name");
+    f.duration = JsonFields::textAt(json, "duration");
+    f.price = _formatPrice(JsonFields::textAt(json, "price"));
+    const QString original = JsonFields::textAt(json, "original_price");
     if (!original.isEmpty())
         f.originalPrice = _formatPrice(original);
     const QJsonValue features = json.value(QLatin1String("features"));
@@ -41,9 +34,9 @@ MembershipPlan MembershipPlan::fromApiResponse(const QJsonObject &json) {
     }
     f.isPopular = json.value(QLatin1String("is_popular")) == QJsonValue(true);
     if (!JsonFields::isAbsent(json.value(QLatin1String("product_url"))))
-        f.websiteUrl = text(json, "product_url");
+        f.websiteUrl = JsonFields::textAt(json, "product_url");
     else if (!JsonFields::isAbsent(json.value(QLatin1String("website_url"))))
-        f.websiteUrl = text(json, "website_url");
+        f.websiteUrl = JsonFields::textAt(json, "website_url");
     else
         f.websiteUrl = QStringLiteral("/product/") + f.id.toLower().replace(QLatin1Char('_'), QLatin1Char('-'));
     const QJsonValue sort = json.value(QLatin1String("sort_order"));

@@ -1,27 +1,14 @@
 #include "networkinfo.h"
 
 #include "app/core/apperror.h"
+#include "jsonfields.h"
 
 #include <QStringList>
 
 namespace {
-// The first present, non-null value among keys; an absent or null one reads as undefined.
-QJsonValue firstPresent(const QJsonObject &map, const QStringList &keys) {
-    for (const QString &key : keys) {
-        const QJsonValue value = map.value(key);
-        if (!value.isUndefined() && !value.isNull())
-            return value;
-    }
-    return QJsonValue(QJsonValue::Undefined);
-}
-
 QString textOr(const QJsonObject &map, const QString &key, const QString &fallback) {
-    const QJsonValue value = firstPresent(map, {key});
-    if (value.isUndefined())
-        return fallback;
-    if (!value.isString())
-        throw AppError(QStringLiteral("NetworkInfo: \"%1\" is not text").arg(key));
-    return value.toString();
+    return JsonFields::stringOr(map.value(key), fallback,
+                                [&] { return AppError(QStringLiteral("NetworkInfo: \"%1\" is not text").arg(key)); });
 }
 
 std::optional<double> numberOf(const QJsonValue &value) {
@@ -44,12 +31,12 @@ NetworkInfo NetworkInfo::fromJson(const QString &ip, const QJsonObject &map) {
 }
 
 std::optional<double> NetworkInfo::extractLatitude(const QJsonObject &map) {
-    return numberOf(firstPresent(map, {QStringLiteral("lat"), QStringLiteral("latitude"),
+    return numberOf(JsonFields::firstPresent(map, {QStringLiteral("lat"), QStringLiteral("latitude"),
                                        QStringLiteral("geoplugin_latitude")}));
 }
 
 std::optional<double> NetworkInfo::extractLongitude(const QJsonObject &map) {
-    return numberOf(firstPresent(map, {QStringLiteral("lon"), QStringLiteral("lng"), QStringLiteral("longitude"),
+    return numberOf(JsonFields::firstPresent(map, {QStringLiteral("lon"), QStringLiteral("lng"), QStringLiteral("longitude"),
                                        QStringLiteral("geoplugin_longitude")}));
 }
 

@@ -1,16 +1,15 @@
 #include "quickserver.h"
 
 #include "app/core/apperror.h"
+#include "app/core/base64text.h"
+#include "app/utils/vmesslink.h"
 #include "jsonfields.h"
 
 #include <QHash>
-#include <QJsonDocument>
-#include <QStringDecoder>
 #include <algorithm>
 
 namespace {
 const QString kClientPlatform = QStringLiteral("windows");
-const QString kVmessPrefix = QStringLiteral("vmess://");
 
 AppError wrongType(const QString &key, const QString &expected) {
     return AppError(QStringLiteral("Server field \"%1\" is not %2").arg(key, expected));
@@ -18,12 +17,7 @@ AppError wrongType(const QString &key, const QString &expected) {
 
 // A string when present; fallback when absent or null; any other type fails the record.
 QString stringField(const QJsonObject &json, const QString &key, const QString &fallback) {
-    const QJsonValue value = json.value(key);
-    if (JsonFields::isAbsent(value))
-        return fallback;
-    if (!value.isString())
-        throw wrongType(key, QStringLiteral("a string"));
-    return value.toString();
+    return JsonFields::stringOr(json.value(key), fallback, [&] { return wrongType(key, QStringLiteral("a string")); });
 }
 
 QString idField(const QJsonObject &json) {
@@ -61,21 +55,6 @@ QuickServer::Fields commonFields(const QJsonObject &json) {
     f.isPrivate = QuickServer::_parseBooleanField(json.value(QStringLiteral("is_private")));
     f.priority = priorityField(json);
     return f;
-}
-
-std::optional<QByteArray> strictBase64(const QString &text) {
-    auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded)
-        return std::nullopt;
-    return *decoded;
-}
-
-std::optional<QString> strictUtf8(const QByteArray &bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
 }
 
 const QHash<QString, QString> &countryCodes() {
@@ -199,20 +178,13 @@ QString QuickServer::_getCountryCode(const QString &country) {
 }
 
 bool QuickServer::passesV2RayTest() const {
-    if (!_f.config.startsWith(kVmessPrefix))
+    if (!VmessLink::isShareLink(_f.config))
         return false;
-    const QString payload = QString(_f.config).remove(_f.config.indexOf(kVmessPrefix), kVmessPrefix.size());
-    const auto bytes = strictBase64(payload);
-    if (!bytes)
+    const QString payload = _f.config.mid(VmessLink::scheme.size());
+    const VmessLink::Decoded decoded = VmessLink::decodePayload(payload.toLatin1());
+    if (!decoded.ok())
         return false;
-    const auto text = strictUtf8(*bytes);
-    if (!text)
-        return false;
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return false;
-    const QJsonObject link = document.object();
+    const QJsonObject &link = decoded.object;
     return link.contains(QLatin1String("add")) && link.contains(QLatin1String("port")) &&
            link.contains(QLatin1String("id"));
 }
@@ -240,10 +212,7 @@ QString QuickServer::decodedConfig() const {
         return _f.config;
     if (_f.config.isEmpty())
         return QString();
-    if (const auto bytes = strictBase64(_f.config))
-        if (const auto text = strictUtf8(*bytes))
-            return *text;
-    return _f.config;
+    return Base64Text::decode(_f.config.toLatin1()).value_or(_f.config);
 }
 
 bool QuickServer::isCompatibleWithPlatform(const QString &protocol, const QString &platform) {

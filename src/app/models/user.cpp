@@ -6,8 +6,6 @@
 #include <QHash>
 
 namespace {
-QString text(const QJsonObject &json, const char *key) { return JsonFields::textForm(json.value(QLatin1String(key))); }
-
 qint64 integer(const QJsonObject &json, const char *key) {
     return JsonFields::lenientInteger(json.value(QLatin1String(key)));
 }
@@ -36,7 +34,7 @@ QMap<QString, QString> avatars(const QJsonValue &value) {
 }
 
 QString plan(const QJsonObject &json, const char *key) {
-    const QString name = text(json, key);
+    const QString name = JsonFields::textAt(json, key);
     return name.isEmpty() ? name : User::_standardizePlanName(name);
 }
 
@@ -62,26 +60,26 @@ const QStringList &User::canonicalPlanIds() {
 
 User User::fromJson(const QJsonObject &json) {
     Fields f;
-    f.token = text(json, "token");
+    f.token = JsonFields::textAt(json, "token");
     f.userId = integer(json, "user_id");
-    f.userEmail = text(json, "user_email");
-    f.userName = text(json, "user_name");
-    f.userNicename = text(json, "user_nicename");
-    f.userDisplayName = text(json, "user_display_name");
-    f.firstName = text(json, "first_name");
-    f.lastName = text(json, "last_name");
+    f.userEmail = JsonFields::textAt(json, "user_email");
+    f.userName = JsonFields::textAt(json, "user_name");
+    f.userNicename = JsonFields::textAt(json, "user_nicename");
+    f.userDisplayName = JsonFields::textAt(json, "user_display_name");
+    f.firstName = JsonFields::textAt(json, "first_name");
+    f.lastName = JsonFields::textAt(json, "last_name");
     f.approvedStatus = approved(json.value(QLatin1String("approved_status")));
-    f.membershipStatus = text(json, "membership_status");
+    f.membershipStatus = JsonFields::textAt(json, "membership_status");
     if (f.membershipStatus.isEmpty())
         f.membershipStatus = QStringLiteral("inactive");
     f.activeMembershipPlan = plan(json, "active_membership_plan");
-    f.membershipExpiryDate = text(json, "membership_expiry_date");
+    f.membershipExpiryDate = JsonFields::textAt(json, "membership_expiry_date");
     f.lastMembershipPlan = plan(json, "last_membership_plan");
-    f.lastMembershipExpiryDate = text(json, "last_membership_expiry_date");
+    f.lastMembershipExpiryDate = JsonFields::textAt(json, "last_membership_expiry_date");
     f.rewardedCoins = integer(json, "rewarded_coins");
     f.avatarUrls = avatars(json.value(QLatin1String("avatar_urls")));
     f.newcomerBonusDays = integer(json, "newcomer_bonus_days");
-    f.newcomerBonusGrantDate = text(json, "newcomer_bonus_grant_date");
+    f.newcomerBonusGrantDate = JsonFields::textAt(json, "newcomer_bonus_grant_date");
     return User(std::move(f));
 }
 

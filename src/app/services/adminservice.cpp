@@ -1,10 +1,12 @@
 #include "adminservice.h"
 
 #include "app/core/clock.h"
+#include "app/core/jsonsummary.h"
 #include "app/core/logger.h"
 #include "app/core/tasks.h"
 #include "app/utils/appconstants.h"
 #include "app/utils/platformutils.h"
+#include "servicetokenheader.h"
 #include "storageservice.h"
 
 #include <QCoro/QCoroSignal>
@@ -21,37 +23,6 @@ QString setOrEmpty(const QString &value) { return value.isEmpty() ? QStringLiter
 // Outside the coroutines: GCC 12 cannot compile string literals in braced lists inside one.
 OrderedJson credentialsBody(const QString &username, const QString &password) {
     return OrderedJson::object({{"username", username}, {"password", password}});
-}
-
-QString jsonKind(const QJsonValue &value) {
-    switch (value.type()) {
-    case QJsonValue::Null: return QStringLiteral("null");
-    case QJsonValue::Bool: return QStringLiteral("bool");
-    case QJsonValue::Double: return QStringLiteral("number");
-    case QJsonValue::String: return QStringLiteral("string");
-    case QJsonValue::Array: return QStringLiteral("list");
-    case QJsonValue::Object: return QStringLiteral("map");
-    case QJsonValue::Undefined: break;
-    }
-    return QStringLiteral("undefined");
-}
-
-int entryCount(const QJsonValue &body) {
-    if (body.isArray())
-        return int(body.toArray().size());
-    if (body.isObject())
-        return int(body.toObject().size());
-    return 0;
-}
-
-QString protocolsOf(const QJsonValue &body) {
-    QStringList protocols;
-    for (const QJsonValue &entry : body.toArray()) {
-        const QString protocol = entry.toObject().value(QStringLiteral("protocol")).toVariant().toString();
-        if (!protocols.contains(protocol))
-            protocols.append(protocol);
-    }
-    return protocols.join(QStringLiteral(", "));
 }
 } // namespace
 
@@ -141,7 +112,7 @@ QCoro::Task<bool> AdminService::performLogin() {
                 body = document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
             }
             if (!body.isObject()) {
-                logLine(QStringLiteral("❌ [ADMIN] Unexpected response format: ") + jsonKind(body));
+                logLine(QStringLiteral("❌ [ADMIN] Unexpected response format: ") + JsonSummary::kindName(body));
                 co_return false;
             }
             const QJsonValue token = body.toObject().value(QStringLiteral("token"));
@@ -275,9 +246,9 @@ QCoro::Task<std::optional<HttpResponse>> AdminService::fetchAllServers() {
             logLine(QStringLiteral("❌ [ADMIN] Server fetch failed with status: %1").arg(response.status));
             co_return std::nullopt;
         }
-        logLine(QStringLiteral("✅ [ADMIN] Fetched %1 servers").arg(entryCount(response.body)));
+        logLine(QStringLiteral("✅ [ADMIN] Fetched %1 servers").arg(JsonSummary::entryCount(response.body)));
         if (response.body.isArray())
-            logLine(QStringLiteral("📊 [ADMIN] Server protocols: ") + protocolsOf(response.body));
+            logLine(QStringLiteral("📊 [ADMIN] Server protocols: ") + JsonSummary::protocolsOf(response.body));
         co_return response;
     } catch (const HttpRequestError &error) {
         logLine(QStringLiteral("❌ [ADMIN] Error fetching servers: ") + errorText(error));
@@ -298,12 +269,7 @@ QCoro::Task<std::optional<HttpResponse>> AdminService::tokenStep(HttpRequest &re
         token = co_await _storage->readAdminToken();
     if (!self)
         co_return std::nullopt;
-    if (token && !token->isEmpty()) {
-        request.setHeader("Authorization", "Bearer " + token->toUtf8());
-        logLine(QStringLiteral("🔐 [ADMIN] Added admin token to request: ") + request.path);
-    } else {
-        logLine(QStringLiteral("⚠️ [ADMIN] No admin token available for: ") + request.path);
-    }
+    ServiceTokenHeader::apply(request, token, QStringLiteral("[ADMIN]"));
     co_return std::nullopt;
 }
 

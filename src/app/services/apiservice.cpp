@@ -1,10 +1,12 @@
 #include "apiservice.h"
 
 #include "app/core/clock.h"
+#include "app/core/jsonsummary.h"
 #include "app/core/logger.h"
 #include "app/core/servicelocator.h"
 #include "app/core/validators.h"
 #include "app/utils/appconstants.h"
+#include "servicetokenheader.h"
 #include "storageservice.h"
 
 #include <QHostAddress>
@@ -34,24 +36,6 @@ bool isLiteralIp(const QString &text) {
     QHostAddress address;
     return text.contains(QLatin1Char(':')) && address.setAddress(text) &&
            address.protocol() == QAbstractSocket::IPv6Protocol && address.scopeId().isEmpty();
-}
-
-int entryCount(const QJsonValue &body) {
-    if (body.isArray())
-        return int(body.toArray().size());
-    if (body.isObject())
-        return int(body.toObject().size());
-    return 0;
-}
-
-QString protocolsOf(const QJsonValue &body) {
-    QStringList protocols;
-    for (const QJsonValue &entry : body.toArray()) {
-        const QString protocol = entry.toObject().value(QStringLiteral("protocol")).toVariant().toString();
-        if (!protocols.contains(protocol))
-            protocols.append(protocol);
-    }
-    return protocols.join(QStringLiteral(", "));
 }
 
 void rememberSecretsOf(const HttpResponse &response, const QStringList &keys) {
@@ -155,13 +139,7 @@ QCoro::Task<std::optional<HttpResponse>> ApiService::serviceHeaderStep(HttpReque
         token = co_await _storage->readAdminToken();
     if (!self)
         co_return std::nullopt;
-    if (token && !token->isEmpty()) {
-        Logger::instance().addSecret(*token);
-        request.setHeader("Authorization", "Bearer " + token->toUtf8());
-        logLine(QStringLiteral("🔐 [API] Added admin token to request: ") + request.path);
-    } else {
-        logLine(QStringLiteral("⚠️ [API] No admin token available for: ") + request.path);
-    }
+    ServiceTokenHeader::apply(request, token, QStringLiteral("[API]"));
     co_return std::nullopt;
 }
 
@@ -280,9 +258,9 @@ QCoro::Task<HttpResponse> ApiService::getAvailableServers() {
     query.addQueryItem(QStringLiteral("platform"), AppConstants::kPlatform);
     HttpResponse response =
         co_await send(HttpRequest::get(kServersPath, query), QStringLiteral("Error fetching VPN servers with user auth: "));
-    logLine(QStringLiteral("✅ [API] Received %1 servers").arg(entryCount(response.body)));
+    logLine(QStringLiteral("✅ [API] Received %1 servers").arg(JsonSummary::entryCount(response.body)));
     if (response.body.isArray())
-        logLine(QStringLiteral("📊 [API] Server protocols: ") + protocolsOf(response.body));
+        logLine(QStringLiteral("📊 [API] Server protocols: ") + JsonSummary::protocolsOf(response.body));
     co_return response;
 }
 

@@ -23,6 +23,12 @@ struct Notice {
     std::optional<double> cornerRadiusWp;
     std::optional<double> marginWp;
     std::optional<Action> action;
+
+    // The framed look: rounded corners and a margin from the window's edges.
+    void frame() {
+        cornerRadiusWp = 3;
+        marginWp = 4;
+    }
 };
 
 // Colours in use by notices.

@@ -3,11 +3,11 @@
 #include "app/core/apperror.h"
 #include "app/core/logger.h"
 #include "app/core/validators.h"
+#include "app/models/jsonfields.h"
+#include "vmesslink.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QRegularExpression>
-#include <QStringDecoder>
 
 namespace {
 
@@ -66,50 +66,23 @@ std::optional<QString> usableServerIp(const std::optional<QString> &serverIp) {
 
 std::optional<QString> V2RayConfigHelper::text(const QJsonObject &config, const QString &key) {
     const QJsonValue value = config.value(key);
-    switch (value.type()) {
-    case QJsonValue::String: return value.toString();
-    case QJsonValue::Bool: return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Double: {
-        const QVariant number = value.toVariant();
-        if (number.typeId() == QMetaType::LongLong || number.typeId() == QMetaType::Int)
-            return QString::number(number.toLongLong());
-        return QString::number(value.toDouble(), 'g', 17);
-    }
-    case QJsonValue::Array:
-        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Object:
-        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    default: return std::nullopt;
-    }
+    if (JsonFields::isAbsent(value))
+        return std::nullopt;
+    // Fractions with 17 significant digits: enough to read back the exact number.
+    return JsonFields::textForm(value, 17);
 }
 
 QJsonObject V2RayConfigHelper::decodeVmessUrl(const QString &link) {
     QString encoded = link.trimmed();
-    const qsizetype scheme = encoded.indexOf(QStringLiteral("vmess://"));
+    const qsizetype scheme = encoded.indexOf(VmessLink::scheme);
     if (scheme >= 0)
-        encoded.remove(scheme, 8);
+        encoded.remove(scheme, VmessLink::scheme.size());
 
-    const auto fail = [](const QString &reason) {
-        return AppError(QStringLiteral("Invalid vmess URL format: ") + reason);
-    };
-    const auto decoded =
-        QByteArray::fromBase64Encoding(encoded.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (decoded.decodingStatus != QByteArray::Base64DecodingStatus::Ok)
-        throw fail(QStringLiteral("Invalid Base64 data"));
+    const VmessLink::Decoded decoded = VmessLink::decodePayload(encoded.toLatin1());
+    if (!decoded.ok())
+        throw AppError(QStringLiteral("Invalid vmess URL format: ") + decoded.reason);
 
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString json = utf8.decode(decoded.decoded);
-    if (utf8.hasError())
-        throw fail(QStringLiteral("Invalid UTF-8 text"));
-
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8(), &parseError);
-    if (parseError.error != QJsonParseError::NoError)
-        throw fail(QStringLiteral("Invalid JSON: %1 at offset %2").arg(parseError.errorString()).arg(parseError.offset));
-    if (!document.isObject())
-        throw fail(QStringLiteral("Not a JSON object"));
-
-    const QJsonObject config = document.object();
+    const QJsonObject &config = decoded.object;
     // The user id is the credential for the server.
     if (const auto id = text(config, QStringLiteral("id")))
         Logger::instance().addSecret(*id);
