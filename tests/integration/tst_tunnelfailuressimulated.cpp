@@ -7,6 +7,7 @@
 #include "platform/knownfolders.h"
 #include "platform/platform.h"
 #include "platform/qprocesscommandrunner.h"
+#include "support/clientfolders.h"
 #include "support/simulateddrive.h"
 #include "support/simulatedmachine.h"
 #include "support/testing.h"
@@ -23,12 +24,6 @@ QString link() {
     const QByteArray json = R"({"ps":"Frankfurt 1","add":"vpn.example.com","port":"443",)"
                             R"("id":"b831381d-6324-4d53-ad4f-8cda48b30811","net":"ws","tls":"tls"})";
     return QStringLiteral("vmess://") + QString::fromLatin1(json.toBase64());
-}
-
-void placeComponents(const KnownFolders &folders) {
-    const QString assets = QStringLiteral(HALVO_STANDINS_DIR "/../bin/assets/windows");
-    QFile::copy(assets + QStringLiteral("/v2ray/sing-box.exe"), folders.executableDir() + QStringLiteral("/sing-box.exe"));
-    QFile::copy(assets + QStringLiteral("/drivers/wintun.dll"), folders.executableDir() + QStringLiteral("/wintun.dll"));
 }
 
 int routeAdds(const QStringList &lines) {
@@ -70,7 +65,7 @@ private slots:
         _machine->setRegistryValue(TunScripts::registryKey, QStringLiteral("KillSwitchActive"), QStringLiteral("DWORD"), 0);
         _root = std::make_unique<QTemporaryDir>();
         _folders = std::make_unique<FixedFolders>(_root->path());
-        placeComponents(*_folders);
+        ClientFolders::placeStandinComponents(*_folders);
         Platform::setFolders(_folders.get());
         _clock = std::make_unique<ManualClock>();
         Clock::setCurrent(_clock.get());

@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "support/backendfixture.h"
 #include "support/recordingviews.h"
+#include "support/clientfolders.h"
 #include "support/simulateddrive.h"
 #include "support/simulatedmachine.h"
 #include "support/testing.h"
@@ -41,14 +42,6 @@ QuickServer server(const QString &config) {
     fields.ip = kServerIp;
     fields.config = config;
     return QuickServer(fields);
-}
-
-void placeComponents(const KnownFolders &folders) {
-    const QString assets = QStringLiteral(HALVO_STANDINS_DIR "/../bin/assets/windows");
-    QDir().mkpath(folders.executableDir());
-    QDir().mkpath(folders.documentsDir());
-    QFile::copy(assets + QStringLiteral("/v2ray/sing-box.exe"), folders.executableDir() + QStringLiteral("/sing-box.exe"));
-    QFile::copy(assets + QStringLiteral("/drivers/wintun.dll"), folders.executableDir() + QStringLiteral("/wintun.dll"));
 }
 
 } // namespace
@@ -120,7 +113,9 @@ private slots:
             state.insert("firewall", firewall);
         });
         // The stores' folders are the client's: sing-box and the driver go next to its executable.
-        placeComponents(Platform::folders());
+        QDir().mkpath(Platform::folders().executableDir());
+        QDir().mkpath(Platform::folders().documentsDir());
+        ClientFolders::placeStandinComponents(Platform::folders());
         _views = std::make_unique<RecordingViews>();
         _api = ServiceLocator::instance().put<ApiService>(new ApiService);
         _tracking = ServiceLocator::instance().put<ConnectionTrackingService>(new ConnectionTrackingService(_world->deviceIds.get()));
