@@ -6,9 +6,9 @@
 #include "app/utils/tunscripts.h"
 #include "platform/knownfolders.h"
 #include "platform/platform.h"
-#include "platform/qprocesscommandrunner.h"
 #include "support/clientfolders.h"
 #include "support/serverfixtures.h"
+#include "support/simulateddrive.h"
 #include "support/simulatedmachine.h"
 #include "support/testing.h"
 
@@ -30,42 +30,12 @@ QString link(const char *network = "ws") {
                          .replace("NET", network));
 }
 
-// Runs the event loop until done; virtual time advances only while no command is running
-// and a delay of the controller is pending besides the connection limit. A command's real
-// duration (long on a loaded machine) so never counts against the limit or its own time-out.
-template <class Done> bool drive(ManualClock &clock, Done done, int pendingBesidesLimit = 1) {
-    for (QDeadlineTimer limit(60000); !limit.hasExpired() && !done();) {
-        QTest::qWait(5);
-        if (QProcessCommandRunner::commandsInFlight() == 0 && clock.pendingCount() > pendingBesidesLimit)
-            clock.advance(milliseconds(100));
-    }
-    return done();
-}
-
+// Results need the connection limit left pending; plain tasks run until nothing is.
 template <class T> std::optional<T> run(ManualClock &clock, QCoro::Task<T> task) {
-    std::optional<T> result;
-    [](QCoro::Task<T> t, std::optional<T> &out) -> QCoro::Task<> { out = co_await std::move(t); }(std::move(task), result);
-    drive(clock, [&] { return result.has_value(); });
-    return result;
+    return runWhileIdle(clock, std::move(task), 1);
 }
 
-void run(ManualClock &clock, QCoro::Task<> task) {
-    bool done = false;
-    [](QCoro::Task<> t, bool &out) -> QCoro::Task<> {
-        co_await std::move(t);
-        out = true;
-    }(std::move(task), done);
-    drive(clock, [&] { return done; }, 0);
-}
-
-// The machine as a user would compare it: what the tools answered is left out, and an empty
-// list of processes equals none.
-QJsonObject comparable(QJsonObject state) {
-    state.remove("log");
-    if (state.value("processes").toArray().isEmpty())
-        state.remove("processes");
-    return state;
-}
+void run(ManualClock &clock, QCoro::Task<> task) { runWhileIdle(clock, std::move(task)); }
 
 QString adapterNames(const QJsonObject &state) {
     QStringList names;
@@ -123,7 +93,7 @@ private slots:
     }
 
     void connectAndDisconnectLeaveTheMachineAsBefore() {
-        const QJsonObject before = comparable(_machine->state());
+        const QJsonObject before = comparableMachine(_machine->state());
         WindowsTunController tun;
         run(*_clock, tun.initializeTunService());
         QVERIFY(tun.isServiceReady());
@@ -156,7 +126,7 @@ private slots:
 
         run(*_clock, tun.disconnectTunVPN());
         QCOMPARE(tun.connectionStatus(), TunConnectionStatus::Disconnected);
-        QCOMPARE(comparable(_machine->state()), before);
+        QCOMPARE(comparableMachine(_machine->state()), before);
         QVERIFY(QDir(_folders->tempDir()).isEmpty());
     }
 
@@ -179,7 +149,7 @@ private slots:
             QVERIFY(driver.open(QIODevice::WriteOnly | QIODevice::Truncate));
             QVERIFY(driver.resize(299999));
         }
-        const QJsonObject before = comparable(_machine->state());
+        const QJsonObject before = comparableMachine(_machine->state());
         WindowsTunController tun;
         run(*_clock, tun.initializeTunService());
         LogCapture log;
@@ -191,22 +161,22 @@ private slots:
         if (failure == QLatin1String("ends")) {
             // Virtual time stops once sing-box is started, so it is ended during the waits for
             // its interface however long it takes to list itself.
-            QVERIFY(drive(*_clock, [&] { return log.contains(QStringLiteral("[V2RAY] Process started with PID")); }));
+            QVERIFY(driveWhileIdle(*_clock, [&] { return log.contains(QStringLiteral("[V2RAY] Process started with PID")); }, 1));
             QTRY_VERIFY(!_machine->state().value("processes").toArray().isEmpty());
             ::kill(pid_t(_machine->state().value("processes").toArray().at(0).toObject().value("pid").toInteger()), SIGTERM);
         }
-        QVERIFY(drive(*_clock, [&] { return result.has_value(); }));
+        QVERIFY(driveWhileIdle(*_clock, [&] { return result.has_value(); }, 1));
 
         QCOMPARE(result, std::optional<bool>(false));
         QVERIFY2(log.contains(QStringLiteral("[TUN] VPN connection failed: Exception: ") + message), qPrintable(log.joined()));
         if (failure == QLatin1String("rejected"))
             QVERIFY(log.contains(QStringLiteral("[V2RAY-ERR] FATAL")));
-        QTRY_COMPARE(comparable(_machine->state()), before);
+        QTRY_COMPARE(comparableMachine(_machine->state()), before);
         QVERIFY(QDir(_folders->tempDir()).isEmpty());
     }
 
     void aCrashedClientIsCleanedUpAtTheNextStart() {
-        const QJsonObject before = comparable(_machine->state());
+        const QJsonObject before = comparableMachine(_machine->state());
         QProcess client;
         client.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--client"), _root->path()});
         QVERIFY(client.waitForStarted());
@@ -222,7 +192,7 @@ private slots:
 
         WindowsTunController tun;
         run(*_clock, tun.initializeTunService());
-        QCOMPARE(comparable(_machine->state()), before);
+        QCOMPARE(comparableMachine(_machine->state()), before);
         QVERIFY(QDir(_folders->tempDir()).isEmpty());
     }
 };

@@ -56,14 +56,7 @@ class VpnFailuresBackendTest : public QObject {
     ConnectionTrackingService *_tracking = nullptr;
     std::unique_ptr<VpnController> _vpn;
 
-    void run(QCoro::Task<> task) {
-        bool done = false;
-        [](QCoro::Task<> t, bool &out) -> QCoro::Task<> {
-            co_await std::move(t);
-            out = true;
-        }(std::move(task), done);
-        QVERIFY(driveWhileIdle(_world->clock, [&] { return done; }));
-    }
+    void run(QCoro::Task<> task) { QVERIFY(runWhileIdle(_world->clock, std::move(task))); }
 
     QJsonObject policy() const {
         QJsonObject actions;

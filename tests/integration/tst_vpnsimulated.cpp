@@ -13,6 +13,7 @@
 #include "support/clientfolders.h"
 #include "support/fakevpnenvironment.h"
 #include "support/serverfixtures.h"
+#include "support/simulateddrive.h"
 #include "support/simulatedmachine.h"
 #include "support/testing.h"
 
@@ -38,25 +39,10 @@ QuickServer server(const QString &config) {
     return QuickServer(fields);
 }
 
-// Virtual time moves only while no command is running: a command's real duration (long on
-// a loaded machine) so never counts against the connection limit or the command's time-out.
-template <class Done> bool drive(ManualClock &clock, Done done) {
-    for (QDeadlineTimer limit(60000); !limit.hasExpired() && !done();) {
-        QTest::qWait(5);
-        if (QProcessCommandRunner::commandsInFlight() == 0)
-            clock.advance(milliseconds(50));
-    }
-    return done();
-}
+// Time runs in small steps whenever no command is in flight, pending delays or not.
+template <class Done> bool drive(ManualClock &clock, Done done) { return driveWhileIdle(clock, done, -1, milliseconds(50)); }
 
-void run(ManualClock &clock, QCoro::Task<> task) {
-    bool done = false;
-    [](QCoro::Task<> t, bool &out) -> QCoro::Task<> {
-        co_await std::move(t);
-        out = true;
-    }(std::move(task), done);
-    QVERIFY(drive(clock, [&] { return done; }));
-}
+void run(ManualClock &clock, QCoro::Task<> task) { QVERIFY(runWhileIdle(clock, std::move(task), -1, milliseconds(50))); }
 } // namespace
 
 class TestVpnSimulated : public QObject {

@@ -8,19 +8,42 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QtTest>
+#include <optional>
 
-// Runs the event loop until done; virtual time advances only while no command of the real
-// runner and no request is in flight and more than pendingBesides delays are pending (the
-// connection limit, say). A command's or request's real duration, long on a loaded machine,
-// so never counts as virtual time.
-template <class Done> bool driveWhileIdle(ManualClock &clock, Done done, int pendingBesides = 0) {
+// Runs the event loop until done; virtual time advances in steps only while no command of
+// the real runner and no request is in flight and more than pendingBesides delays are
+// pending (the connection limit, say; -1 lets time run with nothing pending). A command's or
+// request's real duration, long on a loaded machine, so never counts as virtual time.
+template <class Done>
+bool driveWhileIdle(ManualClock &clock, Done done, int pendingBesides = 0, milliseconds step = milliseconds(100)) {
     for (QDeadlineTimer limit(60000); !limit.hasExpired() && !done();) {
         QTest::qWait(5);
         if (QProcessCommandRunner::commandsInFlight() == 0 && HttpClient::requestsInFlight() == 0 &&
             clock.pendingCount() > pendingBesides)
-            clock.advance(milliseconds(100));
+            clock.advance(step);
     }
     return done();
+}
+
+// Runs a task to its end under driveWhileIdle: its result, or none when it did not end in time.
+template <class T>
+std::optional<T> runWhileIdle(ManualClock &clock, QCoro::Task<T> task, int pendingBesides = 0,
+                              milliseconds step = milliseconds(100)) {
+    std::optional<T> result;
+    [](QCoro::Task<T> t, std::optional<T> &out) -> QCoro::Task<> { out = co_await std::move(t); }(std::move(task), result);
+    driveWhileIdle(clock, [&] { return result.has_value(); }, pendingBesides, step);
+    return result;
+}
+
+// The same for a task without a result: true when it ended in time.
+inline bool runWhileIdle(ManualClock &clock, QCoro::Task<> task, int pendingBesides = 0,
+                         milliseconds step = milliseconds(100)) {
+    bool done = false;
+    [](QCoro::Task<> t, bool &out) -> QCoro::Task<> {
+        co_await std::move(t);
+        out = true;
+    }(std::move(task), done);
+    return driveWhileIdle(clock, [&] { return done; }, pendingBesides, step);
 }
 
 // The simulated machine as a user would compare it: what the tools answered or held is left
