@@ -2,6 +2,7 @@
 
 #include "app/controllers/vpnenvironment.h"
 #include "app/utils/appviews.h"
+#include "support/recordingviews.h"
 
 #include <QList>
 #include <QStringList>
@@ -106,26 +107,4 @@ public:
     bool isInitialServerSelection() override { return initialSelection; }
 };
 
-// Records what controllers show instead of showing it.
-class RecordingViews : public AppViews {
-public:
-    QList<Notice> notices;
-    QList<std::pair<qint64, qint64>> coinsDialogs;
 
-    void showNotice(const Notice &notice) override { notices.append(notice); }
-    void showCoinsModal(qint64 currentCoins, qint64 requiredCoins) override {
-        coinsDialogs.append({currentCoins, requiredCoins});
-    }
-    QStringList titles() const {
-        QStringList all;
-        for (const Notice &notice : notices)
-            all << notice.title;
-        return all;
-    }
-    QString textOf(const QString &title) const {
-        for (const Notice &notice : notices)
-            if (notice.title == title)
-                return notice.text;
-        return QString();
-    }
-};

@@ -18,12 +18,19 @@ public:
     }
     QString currentRoute() const override { return route_; }
     void showEmailVerification(const QString &email) override { verifications.append(email); }
+    void showCoinsModal(qint64 currentCoins, qint64 requiredCoins) override {
+        coinsDialogs.append({currentCoins, requiredCoins});
+    }
 
     QStringList titles() const {
         QStringList list;
         for (const Notice &notice : notices)
             list.append(notice.title);
         return list;
+    }
+    QString textOf(const QString &title) const {
+        const Notice *notice = find(title);
+        return notice ? notice->text : QString();
     }
     const Notice *find(const QString &title) const {
         for (const Notice &notice : notices)
@@ -32,7 +39,8 @@ public:
         return nullptr;
     }
 
-    std::vector<Notice> notices;
+    QList<Notice> notices;
+    QList<std::pair<qint64, qint64>> coinsDialogs;
     QStringList routes;
     QStringList verifications;
     QString route_ = QStringLiteral("/disclosure");

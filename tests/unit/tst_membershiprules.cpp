@@ -121,7 +121,7 @@ private slots:
         QFETCH(QColor, colour);
         RecordingViews views;
         auth->_showMembershipStatusUpdate(status);
-        QCOMPARE(views.notices.size(), size_t(1));
+        QCOMPARE(views.notices.size(), 1);
         QCOMPARE(views.notices[0].title, QStringLiteral("Membership Update"));
         QCOMPARE(views.notices[0].text, text);
         QCOMPARE(views.notices[0].background, colour);
