@@ -9,6 +9,7 @@
 #include "platform/qprocesscommandrunner.h"
 #include "support/clientfolders.h"
 #include "support/simulateddrive.h"
+#include "support/simulatedclient.h"
 #include "support/simulatedmachine.h"
 #include "support/testing.h"
 
@@ -38,10 +39,7 @@ int routeAdds(const QStringList &lines) {
 class TunnelFailuresSimulatedTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<SimulatedMachine> _machine;
-    std::unique_ptr<QTemporaryDir> _root;
-    std::unique_ptr<FixedFolders> _folders;
-    std::unique_ptr<ManualClock> _clock;
+    std::unique_ptr<SimulatedClient> _client;
     std::unique_ptr<WindowsTunController> _tun;
 
     void startConnect(std::optional<bool> &result) {
@@ -58,33 +56,21 @@ class TunnelFailuresSimulatedTest : public QObject {
 
 private slots:
     void init() {
-        Logger::instance().setConsoleEnabled(false);
-        _machine = std::make_unique<SimulatedMachine>();
-        _machine->setRegistryValue(TunScripts::registryKey, QStringLiteral("RoutesModified"), QStringLiteral("DWORD"), 0);
-        _machine->setRegistryValue(TunScripts::registryKey, QStringLiteral("ServerIP"), QStringLiteral("String"), QString());
-        _machine->setRegistryValue(TunScripts::registryKey, QStringLiteral("KillSwitchActive"), QStringLiteral("DWORD"), 0);
-        _root = std::make_unique<QTemporaryDir>();
-        _folders = std::make_unique<FixedFolders>(_root->path());
-        ClientFolders::placeStandinComponents(*_folders);
-        Platform::setFolders(_folders.get());
-        _clock = std::make_unique<ManualClock>();
-        Clock::setCurrent(_clock.get());
+        _client = std::make_unique<SimulatedClient>();
         _tun = std::make_unique<WindowsTunController>();
         bool ready = false;
         [](WindowsTunController &tun, bool &out) -> QCoro::Task<> {
             co_await tun.initializeTunService();
             out = true;
         }(*_tun, ready);
-        QVERIFY(driveWhileIdle(*_clock, [&] { return ready; }));
+        QVERIFY(driveWhileIdle(_client->clock, [&] { return ready; }));
         QVERIFY(_tun->isServiceReady());
     }
 
     void cleanup() {
         _tun.reset();
         QTRY_VERIFY_WITH_TIMEOUT(QProcessCommandRunner::commandsInFlight() == 0, 60000);
-        Platform::setFolders(nullptr);
-        Clock::setCurrent(nullptr);
-        _machine.reset();
+        _client.reset();
     }
 
     void aRefusedHalfDefaultRouteFailsAndLeavesTheMachineAsBefore_data() {
@@ -94,22 +80,22 @@ private slots:
     }
     void aRefusedHalfDefaultRouteFailsAndLeavesTheMachineAsBefore() {
         QFETCH(QString, destination);
-        _machine->failRouteAdd(destination, QStringLiteral("128.0.0.0"));
-        const QJsonObject before = comparableMachine(_machine->state());
+        _client->machine.failRouteAdd(destination, QStringLiteral("128.0.0.0"));
+        const QJsonObject before = comparableMachine(_client->machine.state());
         LogCapture log;
 
         std::optional<bool> result;
         startConnect(result);
-        QVERIFY(driveWhileIdle(*_clock, [&] { return result.has_value(); }, 1));
+        QVERIFY(driveWhileIdle(_client->clock, [&] { return result.has_value(); }, 1));
 
         QCOMPARE(result, std::optional<bool>(false));
         const QString message = QStringLiteral("Failed to add tunnel routes: %1/1 (exit code 1)").arg(destination);
         QVERIFY2(log.contains(QStringLiteral("[TUN] VPN connection failed: Exception: ") + message), qPrintable(log.joined()));
-        QVERIFY(driveWhileIdle(*_clock, [&] { return settled(); }));
+        QVERIFY(driveWhileIdle(_client->clock, [&] { return settled(); }));
         QCOMPARE(_tun->errorMessage(), QString());
         // sing-box takes its adapter away on its own time after the kill.
-        QTRY_COMPARE_WITH_TIMEOUT(comparableMachine(_machine->state()), before, 20000);
-        QVERIFY(QDir(_folders->tempDir()).isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(comparableMachine(_client->machine.state()), before, 20000);
+        QVERIFY(QDir(_client->folders.tempDir()).isEmpty());
     }
 
     void theTimeLimitPassesWhileAStepIsHeld_data() {
@@ -121,35 +107,35 @@ private slots:
     void theTimeLimitPassesWhileAStepIsHeld() {
         QFETCH(QString, heldLine);
         QFETCH(bool, routesBeforeTheLimit);
-        _machine->hold(heldLine);
-        const QJsonObject before = comparableMachine(_machine->state());
+        _client->machine.hold(heldLine);
+        const QJsonObject before = comparableMachine(_client->machine.state());
         LogCapture log;
 
-        const qint64 start = _clock->elapsedMs();
+        const qint64 start = _client->clock.elapsedMs();
         std::optional<bool> result;
         startConnect(result);
         // Virtual time stops while the held command is in flight; the test alone moves it on.
-        QVERIFY(driveWhileIdle(*_clock, [&] { return !_machine->heldLines().isEmpty(); }, 1));
+        QVERIFY(driveWhileIdle(_client->clock, [&] { return !_client->machine.heldLines().isEmpty(); }, 1));
         // The commands started beside the held one end on their own.
         QTRY_COMPARE_WITH_TIMEOUT(QProcessCommandRunner::commandsInFlight(), 1, 20000);
         QVERIFY(!result);
-        _clock->advance(milliseconds(start + 29900 - _clock->elapsedMs()));
+        _client->clock.advance(milliseconds(start + 29900 - _client->clock.elapsedMs()));
         QVERIFY(!result);
-        _clock->advance(milliseconds(100));
+        _client->clock.advance(milliseconds(100));
         QCOMPARE(result, std::optional<bool>(false));
         QVERIFY(log.contains(QStringLiteral("[TUN] Connection timeout after 30 seconds")));
         QCOMPARE(_tun->connectionStatus(), TunConnectionStatus::Error);
         QCOMPARE(_tun->errorMessage(), QStringLiteral("Connection timeout - please try a different server"));
-        const int addsAtTheLimit = routeAdds(_machine->commandLines());
+        const int addsAtTheLimit = routeAdds(_client->machine.commandLines());
         QCOMPARE(addsAtTheLimit, routesBeforeTheLimit ? 3 : 0);
 
         // Released, the attempt stops at its next step and undoes what it changed.
-        _machine->release(heldLine);
-        QVERIFY(driveWhileIdle(*_clock, [&] { return settled(); }));
-        QCOMPARE(routeAdds(_machine->commandLines()), addsAtTheLimit);
+        _client->machine.release(heldLine);
+        QVERIFY(driveWhileIdle(_client->clock, [&] { return settled(); }));
+        QCOMPARE(routeAdds(_client->machine.commandLines()), addsAtTheLimit);
         QVERIFY(log.contains(QStringLiteral("[TUN] Connection attempt stopped - undoing its changes")));
-        QTRY_COMPARE_WITH_TIMEOUT(comparableMachine(_machine->state()), before, 20000);
-        QVERIFY(QDir(_folders->tempDir()).isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(comparableMachine(_client->machine.state()), before, 20000);
+        QVERIFY(QDir(_client->folders.tempDir()).isEmpty());
     }
 };
 

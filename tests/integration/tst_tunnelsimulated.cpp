@@ -9,6 +9,7 @@
 #include "support/clientfolders.h"
 #include "support/serverfixtures.h"
 #include "support/simulateddrive.h"
+#include "support/simulatedclient.h"
 #include "support/simulatedmachine.h"
 #include "support/testing.h"
 
@@ -65,69 +66,53 @@ int runClient(int argc, char **argv) {
 class TunnelSimulatedTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<SimulatedMachine> _machine;
-    std::unique_ptr<QTemporaryDir> _root;
-    std::unique_ptr<FixedFolders> _folders;
-    std::unique_ptr<ManualClock> _clock;
+    std::unique_ptr<SimulatedClient> _client;
 
 private slots:
     void init() {
-        Logger::instance().setConsoleEnabled(false);
-        // The record as any earlier clean run leaves it.
-        _machine = std::make_unique<SimulatedMachine>();
-        _machine->setRegistryValue(TunScripts::registryKey, QStringLiteral("RoutesModified"), QStringLiteral("DWORD"), 0);
-        _machine->setRegistryValue(TunScripts::registryKey, QStringLiteral("ServerIP"), QStringLiteral("String"), QString());
-        _machine->setRegistryValue(TunScripts::registryKey, QStringLiteral("KillSwitchActive"), QStringLiteral("DWORD"), 0);
-        _root = std::make_unique<QTemporaryDir>();
-        _folders = std::make_unique<FixedFolders>(_root->path());
-        ClientFolders::placeStandinComponents(*_folders);
-        Platform::setFolders(_folders.get());
-        _clock = std::make_unique<ManualClock>();
-        Clock::setCurrent(_clock.get());
+        _client = std::make_unique<SimulatedClient>();
     }
 
     void cleanup() {
-        Platform::setFolders(nullptr);
-        Clock::setCurrent(nullptr);
-        _machine.reset();
+        _client.reset();
     }
 
     void connectAndDisconnectLeaveTheMachineAsBefore() {
-        const QJsonObject before = comparableMachine(_machine->state());
+        const QJsonObject before = comparableMachine(_client->machine.state());
         WindowsTunController tun;
-        run(*_clock, tun.initializeTunService());
+        run(_client->clock, tun.initializeTunService());
         QVERIFY(tun.isServiceReady());
 
-        QCOMPARE(run(*_clock, tun.connectTunVPN(link(), kServerIp)), std::optional<bool>(true));
+        QCOMPARE(run(_client->clock, tun.connectTunVPN(link(), kServerIp)), std::optional<bool>(true));
 
         // sing-box brings its adapter up on its own time; the controller only sees it running.
         const auto adapterUp = [&] {
-            for (const QJsonValue &adapter : _machine->state().value("adapters").toArray())
+            for (const QJsonValue &adapter : _client->machine.state().value("adapters").toArray())
                 if (adapter.toObject().value("name").toString() == tun.interfaceName())
                     return adapter.toObject().value("up").toBool() &&
                            adapter.toObject().value("address").toString() == QLatin1String("172.19.0.1/30");
             return false;
         };
-        QTRY_VERIFY2(adapterUp(), qPrintable(adapterNames(_machine->state())));
-        QVERIFY(_machine->hasRoute(QStringLiteral("0.0.0.0"), QStringLiteral("128.0.0.0")));
-        QVERIFY(_machine->hasRoute(QStringLiteral("128.0.0.0"), QStringLiteral("128.0.0.0")));
-        QVERIFY(_machine->hasRoute(kServerIp, QStringLiteral("255.255.255.255")));
-        for (const QJsonValue &route : _machine->routes()) {
+        QTRY_VERIFY2(adapterUp(), qPrintable(adapterNames(_client->machine.state())));
+        QVERIFY(_client->machine.hasRoute(QStringLiteral("0.0.0.0"), QStringLiteral("128.0.0.0")));
+        QVERIFY(_client->machine.hasRoute(QStringLiteral("128.0.0.0"), QStringLiteral("128.0.0.0")));
+        QVERIFY(_client->machine.hasRoute(kServerIp, QStringLiteral("255.255.255.255")));
+        for (const QJsonValue &route : _client->machine.routes()) {
             const QJsonObject r = route.toObject();
             if (r.value("mask").toString() == QLatin1String("128.0.0.0"))
                 QCOMPARE(r.value("gateway").toString(), QStringLiteral("172.19.0.1"));
             if (r.value("destination").toString() == kServerIp)
                 QCOMPARE(r.value("gateway").toString(), QStringLiteral("192.168.1.1"));
         }
-        QCOMPARE(_machine->dns(QStringLiteral("Wi-Fi")), QJsonValue(QJsonArray{"1.1.1.1"}));
-        QCOMPARE(_machine->dns(QStringLiteral("Ethernet")), QJsonValue(QJsonArray{"1.1.1.1"}));
-        QCOMPARE(_machine->registryValue(TunScripts::registryKey, QStringLiteral("RoutesModified"))->value("value").toInt(), 1);
-        QCOMPARE(_machine->registryValue(TunScripts::registryKey, QStringLiteral("ServerIP"))->value("value").toString(), kServerIp);
+        QCOMPARE(_client->machine.dns(QStringLiteral("Wi-Fi")), QJsonValue(QJsonArray{"1.1.1.1"}));
+        QCOMPARE(_client->machine.dns(QStringLiteral("Ethernet")), QJsonValue(QJsonArray{"1.1.1.1"}));
+        QCOMPARE(_client->machine.registryValue(TunScripts::registryKey, QStringLiteral("RoutesModified"))->value("value").toInt(), 1);
+        QCOMPARE(_client->machine.registryValue(TunScripts::registryKey, QStringLiteral("ServerIP"))->value("value").toString(), kServerIp);
 
-        run(*_clock, tun.disconnectTunVPN());
+        run(_client->clock, tun.disconnectTunVPN());
         QCOMPARE(tun.connectionStatus(), TunConnectionStatus::Disconnected);
-        QCOMPARE(comparableMachine(_machine->state()), before);
-        QVERIFY(QDir(_folders->tempDir()).isEmpty());
+        QCOMPARE(comparableMachine(_client->machine.state()), before);
+        QVERIFY(QDir(_client->folders.tempDir()).isEmpty());
     }
 
     void failedConnectionsLeaveTheMachineAsBefore_data() {
@@ -142,16 +127,16 @@ private slots:
         QFETCH(QString, failure);
         QFETCH(QString, message);
         if (failure == QLatin1String("no admin"))
-            _machine->setAdmin(false);
+            _client->machine.setAdmin(false);
         if (failure == QLatin1String("small driver")) {
             // Not a truncated library: the loader would map pages past its end.
-            QFile driver(_folders->executableDir() + QStringLiteral("/wintun.dll"));
+            QFile driver(_client->folders.executableDir() + QStringLiteral("/wintun.dll"));
             QVERIFY(driver.open(QIODevice::WriteOnly | QIODevice::Truncate));
             QVERIFY(driver.resize(299999));
         }
-        const QJsonObject before = comparableMachine(_machine->state());
+        const QJsonObject before = comparableMachine(_client->machine.state());
         WindowsTunController tun;
-        run(*_clock, tun.initializeTunService());
+        run(_client->clock, tun.initializeTunService());
         LogCapture log;
 
         std::optional<bool> result;
@@ -161,24 +146,24 @@ private slots:
         if (failure == QLatin1String("ends")) {
             // Virtual time stops once sing-box is started, so it is ended during the waits for
             // its interface however long it takes to list itself.
-            QVERIFY(driveWhileIdle(*_clock, [&] { return log.contains(QStringLiteral("[V2RAY] Process started with PID")); }, 1));
-            QTRY_VERIFY(!_machine->state().value("processes").toArray().isEmpty());
-            ::kill(pid_t(_machine->state().value("processes").toArray().at(0).toObject().value("pid").toInteger()), SIGTERM);
+            QVERIFY(driveWhileIdle(_client->clock, [&] { return log.contains(QStringLiteral("[V2RAY] Process started with PID")); }, 1));
+            QTRY_VERIFY(!_client->machine.state().value("processes").toArray().isEmpty());
+            ::kill(pid_t(_client->machine.state().value("processes").toArray().at(0).toObject().value("pid").toInteger()), SIGTERM);
         }
-        QVERIFY(driveWhileIdle(*_clock, [&] { return result.has_value(); }, 1));
+        QVERIFY(driveWhileIdle(_client->clock, [&] { return result.has_value(); }, 1));
 
         QCOMPARE(result, std::optional<bool>(false));
         QVERIFY2(log.contains(QStringLiteral("[TUN] VPN connection failed: Exception: ") + message), qPrintable(log.joined()));
         if (failure == QLatin1String("rejected"))
             QVERIFY(log.contains(QStringLiteral("[V2RAY-ERR] FATAL")));
-        QTRY_COMPARE(comparableMachine(_machine->state()), before);
-        QVERIFY(QDir(_folders->tempDir()).isEmpty());
+        QTRY_COMPARE(comparableMachine(_client->machine.state()), before);
+        QVERIFY(QDir(_client->folders.tempDir()).isEmpty());
     }
 
     void aCrashedClientIsCleanedUpAtTheNextStart() {
-        const QJsonObject before = comparableMachine(_machine->state());
+        const QJsonObject before = comparableMachine(_client->machine.state());
         QProcess client;
-        client.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--client"), _root->path()});
+        client.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--client"), _client->root.path()});
         QVERIFY(client.waitForStarted());
         QVERIFY(client.waitForReadyRead(60000));
         QCOMPARE(client.readLine().trimmed(), QByteArray("CONNECTED"));
@@ -186,14 +171,14 @@ private slots:
         QVERIFY(client.waitForFinished());
 
         // sing-box ends with its client (the job object on Windows); the routes, DNS and record stay.
-        QTRY_VERIFY(!adapterNames(_machine->state()).contains(QLatin1String("HalvoVPN-Tun")));
-        QVERIFY(_machine->hasRoute(QStringLiteral("0.0.0.0"), QStringLiteral("128.0.0.0")));
-        QCOMPARE(_machine->registryValue(TunScripts::registryKey, QStringLiteral("RoutesModified"))->value("value").toInt(), 1);
+        QTRY_VERIFY(!adapterNames(_client->machine.state()).contains(QLatin1String("HalvoVPN-Tun")));
+        QVERIFY(_client->machine.hasRoute(QStringLiteral("0.0.0.0"), QStringLiteral("128.0.0.0")));
+        QCOMPARE(_client->machine.registryValue(TunScripts::registryKey, QStringLiteral("RoutesModified"))->value("value").toInt(), 1);
 
         WindowsTunController tun;
-        run(*_clock, tun.initializeTunService());
-        QCOMPARE(comparableMachine(_machine->state()), before);
-        QVERIFY(QDir(_folders->tempDir()).isEmpty());
+        run(_client->clock, tun.initializeTunService());
+        QCOMPARE(comparableMachine(_client->machine.state()), before);
+        QVERIFY(QDir(_client->folders.tempDir()).isEmpty());
     }
 };
 

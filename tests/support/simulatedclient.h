@@ -1,0 +1,38 @@
+#pragma once
+
+#include "app/core/clock.h"
+#include "app/core/logger.h"
+#include "app/utils/tunscripts.h"
+#include "platform/knownfolders.h"
+#include "platform/platform.h"
+#include "support/clientfolders.h"
+#include "support/simulatedmachine.h"
+
+#include <QTemporaryDir>
+#include <memory>
+
+// The client on the simulated machine: the machine with the tunnel's registry record as any
+// earlier clean run leaves it, client folders holding the stand-in sing-box and driver, and a
+// manual clock, all installed for the test's lifetime.
+struct SimulatedClient {
+    SimulatedMachine machine;
+    QTemporaryDir root;
+    FixedFolders folders{root.path()};
+    ManualClock clock;
+
+    SimulatedClient() {
+        Logger::instance().setConsoleEnabled(false);
+        machine.setRegistryValue(TunScripts::registryKey, QStringLiteral("RoutesModified"), QStringLiteral("DWORD"), 0);
+        machine.setRegistryValue(TunScripts::registryKey, QStringLiteral("ServerIP"), QStringLiteral("String"), QString());
+        machine.setRegistryValue(TunScripts::registryKey, QStringLiteral("KillSwitchActive"), QStringLiteral("DWORD"), 0);
+        ClientFolders::placeStandinComponents(folders);
+        Platform::setFolders(&folders);
+        Clock::setCurrent(&clock);
+    }
+    ~SimulatedClient() {
+        Platform::setFolders(nullptr);
+        Clock::setCurrent(nullptr);
+    }
+    SimulatedClient(const SimulatedClient &) = delete;
+    SimulatedClient &operator=(const SimulatedClient &) = delete;
+};
