@@ -14,6 +14,7 @@
 #include "support/backendfixture.h"
 #include "support/recordingviews.h"
 #include "support/clientfolders.h"
+#include "support/serverfixtures.h"
 #include "support/simulateddrive.h"
 #include "support/simulatedmachine.h"
 #include "support/testing.h"
@@ -34,15 +35,7 @@ QString link(const QByteArray &id = "b831381d-6324-4d53-ad4f-8cda48b30811") {
     return QStringLiteral("vmess://") + QString::fromLatin1(json.toBase64());
 }
 
-QuickServer server(const QString &config) {
-    QuickServer::Fields fields;
-    fields.id = QStringLiteral("7");
-    fields.country = QStringLiteral("Germany");
-    fields.name = QStringLiteral("Frankfurt 1");
-    fields.ip = kServerIp;
-    fields.config = config;
-    return QuickServer(fields);
-}
+QuickServer server(const QString &config) { return ServerFixtures::frankfurt(QStringLiteral("7"), config); }
 
 } // namespace
 
@@ -58,33 +51,18 @@ class VpnFailuresBackendTest : public QObject {
 
     void run(QCoro::Task<> task) { QVERIFY(runWhileIdle(_world->clock, std::move(task))); }
 
-    QJsonObject policy() const {
-        QJsonObject actions;
-        const QJsonObject profiles = _machine->state().value("firewall").toObject().value("profiles").toObject();
-        for (auto it = profiles.begin(); it != profiles.end(); ++it)
-            actions.insert(it.key(), it.value().toObject().value("DefaultOutboundAction"));
-        return actions;
-    }
-    int prefixedRules() const {
-        int count = 0;
-        for (const QString &name : _machine->firewallRuleNames())
-            count += name.startsWith(QLatin1String("HalvoVPN_")) ? 1 : 0;
-        return count;
-    }
+    int prefixedRules() const { return _machine->firewallRulesStartingWith(QStringLiteral("HalvoVPN_")); }
     bool tunnelAdapterPresent() const {
         for (const QJsonValue &adapter : _machine->state().value("adapters").toArray())
             if (adapter.toObject().value("name").toString().startsWith(QLatin1String("HalvoVPN-Tun")))
                 return true;
         return false;
     }
-    static QJsonObject earlierPolicy() {
-        return QJsonObject{{"Domain", "Block"}, {"Private", "Allow"}, {"Public", "NotConfigured"}};
-    }
     void expectDownAndLifted() {
         QCOMPARE(_vpn->status(), VpnStatus::disconnected);
         QVERIFY(!_vpn->isKillSwitchActive());
         QCOMPARE(prefixedRules(), 0);
-        QCOMPARE(policy(), earlierPolicy());
+        QCOMPARE(_machine->outboundActions(), mixedOutboundActions());
         QVERIFY(!_machine->hasRoute(QStringLiteral("0.0.0.0"), QStringLiteral("128.0.0.0")));
         QVERIFY(!_machine->hasRoute(QStringLiteral("128.0.0.0"), QStringLiteral("128.0.0.0")));
         QVERIFY(!_machine->hasRoute(kServerIp, QStringLiteral("255.255.255.255")));
@@ -98,13 +76,7 @@ private slots:
         _world->signIn(QStringLiteral("member"));
         _machine = std::make_unique<SimulatedMachine>();
         _machine->setRegistryValue(TunScripts::registryKey, QStringLiteral("RoutesModified"), QStringLiteral("DWORD"), 0);
-        _machine->update([](QJsonObject &state) {
-            QJsonObject firewall = state.value("firewall").toObject();
-            firewall.insert("profiles", QJsonObject{{"Domain", QJsonObject{{"DefaultOutboundAction", "Block"}}},
-                                                    {"Private", QJsonObject{{"DefaultOutboundAction", "Allow"}}},
-                                                    {"Public", QJsonObject{{"DefaultOutboundAction", "NotConfigured"}}}});
-            state.insert("firewall", firewall);
-        });
+        _machine->setOutboundActions(mixedOutboundActions());
         // The stores' folders are the client's: sing-box and the driver go next to its executable.
         QDir().mkpath(Platform::folders().executableDir());
         QDir().mkpath(Platform::folders().documentsDir());

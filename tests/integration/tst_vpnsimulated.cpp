@@ -29,15 +29,7 @@ QString link(const QByteArray &id = "b831381d-6324-4d53-ad4f-8cda48b30811") {
     return ServerFixtures::shareLink(json);
 }
 
-QuickServer server(const QString &config) {
-    QuickServer::Fields fields;
-    fields.id = QStringLiteral("7");
-    fields.country = QStringLiteral("Germany");
-    fields.name = QStringLiteral("Frankfurt 1");
-    fields.ip = kServerIp;
-    fields.config = config;
-    return QuickServer(fields);
-}
+QuickServer server(const QString &config) { return ServerFixtures::frankfurt(QStringLiteral("7"), config); }
 
 // Time runs in small steps whenever no command is in flight, pending delays or not.
 template <class Done> bool drive(ManualClock &clock, Done done) { return driveWhileIdle(clock, done, -1, milliseconds(50)); }
@@ -56,16 +48,9 @@ class TestVpnSimulated : public QObject {
     std::unique_ptr<VpnController> _vpn;
 
     QString outbound(const QString &profile) const {
-        return _machine->state()
-            .value("firewall").toObject().value("profiles").toObject()
-            .value(profile).toObject().value("DefaultOutboundAction").toString();
+        return _machine->outboundActions().value(profile).toString();
     }
-    int prefixedRules() const {
-        int count = 0;
-        for (const QString &name : _machine->firewallRuleNames())
-            count += name.startsWith(QLatin1String("HalvoVPN_")) ? 1 : 0;
-        return count;
-    }
+    int prefixedRules() const { return _machine->firewallRulesStartingWith(QStringLiteral("HalvoVPN_")); }
     bool tunnelAdapterUp() const {
         for (const QJsonValue &adapter : _machine->state().value("adapters").toArray())
             if (adapter.toObject().value("name").toString().startsWith(QLatin1String("HalvoVPN-Tun")) &&
@@ -90,13 +75,7 @@ private slots:
         Logger::instance().setConsoleEnabled(false);
         _machine = std::make_unique<SimulatedMachine>();
         _machine->setRegistryValue(TunScripts::registryKey, QStringLiteral("RoutesModified"), QStringLiteral("DWORD"), 0);
-        _machine->update([](QJsonObject &state) {
-            QJsonObject firewall = state.value("firewall").toObject();
-            firewall.insert("profiles", QJsonObject{{"Domain", QJsonObject{{"DefaultOutboundAction", "Block"}}},
-                                                    {"Private", QJsonObject{{"DefaultOutboundAction", "Allow"}}},
-                                                    {"Public", QJsonObject{{"DefaultOutboundAction", "NotConfigured"}}}});
-            state.insert("firewall", firewall);
-        });
+        _machine->setOutboundActions(mixedOutboundActions());
         _root = std::make_unique<QTemporaryDir>();
         _folders = std::make_unique<FixedFolders>(_root->path());
         QDir().mkpath(_folders->executableDir());

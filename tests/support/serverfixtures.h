@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/models/quickserver.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
@@ -22,5 +24,18 @@ inline QJsonObject record(const QString &id, const QString &country, const QStri
     return QJsonObject{{"ID", id}, {"country", country}, {"city", "City " + id}, {"ip", ip},
                        {"name", "Server " + id}, {"protocol", "V2Ray"}, {"config", vmessLink(ip)}};
 }
+
+// The Frankfurt server the connection tests select, with the given id and share link.
+inline QuickServer::Fields frankfurtFields(const QString &id, const QString &config) {
+    QuickServer::Fields fields;
+    fields.id = id;
+    fields.country = QStringLiteral("Germany");
+    fields.name = QStringLiteral("Frankfurt 1");
+    fields.ip = QStringLiteral("203.0.113.10");
+    fields.config = config;
+    return fields;
+}
+
+inline QuickServer frankfurt(const QString &id, const QString &config) { return QuickServer(frankfurtFields(id, config)); }
 
 } // namespace ServerFixtures

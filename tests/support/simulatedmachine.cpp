@@ -74,6 +74,17 @@ void SimulatedMachine::addFirewallRule(const QString &name) {
     });
 }
 
+void SimulatedMachine::setOutboundActions(const QJsonObject &actions) {
+    QJsonObject profiles;
+    for (auto it = actions.begin(); it != actions.end(); ++it)
+        profiles.insert(it.key(), QJsonObject{{"DefaultOutboundAction", it.value()}});
+    update([&](QJsonObject &state) {
+        QJsonObject firewall = state.value("firewall").toObject();
+        firewall.insert("profiles", profiles);
+        state.insert("firewall", firewall);
+    });
+}
+
 void SimulatedMachine::setRegistryValue(const QString &key, const QString &name, const QString &type,
                                         const QJsonValue &value) {
     update([&](QJsonObject &state) { Registry::setValue(state, key, name, type, value); });
@@ -137,6 +148,21 @@ QStringList SimulatedMachine::firewallRuleNames() const {
     for (const QJsonValue &rule : state().value("firewall").toObject().value("rules").toArray())
         names << rule.toObject().value("name").toString();
     return names;
+}
+
+int SimulatedMachine::firewallRulesStartingWith(const QString &prefix) const {
+    int count = 0;
+    for (const QString &name : firewallRuleNames())
+        count += name.startsWith(prefix) ? 1 : 0;
+    return count;
+}
+
+QJsonObject SimulatedMachine::outboundActions() const {
+    QJsonObject actions;
+    const QJsonObject profiles = state().value("firewall").toObject().value("profiles").toObject();
+    for (auto it = profiles.begin(); it != profiles.end(); ++it)
+        actions.insert(it.key(), it.value().toObject().value("DefaultOutboundAction"));
+    return actions;
 }
 
 std::optional<QJsonObject> SimulatedMachine::registryValue(const QString &key, const QString &name) const {

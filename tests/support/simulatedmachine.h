@@ -8,6 +8,12 @@
 #include <functional>
 #include <optional>
 
+// A user's own outbound policy with a different action in each profile, so that a restore
+// that is not exact shows.
+inline QJsonObject mixedOutboundActions() {
+    return QJsonObject{{"Domain", "Block"}, {"Private", "Allow"}, {"Public", "NotConfigured"}};
+}
+
 // A simulated Windows machine for one test: a winsim state file in a temporary folder, with
 // WINSIM_STATE and HALVOVPN_TOOLS_DIR set for this process (and so for the child processes
 // the client starts) while the object lives. Reads and changes go through winsim's own
@@ -30,6 +36,8 @@ public:
     void addRoute(const QString &destination, const QString &mask, const QString &gateway);
     void setDns(const QString &adapter, const QStringList &servers); // empty: automatic (DHCP)
     void addFirewallRule(const QString &name);
+    // Each profile's DefaultOutboundAction, by profile name ("Domain": "Block", ...).
+    void setOutboundActions(const QJsonObject &actions);
     void setRegistryValue(const QString &key, const QString &name, const QString &type, const QJsonValue &value);
     void setAdmin(bool admin);
     // Failure switches of winsim (machine.h): "route add" of destination/mask fails; a command
@@ -43,6 +51,8 @@ public:
     bool hasRoute(const QString &destination, const QString &mask) const;
     QJsonValue dns(const QString &adapter) const; // "dhcp" or the list of servers
     QStringList firewallRuleNames() const;
+    int firewallRulesStartingWith(const QString &prefix) const;
+    QJsonObject outboundActions() const; // as setOutboundActions takes them
     std::optional<QJsonObject> registryValue(const QString &key, const QString &name) const;
     // Every command line the tools answered, as "tool arg1 arg2 ...".
     QStringList commandLines() const;

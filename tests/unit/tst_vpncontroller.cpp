@@ -33,13 +33,8 @@ public:
 };
 
 QuickServer server(const QString &id = QStringLiteral("12"), const QString &config = ServerFixtures::vmessLink("203.0.113.10")) {
-    QuickServer::Fields fields;
-    fields.id = id;
-    fields.country = QStringLiteral("Germany");
+    QuickServer::Fields fields = ServerFixtures::frankfurtFields(id, config);
     fields.countryCode = QStringLiteral("DE");
-    fields.name = QStringLiteral("Frankfurt 1");
-    fields.ip = QStringLiteral("203.0.113.10");
-    fields.config = config;
     return QuickServer(fields);
 }
 

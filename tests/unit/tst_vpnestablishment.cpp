@@ -16,15 +16,7 @@
 using namespace std::chrono_literals;
 
 namespace {
-QuickServer server() {
-    QuickServer::Fields fields;
-    fields.id = QStringLiteral("12");
-    fields.country = QStringLiteral("Germany");
-    fields.name = QStringLiteral("Frankfurt 1");
-    fields.ip = QStringLiteral("203.0.113.10");
-    fields.config = ServerFixtures::vmessLink(QStringLiteral("203.0.113.10"));
-    return QuickServer(fields);
-}
+QuickServer server() { return ServerFixtures::frankfurt(QStringLiteral("12"), ServerFixtures::vmessLink(QStringLiteral("203.0.113.10"))); }
 } // namespace
 
 class TestVpnEstablishment : public QObject {
