@@ -12,6 +12,7 @@
 #include "support/fakevpnenvironment.h"
 #include "support/serverfixtures.h"
 #include "support/testing.h"
+#include "support/vpncontrollerworld.h"
 
 #include <QTemporaryDir>
 
@@ -49,54 +50,33 @@ class TestVpnController : public QObject {
     Q_OBJECT
 
     QTemporaryDir _root;
-    std::unique_ptr<FixedFolders> _folders;
-    std::unique_ptr<FakeCommandRunner> _runner;
-    std::unique_ptr<ManualClock> _clock;
-    std::unique_ptr<RecordingViews> _views;
-    std::unique_ptr<VpnController> _vpn;
-    FakeVpnEnvironment *_env = nullptr;
+    std::unique_ptr<VpnControllerWorld> _world;
     QList<VpnStatus> _statuses;
 
-    VpnController &vpn() { return *_vpn; }
-    FakeVpnEnvironment &env() { return *_env; }
-    ManualClock &clock() { return *_clock; }
+    VpnController &vpn() { return *_world->vpn; }
+    FakeVpnEnvironment &env() { return *_world->env; }
+    ManualClock &clock() { return _world->clock; }
 
-    void run(QCoro::Task<> task) { awaitTask(std::move(task), _clock.get()); }
+    void run(QCoro::Task<> task) { awaitTask(std::move(task), &_world->clock); }
 
     void givenAdapter(const QString &status) {
-        _runner->on(QStringLiteral("Get-NetAdapter"),
+        _world->runner.on(QStringLiteral("Get-NetAdapter"),
                     CommandResult{0, QStringLiteral("Name Status\r\nHalvoVPN-Tun-1700000000000 ") + status + "\r\n", {}});
     }
 
 private slots:
     void init() {
-        Logger::instance().setConsoleEnabled(false);
-        _clock = std::make_unique<ManualClock>();
-        Clock::setCurrent(_clock.get());
-        _folders = std::make_unique<FixedFolders>(_root.path());
-        QVERIFY(ClientFolders::placeEmptySingBox(*_folders));
-        _runner = std::make_unique<FakeCommandRunner>();
-        _runner->on(QStringLiteral("Get-NetAdapter"), CommandResult{1, {}, QStringLiteral("No MSFT_NetAdapter objects found")});
-        _runner->on(QStringLiteral("Test-NetConnection"), CommandResult{0, QStringLiteral("True\r\n"), {}});
-        Platform::setCommands(_runner.get());
-        Platform::setFolders(_folders.get());
-        _views = std::make_unique<RecordingViews>();
-        AppViews::setCurrent(_views.get());
-        AppConstants::loadFromText(flags(false, false, false));
-        _env = new FakeVpnEnvironment;
-        _vpn = std::make_unique<VpnController>(std::unique_ptr<VpnEnvironment>(_env));
+        _world = std::make_unique<VpnControllerWorld>(_root.path());
+        QVERIFY(ClientFolders::placeEmptySingBox(_world->folders));
+        _world->runner.on(QStringLiteral("Test-NetConnection"), CommandResult{0, QStringLiteral("True\r\n"), {}});
         _statuses.clear();
-        QObject::connect(_vpn.get(), &VpnController::statusChanged, _vpn.get(), [this](VpnStatus s) { _statuses << s; });
+        QObject::connect(_world->vpn.get(), &VpnController::statusChanged, _world->vpn.get(), [this](VpnStatus s) { _statuses << s; });
     }
 
     void cleanup() {
-        _vpn.reset();
+        _world->vpn.reset();
         QFile::remove(KillSwitchState::path());
-        AppViews::setCurrent(nullptr);
-        Platform::setCommands(nullptr);
-        Platform::setFolders(nullptr);
-        Clock::setCurrent(nullptr);
-        AppConstants::resetForTests();
+        _world.reset();
     }
 
     void aConnectionGoesThroughEveryStateAndBack() {
@@ -150,18 +130,18 @@ private slots:
         QFETCH(QString, title);
         QFETCH(QString, text);
         if (!admin)
-            _runner->on(QStringLiteral("net session"), CommandResult{2, {}, QStringLiteral("Access is denied.")});
+            _world->runner.on(QStringLiteral("net session"), CommandResult{2, {}, QStringLiteral("Access is denied.")});
         env().tunnelFake.acceptConnect = tunnelAccepts;
         vpn().setKillSwitchEnabled(killSwitch);
         if (selectServer)
             vpn().setSelectedServer(server(QStringLiteral("12"), config));
         run(vpn().toggleConnection());
         QCOMPARE(vpn().status(), VpnStatus::disconnected);
-        QVERIFY(_views->titles().contains(title));
-        QCOMPARE(_views->textOf(title), text);
+        QVERIFY(_world->views.titles().contains(title));
+        QCOMPARE(_world->views.textOf(title), text);
         QVERIFY(!env().tunnelFake.isConnected());
         QVERIFY(!vpn().isKillSwitchActive());
-        QCOMPARE(_runner->count(QStringLiteral("-DefaultOutboundAction Block")), 0);
+        QCOMPARE(_world->runner.count(QStringLiteral("-DefaultOutboundAction Block")), 0);
     }
 
     void aFailedStartAfterTheBlockLiftsTheKillSwitch() {
@@ -169,7 +149,7 @@ private slots:
         vpn().setKillSwitchEnabled(true);
         vpn().setSelectedServer(server());
         run(vpn().toggleConnection());
-        QCOMPARE(_runner->count(QStringLiteral("-DefaultOutboundAction Block")), 1);
+        QCOMPARE(_world->runner.count(QStringLiteral("-DefaultOutboundAction Block")), 1);
         QVERIFY(!vpn().isKillSwitchActive());
         QVERIFY(!KillSwitchState::exists());
         QCOMPARE(vpn().status(), VpnStatus::disconnected);
@@ -177,7 +157,7 @@ private slots:
 
     void connectWithoutConfigurationNamesTheConfiguration() {
         run(vpn().connect());
-        QCOMPARE(_views->textOf(QStringLiteral("Connection Failed")),
+        QCOMPARE(_world->views.textOf(QStringLiteral("Connection Failed")),
                  QStringLiteral("Invalid server configuration. Please select another server."));
     }
 
@@ -195,7 +175,7 @@ private slots:
         QVERIFY(clock().elapsedMs() - start >= 110000);
         QVERIFY(!_statuses.contains(VpnStatus::connected));
         QCOMPARE(vpn().status(), VpnStatus::disconnected);
-        QCOMPARE(_views->textOf(QStringLiteral("Connection Failed")),
+        QCOMPARE(_world->views.textOf(QStringLiteral("Connection Failed")),
                  QStringLiteral("The VPN tunnel could not be established. Please try again or select another server."));
         QCOMPARE(env().tunnelFake.disconnects, 1);
         QVERIFY(env().trackingFake.registrations.isEmpty());
@@ -226,11 +206,11 @@ private slots:
 
         env().tunnelFake.connected = false;
         givenAdapter(QStringLiteral("Disconnected"));
-        const int liftsBefore = _runner->count(QStringLiteral("delete rule"));
+        const int liftsBefore = _world->runner.count(QStringLiteral("delete rule"));
         clock().advance(30000ms);
         QCOMPARE(vpn().status(), VpnStatus::disconnected);
         QVERIFY(vpn().isKillSwitchActive()); // the block stays until a disconnect lifts it
-        QCOMPARE(_runner->count(QStringLiteral("delete rule")), liftsBefore);
+        QCOMPARE(_world->runner.count(QStringLiteral("delete rule")), liftsBefore);
         QCOMPARE(env().tunnelFake.disconnects, 0);
     }
 
@@ -240,11 +220,11 @@ private slots:
         vpn().setSelectedServer(server());
         run(vpn().toggleConnection());
         QVERIFY(vpn().isStatusPolling());
-        _runner->hold(QStringLiteral("Get-NetAdapter"));
+        _world->runner.hold(QStringLiteral("Get-NetAdapter"));
         clock().advance(30000ms);
-        QCOMPARE(_runner->heldCount(), 1);
-        _vpn.reset();
-        _runner->release(); // the query finds no adapter
+        QCOMPARE(_world->runner.heldCount(), 1);
+        _world->vpn.reset();
+        _world->runner.release(); // the query finds no adapter
         ManualClock::settle();
     }
 
@@ -270,11 +250,11 @@ private slots:
     }
 
     void notAdministratorAtStartShowsTheWindowsError() {
-        _runner->on(QStringLiteral("net session"), CommandResult{2, {}, QStringLiteral("Access is denied.")});
+        _world->runner.on(QStringLiteral("net session"), CommandResult{2, {}, QStringLiteral("Access is denied.")});
         vpn().onInit();
         clock().advance(100ms);
         QVERIFY(!vpn().isInitialized());
-        QCOMPARE(_views->textOf(QStringLiteral("Windows VPN Error")),
+        QCOMPARE(_world->views.textOf(QStringLiteral("Windows VPN Error")),
                  QStringLiteral("Failed to initialize Windows VPN: Exception: Administrator privileges required for VPN operations"));
     }
 
@@ -285,7 +265,7 @@ private slots:
         ManualClock::settle();
         clock().advance(100ms);
         QCOMPARE(vpn().status(), VpnStatus::disconnected);
-        QCOMPARE(_views->textOf(QStringLiteral("Connection Registration Failed")),
+        QCOMPARE(_world->views.textOf(QStringLiteral("Connection Registration Failed")),
                  QStringLiteral("Could not register this connection. You may have reached your device limit. "
                                 "Please disconnect another device and try again."));
     }
@@ -327,13 +307,13 @@ private slots:
         run(vpn().attemptConnection());
         QCOMPARE(vpn().status(), outcome == "connect" || outcome == "coins" ? VpnStatus::connected : VpnStatus::disconnected);
         QCOMPARE(env().accountFake.deductions, outcome == "coins" ? 1 : 0);
-        QCOMPARE(_views->coinsDialogs.size(), outcome == "dialog" ? 1 : 0);
+        QCOMPARE(_world->views.coinsDialogs.size(), outcome == "dialog" ? 1 : 0);
         if (outcome == "dialog")
-            QCOMPARE(_views->coinsDialogs[0], (std::pair<qint64, qint64>(49, 50)));
-        QCOMPARE(_views->titles().contains(QStringLiteral("Free Session Started")), outcome == "coins");
+            QCOMPARE(_world->views.coinsDialogs[0], (std::pair<qint64, qint64>(49, 50)));
+        QCOMPARE(_world->views.titles().contains(QStringLiteral("Free Session Started")), outcome == "coins");
         QCOMPARE(vpn().isFreeSessionActive(), outcome == "coins" && freeSessions);
         if (outcome == "nothing")
-            QCOMPARE(_views->notices.size(), 0);
+            QCOMPARE(_world->views.notices.size(), 0);
     }
 
     void membersAndVisitorsPassTheGate_data() {
@@ -367,7 +347,7 @@ private slots:
         clock().advance(100ms);
         QCOMPARE(vpn().status(), VpnStatus::disconnected);
         QVERIFY(!vpn().isFreeSessionActive());
-        QCOMPARE(_views->textOf(QStringLiteral("Free Session Ended")), QStringLiteral("Your 10-minute VPN session has expired"));
+        QCOMPARE(_world->views.textOf(QStringLiteral("Free Session Ended")), QStringLiteral("Your 10-minute VPN session has expired"));
     }
 
     void coinsAreReturnedWhenTheConnectionFails() {
@@ -378,8 +358,8 @@ private slots:
         run(vpn().attemptConnection());
         QCOMPARE(env().accountFake.user->rewardedCoins, 80);
         QCOMPARE(env().accountFake.refunds, 1);
-        QVERIFY(!_views->titles().contains(QStringLiteral("Free Session Started")));
-        QVERIFY(_views->titles().contains(QStringLiteral("Connection Failed")));
+        QVERIFY(!_world->views.titles().contains(QStringLiteral("Free Session Started")));
+        QVERIFY(_world->views.titles().contains(QStringLiteral("Connection Failed")));
         QVERIFY(!vpn().isFreeSessionActive());
     }
 
@@ -440,7 +420,7 @@ private slots:
         QVERIFY(!vpn().isFreeSessionActive());
         QCOMPARE(vpn().freeSessionRemainingSeconds(), 0);
         clock().advance(700000ms);
-        QVERIFY(!_views->titles().contains(QStringLiteral("Free Session Ended")));
+        QVERIFY(!_world->views.titles().contains(QStringLiteral("Free Session Ended")));
     }
 };
 

@@ -10,6 +10,7 @@
 #include "support/fakevpnenvironment.h"
 #include "support/serverfixtures.h"
 #include "support/testing.h"
+#include "support/vpncontrollerworld.h"
 
 #include <QTemporaryDir>
 
@@ -23,39 +24,15 @@ class TestVpnEstablishment : public QObject {
     Q_OBJECT
 
     QTemporaryDir _root;
-    std::unique_ptr<FixedFolders> _folders;
-    std::unique_ptr<FakeCommandRunner> _runner;
-    std::unique_ptr<ManualClock> _clock;
-    std::unique_ptr<RecordingViews> _views;
-    std::unique_ptr<VpnController> _vpn;
-    FakeVpnEnvironment *_env = nullptr;
+    std::unique_ptr<VpnControllerWorld> _world;
 
 private slots:
     void init() {
-        Logger::instance().setConsoleEnabled(false);
-        _clock = std::make_unique<ManualClock>();
-        Clock::setCurrent(_clock.get());
-        _folders = std::make_unique<FixedFolders>(_root.path());
-        _runner = std::make_unique<FakeCommandRunner>();
-        _runner->on(QStringLiteral("Get-NetAdapter"), CommandResult{1, {}, QStringLiteral("No MSFT_NetAdapter objects found")});
-        Platform::setCommands(_runner.get());
-        Platform::setFolders(_folders.get());
-        _views = std::make_unique<RecordingViews>();
-        AppViews::setCurrent(_views.get());
-        AppConstants::loadFromText("ENABLE_ADS_BASED_VPN_ACCESS=false\nENABLE_COIN_SYSTEM=false\nENABLE_FREE_VPN_SESSIONS=false\n");
-        _env = new FakeVpnEnvironment;
-        _env->tunnelFake.reportsUpAfterConnect = false;
-        _vpn = std::make_unique<VpnController>(std::unique_ptr<VpnEnvironment>(_env));
+        _world = std::make_unique<VpnControllerWorld>(_root.path());
+        _world->env->tunnelFake.reportsUpAfterConnect = false;
     }
 
-    void cleanup() {
-        _vpn.reset();
-        AppViews::setCurrent(nullptr);
-        Platform::setCommands(nullptr);
-        Platform::setFolders(nullptr);
-        Clock::setCurrent(nullptr);
-        AppConstants::resetForTests();
-    }
+    void cleanup() { _world.reset(); }
 
     void aTunnelUpBetweenTwoChecksIsSeenAtTheNext_data() {
         QTest::addColumn<int>("upAfterMs");
@@ -76,34 +53,34 @@ private slots:
         QFETCH(int, upAfterMs);
         QFETCH(int, seenAtMs);
         std::optional<qint64> establishingAt, connectedAt;
-        QObject::connect(_vpn.get(), &VpnController::statusChanged, _vpn.get(), [&](VpnStatus status) {
+        QObject::connect(_world->vpn.get(), &VpnController::statusChanged, _world->vpn.get(), [&](VpnStatus status) {
             if (status == VpnStatus::establishing && !establishingAt) {
-                establishingAt = _clock->elapsedMs();
-                _clock->schedule(milliseconds(upAfterMs), _vpn.get(), [this] { _env->tunnelFake.connected = true; });
+                establishingAt = _world->clock.elapsedMs();
+                _world->clock.schedule(milliseconds(upAfterMs), _world->vpn.get(), [this] { _world->env->tunnelFake.connected = true; });
             }
             if (status == VpnStatus::connected)
-                connectedAt = _clock->elapsedMs();
+                connectedAt = _world->clock.elapsedMs();
         });
-        _vpn->setSelectedServer(server());
+        _world->vpn->setSelectedServer(server());
         bool done = false;
         [](VpnController &vpn, bool &out) -> QCoro::Task<> {
             co_await vpn.toggleConnection();
             out = true;
-        }(*_vpn, done);
+        }(*_world->vpn, done);
         for (int i = 0; i < 2000 && !done; ++i)
-            _clock->advance(100ms);
+            _world->clock.advance(100ms);
         QVERIFY(done);
         QVERIFY(establishingAt);
         if (seenAtMs < 0) {
             QVERIFY(!connectedAt);
-            QCOMPARE(_vpn->status(), VpnStatus::disconnected);
-            QCOMPARE(_clock->elapsedMs() - *establishingAt, qint64(110000));
-            QCOMPARE(_views->textOf(QStringLiteral("Connection Failed")),
+            QCOMPARE(_world->vpn->status(), VpnStatus::disconnected);
+            QCOMPARE(_world->clock.elapsedMs() - *establishingAt, qint64(110000));
+            QCOMPARE(_world->views.textOf(QStringLiteral("Connection Failed")),
                      QStringLiteral("The VPN tunnel could not be established. Please try again or select another server."));
         } else {
             QVERIFY(connectedAt);
             QCOMPARE(*connectedAt - *establishingAt, qint64(seenAtMs));
-            QCOMPARE(_vpn->status(), VpnStatus::connected);
+            QCOMPARE(_world->vpn->status(), VpnStatus::connected);
         }
     }
 };
