@@ -53,15 +53,15 @@ class TestKillSwitchWatchdog : public QObject {
         QCOMPARE(action("Public"), QStringLiteral("NotConfigured"));
     }
 
-    // A client process for the watchdog to watch; it lives until killed.
-    static bool startClient(QProcess &client) {
+    // Starts a client process that lives until killed and enables the kill switch watching it.
+    // False when the client did not start.
+    static bool enableWatchingNewClient(WindowsKillSwitch &killSwitch, QProcess &client) {
         client.start(QStringLiteral("sleep"), {QStringLiteral("60")});
-        return client.waitForStarted();
-    }
-
-    static void enableWatching(WindowsKillSwitch &killSwitch, const QProcess &client) {
+        if (!client.waitForStarted())
+            return false;
         killSwitch.setWatchedProcessId(client.processId());
         awaitTask(killSwitch.enable(QStringLiteral("203.0.113.10"), QString()));
+        return true;
     }
 
 private slots:
@@ -111,10 +111,8 @@ private slots:
 
     void theWatchdogLiftsTheBlockWhenTheClientDies() {
         QProcess client;
-        QVERIFY(startClient(client));
-
         WindowsKillSwitch killSwitch;
-        enableWatching(killSwitch, client);
+        QVERIFY(enableWatchingNewClient(killSwitch, client));
         QVERIFY(killSwitch.isActive());
         QCOMPARE(prefixedRules(), 9);
         for (const QString &profile : {"Domain", "Private", "Public"})
@@ -133,9 +131,8 @@ private slots:
 
     void aCorruptStateFileLiftsEverythingToAllow() {
         QProcess client;
-        QVERIFY(startClient(client));
         WindowsKillSwitch killSwitch;
-        enableWatching(killSwitch, client);
+        QVERIFY(enableWatchingNewClient(killSwitch, client));
         QFile state(KillSwitchState::path());
         QVERIFY(state.open(QIODevice::WriteOnly));
         state.write("not json");
@@ -151,9 +148,8 @@ private slots:
 
     void theStartUpCleanUpRestoresFromTheStateFile() {
         QProcess client;
-        QVERIFY(startClient(client));
         WindowsKillSwitch killSwitch;
-        enableWatching(killSwitch, client);
+        QVERIFY(enableWatchingNewClient(killSwitch, client));
         // The next start's clean-up restores from the state file and deletes it.
         awaitTask(killSwitch.panicCleanup());
         QVERIFY(!KillSwitchState::exists());
