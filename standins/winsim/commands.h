@@ -1,5 +1,7 @@
 #pragma once
 
+#include "script.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -13,6 +15,11 @@ struct Invocation {
 };
 
 inline bool isPowerShell(const Invocation &call) { return call.tool == QLatin1String("powershell"); }
+
+// What a PowerShell call's script captures of pattern (script.h); nullopt for any other call.
+inline std::optional<QStringList> matchPowerShell(const Invocation &call, const QString &pattern) {
+    return isPowerShell(call) ? matchScript(call.script, pattern) : std::nullopt;
+}
 
 struct Reply {
     int exitCode = 0;

@@ -23,9 +23,7 @@ Set-ItemProperty -Path '<<>>' -Name 'RoutesModified' -Value 0 -Type DWord
 )ps");
 
 HandlerRegistration check("powershell network clean-up check", [](QJsonObject &state, const Invocation &call) -> std::optional<Reply> {
-    if (!isPowerShell(call))
-        return std::nullopt;
-    const auto captured = matchScript(call.script, kCheck);
+    const auto captured = matchPowerShell(call, kCheck);
     if (!captured)
         return std::nullopt;
     const QString key = captured->at(0);
@@ -41,9 +39,7 @@ HandlerRegistration check("powershell network clean-up check", [](QJsonObject &s
 });
 
 HandlerRegistration clear("powershell network clean-up clear", [](QJsonObject &state, const Invocation &call) -> std::optional<Reply> {
-    if (!isPowerShell(call))
-        return std::nullopt;
-    const auto captured = matchScript(call.script, kClear);
+    const auto captured = matchPowerShell(call, kClear);
     if (!captured)
         return std::nullopt;
     const QString key = captured->at(0);

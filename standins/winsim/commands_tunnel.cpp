@@ -45,9 +45,7 @@ std::optional<int> dword(const QString &text) {
 }
 
 HandlerRegistration registryWrite("powershell tunnel registry write", [](QJsonObject &state, const Invocation &call) -> std::optional<Reply> {
-    if (!isPowerShell(call))
-        return std::nullopt;
-    const auto captured = matchScript(call.script, kWrite);
+    const auto captured = matchPowerShell(call, kWrite);
     if (!captured)
         return std::nullopt;
     const QString key = captured->at(0);
@@ -63,9 +61,7 @@ HandlerRegistration registryWrite("powershell tunnel registry write", [](QJsonOb
 });
 
 HandlerRegistration startupCheck("powershell tunnel start-up check", [](QJsonObject &state, const Invocation &call) -> std::optional<Reply> {
-    if (!isPowerShell(call))
-        return std::nullopt;
-    const auto captured = matchScript(call.script, kCheck);
+    const auto captured = matchPowerShell(call, kCheck);
     if (!captured)
         return std::nullopt;
     const QString key = captured->at(0);
