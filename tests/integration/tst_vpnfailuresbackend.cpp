@@ -52,12 +52,7 @@ class VpnFailuresBackendTest : public QObject {
     void run(QCoro::Task<> task) { QVERIFY(runWhileIdle(_world->clock, std::move(task))); }
 
     int prefixedRules() const { return _machine->firewallRulesStartingWith(QStringLiteral("HalvoVPN_")); }
-    bool tunnelAdapterPresent() const {
-        for (const QJsonValue &adapter : _machine->state().value("adapters").toArray())
-            if (adapter.toObject().value("name").toString().startsWith(QLatin1String("HalvoVPN-Tun")))
-                return true;
-        return false;
-    }
+    bool tunnelAdapterPresent() const { return !_machine->adaptersStartingWith(QStringLiteral("HalvoVPN-Tun")).isEmpty(); }
     void expectDownAndLifted() {
         QCOMPARE(_vpn->status(), VpnStatus::disconnected);
         QVERIFY(!_vpn->isKillSwitchActive());

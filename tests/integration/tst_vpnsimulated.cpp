@@ -52,9 +52,8 @@ class TestVpnSimulated : public QObject {
     }
     int prefixedRules() const { return _machine->firewallRulesStartingWith(QStringLiteral("HalvoVPN_")); }
     bool tunnelAdapterUp() const {
-        for (const QJsonValue &adapter : _machine->state().value("adapters").toArray())
-            if (adapter.toObject().value("name").toString().startsWith(QLatin1String("HalvoVPN-Tun")) &&
-                adapter.toObject().value("up").toBool())
+        for (const QJsonObject &adapter : _machine->adaptersStartingWith(QStringLiteral("HalvoVPN-Tun")))
+            if (adapter.value("up").toBool())
                 return true;
         return false;
     }

@@ -157,6 +157,14 @@ int SimulatedMachine::firewallRulesStartingWith(const QString &prefix) const {
     return count;
 }
 
+QList<QJsonObject> SimulatedMachine::adaptersStartingWith(const QString &prefix) const {
+    QList<QJsonObject> adapters;
+    for (const QJsonValue &adapter : state().value("adapters").toArray())
+        if (adapter.toObject().value("name").toString().startsWith(prefix))
+            adapters << adapter.toObject();
+    return adapters;
+}
+
 QJsonObject SimulatedMachine::outboundActions() const {
     QJsonObject actions;
     const QJsonObject profiles = state().value("firewall").toObject().value("profiles").toObject();

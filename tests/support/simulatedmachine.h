@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -53,6 +54,7 @@ public:
     QStringList firewallRuleNames() const;
     int firewallRulesStartingWith(const QString &prefix) const;
     QJsonObject outboundActions() const; // as setOutboundActions takes them
+    QList<QJsonObject> adaptersStartingWith(const QString &prefix) const;
     std::optional<QJsonObject> registryValue(const QString &key, const QString &name) const;
     // Every command line the tools answered, as "tool arg1 arg2 ...".
     QStringList commandLines() const;
