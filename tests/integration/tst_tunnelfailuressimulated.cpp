@@ -2,12 +2,7 @@
 // that Windows refuses, and a step held past the 30 s limit. The real command runner, winsim,
 // the stand-in sing-box and driver, as in the whole-tunnel test.
 #include "app/controllers/windowstuncontroller.h"
-#include "app/core/logger.h"
-#include "app/utils/tunscripts.h"
-#include "platform/knownfolders.h"
-#include "platform/platform.h"
 #include "platform/qprocesscommandrunner.h"
-#include "support/clientfolders.h"
 #include "support/simulateddrive.h"
 #include "support/simulatedclient.h"
 #include "support/simulatedmachine.h"
@@ -15,7 +10,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 namespace {
 

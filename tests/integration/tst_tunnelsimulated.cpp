@@ -6,7 +6,6 @@
 #include "app/utils/tunscripts.h"
 #include "platform/knownfolders.h"
 #include "platform/platform.h"
-#include "support/clientfolders.h"
 #include "support/serverfixtures.h"
 #include "support/simulateddrive.h"
 #include "support/simulatedclient.h"

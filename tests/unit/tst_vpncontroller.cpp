@@ -2,7 +2,6 @@
 #include "app/controllers/vpncontroller.h"
 #include "app/core/servicelocator.h"
 #include "app/controllers/windowskillswitch.h"
-#include "app/core/logger.h"
 #include "app/utils/appconstants.h"
 #include "app/utils/killswitchstate.h"
 #include "platform/knownfolders.h"

@@ -2,12 +2,6 @@
 // after the tunnel controller reported success: a tunnel that comes up between two checks
 // is seen at the next one, never earlier, and one that never comes up fails at 110 s.
 #include "app/controllers/vpncontroller.h"
-#include "app/core/logger.h"
-#include "app/utils/appconstants.h"
-#include "platform/knownfolders.h"
-#include "platform/platform.h"
-#include "support/fakecommandrunner.h"
-#include "support/fakevpnenvironment.h"
 #include "support/serverfixtures.h"
 #include "support/testing.h"
 #include "support/vpncontrollerworld.h"
