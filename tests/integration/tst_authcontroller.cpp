@@ -271,18 +271,18 @@ private slots:
 
     void coinsAreDeductedOnceAndSyncedWithTheElevenKeys() {
         AuthController *auth = signedIn(kCoins);
-        bool secondDone = false;
-        std::optional<AuthController::CoinDeduction> second;
+        bool firstDone = false;
+        std::optional<AuthController::CoinDeduction> first;
         spawn([](AuthController *a, std::optional<AuthController::CoinDeduction> &out, bool &done) -> QCoro::Task<> {
-            co_await Clock::current().sleep(milliseconds(0));
             out = co_await a->deductCoins(30);
             done = true;
-        }(auth, second, secondDone), QStringLiteral("second"));
-        const auto first = f->await(auth->deductCoins(30));
+        }(auth, first, firstDone), QStringLiteral("first"));
+        QVERIFY(!firstDone); // still being saved
+        const auto second = f->await(auth->deductCoins(30));
+        QVERIFY(!second); // refused while the first is saved (50 coins would have paid)
         f->run(milliseconds(100));
+        QTRY_VERIFY_WITH_TIMEOUT(firstDone, 20000);
         QVERIFY(first);
-        QVERIFY(secondDone);
-        QVERIFY(!second); // the first was still being saved (50 coins would have paid)
         QCOMPARE(auth->currentUser()->rewardedCoins(), 50);
         const QJsonArray updates = f->backend.requests(QStringLiteral("/custom/v1/update-user"));
         QCOMPARE(updates.size(), 1);
