@@ -181,7 +181,7 @@ private slots:
         QVERIFY(registerNow());
         // The backend ends the connection, and its answer to the next beat is slow to come.
         world->backend.endConnections(QStringLiteral("member"));
-        world->backend.delayNext(kHeartbeat, 300);
+        world->backend.delayNext(kHeartbeat, 1500);
         world->clock.advance(kBeat);
         QTRY_COMPARE(world->backend.requests(kHeartbeat).size(), 1);
         LogCapture log;
