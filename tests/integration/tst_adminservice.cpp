@@ -1,5 +1,5 @@
 #include "app/services/adminservice.h"
-#include "app/services/storedtime.h"
+#include "app/core/storedtime.h"
 #include "support/backendfixture.h"
 
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 #include "app/controllers/authcontroller.h"
 #include "app/controllers/servercontroller.h"
 #include "app/services/nominatimgeocoder.h"
-#include "app/services/storedtime.h"
+#include "app/core/storedtime.h"
 #include "support/clientfixture.h"
 #include "support/serverfixtures.h"
 

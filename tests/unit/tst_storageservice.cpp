@@ -2,7 +2,7 @@
 #include "app/services/preferencesstore.h"
 #include "app/services/securestore.h"
 #include "app/services/storageservice.h"
-#include "app/services/storedtime.h"
+#include "app/core/storedtime.h"
 #include "platform/sodiumdataprotector.h"
 #include "support/fakedataprotector.h"
 #include "support/storagefixture.h"

@@ -1,5 +1,6 @@
 #include "servercontroller.h"
 
+
 #include "app/controllers/authcontroller.h"
 #include "app/controllers/locatorhooks.h"
 #include "app/core/apperror.h"
@@ -7,6 +8,7 @@
 #include "app/core/jsonsummary.h"
 #include "app/core/logger.h"
 #include "app/core/servicelocator.h"
+#include "app/core/storedtime.h"
 #include "app/core/tasks.h"
 #include "app/services/adminservice.h"
 #include "app/services/apiservice.h"
@@ -44,7 +46,6 @@ QList<QuickServer> withoutPrivate(QList<QuickServer> servers) {
     return servers;
 }
 
-QString storedTime(const QDateTime &time) { return time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")); }
 
 // The first of a search and a time limit: whoever ends first resumes the waiting coroutine.
 struct SearchRace {
@@ -130,10 +131,10 @@ void ServerController::_loadCachedServers() {
         const auto data = _storage->read<QString>(QLatin1String(StorageKeys::serversData));
         const auto lastFetch = _storage->read<QString>(QLatin1String(StorageKeys::serversLastFetch));
         if (data && lastFetch) {
-            const QDateTime written = QDateTime::fromString(*lastFetch, Qt::ISODateWithMs);
-            if (!written.isValid())
+            const std::optional<QDateTime> written = StoredTime::parse(*lastFetch);
+            if (!written)
                 throw AppError(QStringLiteral("Cached server time is not readable"));
-            const qint64 hours = written.secsTo(Clock::current().now()) / 3600;
+            const qint64 hours = written->secsTo(Clock::current().now()) / 3600;
             if (hours < kCacheHours) {
                 const QJsonDocument document = QJsonDocument::fromJson(data->toUtf8());
                 if (!document.isArray())
@@ -394,7 +395,7 @@ void ServerController::_cacheServers() {
         for (const QuickServer &server : _allServers)
             list.append(server.toJson());
         _storage->write(QLatin1String(StorageKeys::serversData), QString::fromUtf8(list.toJson(0)));
-        _storage->write(QLatin1String(StorageKeys::serversLastFetch), storedTime(Clock::current().now()));
+        _storage->write(QLatin1String(StorageKeys::serversLastFetch), StoredTime::format(Clock::current().now()));
         logLine(QStringLiteral("💾 [SERVERS] Cached %1 servers").arg(_allServers.size()));
     } catch (const std::exception &error) {
         logLine(QStringLiteral("⚠️ [SERVERS] Error caching servers: %1").arg(errorText(error)));

@@ -5,7 +5,7 @@
 #include "app/core/logger.h"
 #include "preferencesstore.h"
 #include "securestore.h"
-#include "storedtime.h"
+#include "app/core/storedtime.h"
 
 namespace {
 

@@ -1,8 +1,10 @@
 #include "killswitchstate.h"
 
+
 #include "app/core/apperror.h"
 #include "app/core/clock.h"
 #include "app/core/orderedjson.h"
+#include "app/core/storedtime.h"
 #include "platform/knownfolders.h"
 #include "platform/platform.h"
 
@@ -24,7 +26,7 @@ QByteArray KillSwitchState::document(const OutboundPolicy &originalOutbound, qin
                                    {"rulePrefix", "HalvoVPN_"},
                                    {"originalOutbound", policy},
                                    {"appPid", appPid},
-                                   {"timestamp", Clock::current().now().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))},
+                                   {"timestamp", StoredTime::format(Clock::current().now())},
                                })
         .toJson();
 }
