@@ -115,7 +115,7 @@ private slots:
         QVERIFY(enableWatchingNewClient(killSwitch, client));
         QVERIFY(killSwitch.isActive());
         QCOMPARE(prefixedRules(), 9);
-        for (const QString &profile : {"Domain", "Private", "Public"})
+        for (const QString &profile : QStringList{"Domain", "Private", "Public"})
             QCOMPARE(action(profile), QStringLiteral("Block"));
         QVERIFY(KillSwitchState::exists());
 
@@ -141,7 +141,7 @@ private slots:
         client.kill();
         QVERIFY(client.waitForFinished());
         QTRY_VERIFY_WITH_TIMEOUT(!KillSwitchState::exists(), 10000);
-        for (const QString &profile : {"Domain", "Private", "Public"})
+        for (const QString &profile : QStringList{"Domain", "Private", "Public"})
             QCOMPARE(action(profile), QStringLiteral("Allow"));
         QCOMPARE(prefixedRules(), 0);
     }

@@ -111,7 +111,7 @@ private slots:
         QCOMPARE(_vpn->status(), VpnStatus::connected);
         QVERIFY(_vpn->isKillSwitchActive());
         QCOMPARE(prefixedRules(), 9);
-        for (const QString &profile : {"Domain", "Private", "Public"})
+        for (const QString &profile : QStringList{"Domain", "Private", "Public"})
             QCOMPARE(outbound(profile), QStringLiteral("Block"));
         QVERIFY(_machine->hasRoute(QStringLiteral("0.0.0.0"), QStringLiteral("128.0.0.0")));
         QVERIFY(tunnelAdapterUp());
