@@ -54,7 +54,7 @@ class VpnFailuresBackendTest : public QObject {
     int prefixedRules() const { return _machine->firewallRulesStartingWith(QStringLiteral("HalvoVPN_")); }
     bool tunnelAdapterPresent() const { return !_machine->adaptersStartingWith(QStringLiteral("HalvoVPN-Tun")).isEmpty(); }
     void expectDownAndLifted() {
-        QCOMPARE(_vpn->status(), VpnStatus::disconnected);
+        QCOMPARE(_vpn->status(), VpnStatus::Disconnected);
         QVERIFY(!_vpn->isKillSwitchActive());
         QCOMPARE(prefixedRules(), 0);
         QCOMPARE(_machine->outboundActions(), mixedOutboundActions());
@@ -104,7 +104,7 @@ private slots:
     void aConnectionRegistersAndItsDisconnectLeavesNothing() {
         _vpn->setSelectedServer(server(link()));
         run(_vpn->toggleConnection());
-        QCOMPARE(_vpn->status(), VpnStatus::connected);
+        QCOMPARE(_vpn->status(), VpnStatus::Connected);
         QVERIFY(_vpn->isKillSwitchActive());
         QCOMPARE(prefixedRules(), 9);
         QVERIFY(driveWhileIdle(_world->clock, [&] { return _tracking->hasActiveSession(); }, 1));
@@ -121,7 +121,7 @@ private slots:
     void theNextPollFindingNoAdapterSetsDisconnected() {
         _vpn->setSelectedServer(server(link()));
         run(_vpn->toggleConnection());
-        QCOMPARE(_vpn->status(), VpnStatus::connected);
+        QCOMPARE(_vpn->status(), VpnStatus::Connected);
         const QJsonArray processes = _machine->state().value("processes").toArray();
         QCOMPARE(processes.size(), 1);
         const qint64 pid = processes.at(0).toObject().value("pid").toInteger();
@@ -137,7 +137,7 @@ private slots:
         auto *tunnel = ServiceLocator::instance().find<WindowsTunController>();
         QTRY_COMPARE_WITH_TIMEOUT(tunnel->connectionStatus(), TunConnectionStatus::Error, 20000);
 
-        QVERIFY(driveWhileIdle(_world->clock, [&] { return _vpn->status() == VpnStatus::disconnected; }));
+        QVERIFY(driveWhileIdle(_world->clock, [&] { return _vpn->status() == VpnStatus::Disconnected; }));
         QVERIFY(_world->clock.elapsedMs() - killedAt <= 30000);
         QVERIFY(_vpn->isKillSwitchActive());
         QCOMPARE(prefixedRules(), 9);

@@ -58,7 +58,7 @@ class TestVpnSimulated : public QObject {
         return false;
     }
     void expectClean() {
-        QCOMPARE(_vpn->status(), VpnStatus::disconnected);
+        QCOMPARE(_vpn->status(), VpnStatus::Disconnected);
         QVERIFY(!_vpn->isKillSwitchActive());
         QCOMPARE(prefixedRules(), 0);
         QCOMPARE(outbound("Domain"), QStringLiteral("Block"));
@@ -108,7 +108,7 @@ private slots:
     void connectsBehindTheKillSwitchAndTakesEverythingDown() {
         _vpn->setSelectedServer(server(link()));
         run(*_clock, _vpn->connect());
-        QCOMPARE(_vpn->status(), VpnStatus::connected);
+        QCOMPARE(_vpn->status(), VpnStatus::Connected);
         QVERIFY(_vpn->isKillSwitchActive());
         QCOMPARE(prefixedRules(), 9);
         for (const QString &profile : QStringList{"Domain", "Private", "Public"})
@@ -142,7 +142,7 @@ private slots:
         }
         _vpn->onInit();
         drive(*_clock, [this] { return _clock->elapsedMs() > 3000; });
-        QCOMPARE(_vpn->status(), routes ? VpnStatus::connected : VpnStatus::disconnected);
+        QCOMPARE(_vpn->status(), routes ? VpnStatus::Connected : VpnStatus::Disconnected);
         QCOMPARE(_vpn->isStatusPolling(), routes);
         QCOMPARE(tunnelAdapterUp(), routes);
         QCOMPARE(_machine->commandLines().contains(QStringLiteral("taskkill /f /im sing-box.exe")), !routes);

@@ -332,8 +332,8 @@ private slots:
         network().onInit();
         _clock->advance(1100ms);
         QCOMPARE(transport().requested.count("main ip"), 1);
-        vpn->setStatus(VpnStatus::connected);
-        vpn->setStatus(VpnStatus::disconnected);
+        vpn->setStatus(VpnStatus::Connected);
+        vpn->setStatus(VpnStatus::Disconnected);
         _clock->advance(2900ms);
         QCOMPARE(transport().requested.count("main ip"), 1);
         _clock->advance(200ms);

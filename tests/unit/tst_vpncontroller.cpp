@@ -81,7 +81,7 @@ private slots:
     void aConnectionGoesThroughEveryStateAndBack() {
         vpn().setSelectedServer(server());
         run(vpn().toggleConnection());
-        QCOMPARE(_statuses, (QList<VpnStatus>{VpnStatus::connecting, VpnStatus::establishing, VpnStatus::connected}));
+        QCOMPARE(_statuses, (QList<VpnStatus>{VpnStatus::Connecting, VpnStatus::Establishing, VpnStatus::Connected}));
         QCOMPARE(vpn().statusText(), QStringLiteral("Connected"));
         QCOMPARE(vpn().connectionDelay(), QStringLiteral("<50ms"));
         QCOMPARE(vpn().serverName(), QStringLiteral("203.0.113.10")); // the share link's remark
@@ -93,7 +93,7 @@ private slots:
 
         _statuses.clear();
         run(vpn().toggleConnection());
-        QCOMPARE(_statuses, (QList<VpnStatus>{VpnStatus::disconnecting, VpnStatus::disconnected}));
+        QCOMPARE(_statuses, (QList<VpnStatus>{VpnStatus::Disconnecting, VpnStatus::Disconnected}));
         QCOMPARE(env().tunnelFake.disconnects, 1);
         QCOMPARE(env().trackingFake.disconnects, 1);
         QCOMPARE(vpn().connectionDelay(), QStringLiteral("0ms"));
@@ -135,7 +135,7 @@ private slots:
         if (selectServer)
             vpn().setSelectedServer(server(QStringLiteral("12"), config));
         run(vpn().toggleConnection());
-        QCOMPARE(vpn().status(), VpnStatus::disconnected);
+        QCOMPARE(vpn().status(), VpnStatus::Disconnected);
         QVERIFY(_world->views.titles().contains(title));
         QCOMPARE(_world->views.textOf(title), text);
         QVERIFY(!env().tunnelFake.isConnected());
@@ -151,7 +151,7 @@ private slots:
         QCOMPARE(_world->runner.count(QStringLiteral("-DefaultOutboundAction Block")), 1);
         QVERIFY(!vpn().isKillSwitchActive());
         QVERIFY(!KillSwitchState::exists());
-        QCOMPARE(vpn().status(), VpnStatus::disconnected);
+        QCOMPARE(vpn().status(), VpnStatus::Disconnected);
     }
 
     void connectWithoutConfigurationNamesTheConfiguration() {
@@ -172,8 +172,8 @@ private slots:
                 waits << delay;
         QCOMPARE(waits, (QList<qint64>{2000, 4000, 6000, 8000, 10000, 12000, 14000, 16000, 18000, 20000}));
         QVERIFY(clock().elapsedMs() - start >= 110000);
-        QVERIFY(!_statuses.contains(VpnStatus::connected));
-        QCOMPARE(vpn().status(), VpnStatus::disconnected);
+        QVERIFY(!_statuses.contains(VpnStatus::Connected));
+        QCOMPARE(vpn().status(), VpnStatus::Disconnected);
         QCOMPARE(_world->views.textOf(QStringLiteral("Connection Failed")),
                  QStringLiteral("The VPN tunnel could not be established. Please try again or select another server."));
         QCOMPARE(env().tunnelFake.disconnects, 1);
@@ -185,12 +185,12 @@ private slots:
         vpn().setSelectedServer(server());
         spawn(vpn().toggleConnection(), QStringLiteral("test connect"));
         clock().advance(3000ms);
-        QCOMPARE(vpn().status(), VpnStatus::establishing);
+        QCOMPARE(vpn().status(), VpnStatus::Establishing);
         run(vpn().disconnect());
         env().tunnelFake.connected = true; // a late "up" from the torn-down tunnel
         clock().advance(120000ms);
-        QCOMPARE(vpn().status(), VpnStatus::disconnected);
-        QVERIFY(!_statuses.contains(VpnStatus::connected));
+        QCOMPARE(vpn().status(), VpnStatus::Disconnected);
+        QVERIFY(!_statuses.contains(VpnStatus::Connected));
         QVERIFY(env().trackingFake.registrations.isEmpty());
     }
 
@@ -201,13 +201,13 @@ private slots:
         QVERIFY(vpn().isKillSwitchActive());
         givenAdapter(QStringLiteral("Up"));
         clock().advance(30000ms);
-        QCOMPARE(vpn().status(), VpnStatus::connected);
+        QCOMPARE(vpn().status(), VpnStatus::Connected);
 
         env().tunnelFake.connected = false;
         givenAdapter(QStringLiteral("Disconnected"));
         const int liftsBefore = _world->runner.count(QStringLiteral("delete rule"));
         clock().advance(30000ms);
-        QCOMPARE(vpn().status(), VpnStatus::disconnected);
+        QCOMPARE(vpn().status(), VpnStatus::Disconnected);
         QVERIFY(vpn().isKillSwitchActive()); // the block stays until a disconnect lifts it
         QCOMPARE(_world->runner.count(QStringLiteral("delete rule")), liftsBefore);
         QCOMPARE(env().tunnelFake.disconnects, 0);
@@ -239,10 +239,10 @@ private slots:
         givenAdapter(QStringLiteral("Up"));
         vpn().onInit();
         clock().advance(500ms);
-        QCOMPARE(vpn().status(), VpnStatus::disconnected);
+        QCOMPARE(vpn().status(), VpnStatus::Disconnected);
         QVERIFY(vpn().isWindowsInitialized());
         clock().advance(600ms);
-        QCOMPARE(vpn().status(), routes ? VpnStatus::connected : VpnStatus::disconnected);
+        QCOMPARE(vpn().status(), routes ? VpnStatus::Connected : VpnStatus::Disconnected);
         QCOMPARE(vpn().isStatusPolling(), routes);
         QCOMPARE(env().tunnelFake.leftoverStops, routes ? 0 : 1);
         QVERIFY(env().trackingFake.registrations.isEmpty());
@@ -263,7 +263,7 @@ private slots:
         run(vpn().toggleConnection());
         ManualClock::settle();
         clock().advance(100ms);
-        QCOMPARE(vpn().status(), VpnStatus::disconnected);
+        QCOMPARE(vpn().status(), VpnStatus::Disconnected);
         QCOMPARE(_world->views.textOf(QStringLiteral("Connection Registration Failed")),
                  QStringLiteral("Could not register this connection. You may have reached your device limit. "
                                 "Please disconnect another device and try again."));
@@ -273,7 +273,7 @@ private slots:
         vpn().setSelectedServer(server(QStringLiteral("srv-1")));
         run(vpn().toggleConnection());
         ManualClock::settle();
-        QCOMPARE(vpn().status(), VpnStatus::connected);
+        QCOMPARE(vpn().status(), VpnStatus::Connected);
         QVERIFY(env().trackingFake.registrations.isEmpty());
     }
 
@@ -304,7 +304,7 @@ private slots:
         env().accountFake.user = VpnAccount::Snapshot{QStringLiteral("inactive"), QString(), balance};
         vpn().setSelectedServer(server());
         run(vpn().attemptConnection());
-        QCOMPARE(vpn().status(), outcome == "connect" || outcome == "coins" ? VpnStatus::connected : VpnStatus::disconnected);
+        QCOMPARE(vpn().status(), outcome == "connect" || outcome == "coins" ? VpnStatus::Connected : VpnStatus::Disconnected);
         QCOMPARE(env().accountFake.deductions, outcome == "coins" ? 1 : 0);
         QCOMPARE(_world->views.coinsDialogs.size(), outcome == "dialog" ? 1 : 0);
         if (outcome == "dialog")
@@ -327,7 +327,7 @@ private slots:
         env().accountFake.user = user;
         vpn().setSelectedServer(server());
         run(vpn().attemptConnection());
-        QCOMPARE(vpn().status(), VpnStatus::connected);
+        QCOMPARE(vpn().status(), VpnStatus::Connected);
         QCOMPARE(env().accountFake.deductions, 0);
     }
 
@@ -341,10 +341,10 @@ private slots:
         QCOMPARE(vpn().freeSessionRemainingSeconds(), 600);
         clock().advance(600000ms);
         QCOMPARE(vpn().freeSessionRemainingSeconds(), 0);
-        QCOMPARE(vpn().status(), VpnStatus::connected);
+        QCOMPARE(vpn().status(), VpnStatus::Connected);
         clock().advance(1000ms);
         clock().advance(100ms);
-        QCOMPARE(vpn().status(), VpnStatus::disconnected);
+        QCOMPARE(vpn().status(), VpnStatus::Disconnected);
         QVERIFY(!vpn().isFreeSessionActive());
         QCOMPARE(_world->views.textOf(QStringLiteral("Free Session Ended")), QStringLiteral("Your 10-minute VPN session has expired"));
     }
@@ -371,7 +371,7 @@ private slots:
         clock().advance(5000ms);
         QCOMPARE(env().accountFake.deductions, 1);
         QCOMPARE(env().accountFake.user->rewardedCoins, 150);
-        QCOMPARE(vpn().status(), VpnStatus::connected);
+        QCOMPARE(vpn().status(), VpnStatus::Connected);
     }
 
     void refreshTriggersAroundTheConnection() {

@@ -48,11 +48,11 @@ private slots:
         QFETCH(int, seenAtMs);
         std::optional<qint64> establishingAt, connectedAt;
         QObject::connect(_world->vpn.get(), &VpnController::statusChanged, _world->vpn.get(), [&](VpnStatus status) {
-            if (status == VpnStatus::establishing && !establishingAt) {
+            if (status == VpnStatus::Establishing && !establishingAt) {
                 establishingAt = _world->clock.elapsedMs();
                 _world->clock.schedule(milliseconds(upAfterMs), _world->vpn.get(), [this] { _world->env->tunnelFake.connected = true; });
             }
-            if (status == VpnStatus::connected)
+            if (status == VpnStatus::Connected)
                 connectedAt = _world->clock.elapsedMs();
         });
         _world->vpn->setSelectedServer(server());
@@ -67,14 +67,14 @@ private slots:
         QVERIFY(establishingAt);
         if (seenAtMs < 0) {
             QVERIFY(!connectedAt);
-            QCOMPARE(_world->vpn->status(), VpnStatus::disconnected);
+            QCOMPARE(_world->vpn->status(), VpnStatus::Disconnected);
             QCOMPARE(_world->clock.elapsedMs() - *establishingAt, qint64(110000));
             QCOMPARE(_world->views.textOf(QStringLiteral("Connection Failed")),
                      QStringLiteral("The VPN tunnel could not be established. Please try again or select another server."));
         } else {
             QVERIFY(connectedAt);
             QCOMPARE(*connectedAt - *establishingAt, qint64(seenAtMs));
-            QCOMPARE(_world->vpn->status(), VpnStatus::connected);
+            QCOMPARE(_world->vpn->status(), VpnStatus::Connected);
         }
     }
 };

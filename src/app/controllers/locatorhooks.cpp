@@ -12,11 +12,11 @@ AuthController::ConnectionHooks connection() {
     AuthController::ConnectionHooks hooks;
     hooks.isActive = [] {
         const VpnStatus status = locate<VpnController>()->status();
-        return status == VpnStatus::connecting || status == VpnStatus::establishing || status == VpnStatus::connected;
+        return status == VpnStatus::Connecting || status == VpnStatus::Establishing || status == VpnStatus::Connected;
     };
     hooks.isUp = [] {
         const VpnStatus status = locate<VpnController>()->status();
-        return status == VpnStatus::establishing || status == VpnStatus::connected;
+        return status == VpnStatus::Establishing || status == VpnStatus::Connected;
     };
     hooks.disconnect = forcedDisconnect();
     return hooks;

@@ -111,13 +111,13 @@ void NetworkController::setupVpnListeners() {
         return;
     }
     connect(vpn, &VpnController::statusChanged, this, [this](VpnStatus status) {
-        if (status != VpnStatus::disconnected)
+        if (status != VpnStatus::Disconnected)
             return;
         logLine(QStringLiteral("🔄 [NETWORK] VPN disconnected, refreshing network info..."));
         scheduleFetch(3s);
     });
     connect(vpn, &VpnController::currentConfigChanged, this, [this, vpn = QPointer(vpn)] {
-        if (!vpn || vpn->status() != VpnStatus::connected)
+        if (!vpn || vpn->status() != VpnStatus::Connected)
             return;
         logLine(QStringLiteral("🔄 [NETWORK] Server config changed while connected!"));
         scheduleFetch(3s);

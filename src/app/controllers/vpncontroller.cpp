@@ -77,7 +77,7 @@ VpnController::~VpnController() = default;
 void VpnController::onInit() {
     _environment->setTunnelTimeoutHandler([self = QPointer(this)] {
         if (self)
-            self->setStatus(VpnStatus::disconnected);
+            self->setStatus(VpnStatus::Disconnected);
     });
     spawn(initAsync(), QStringLiteral("[HALVOVPN] start-up"));
 }
@@ -125,7 +125,7 @@ QCoro::Task<> VpnController::initializeWindows() {
 
 QCoro::Task<> VpnController::adoptRunningTunnel() {
     QPointer self(this);
-    if (_status != VpnStatus::disconnected)
+    if (_status != VpnStatus::Disconnected)
         co_return;
     const bool running = co_await isWindowsTunServiceRunning();
     if (!self || !running)
@@ -133,10 +133,10 @@ QCoro::Task<> VpnController::adoptRunningTunnel() {
     bool routed = false;
     if (VpnTunnel *tunnel = _environment->tunnel())
         routed = co_await tunnel->routesInPlace();
-    if (!self || _status != VpnStatus::disconnected)
+    if (!self || _status != VpnStatus::Disconnected)
         co_return;
     if (routed) {
-        setStatus(VpnStatus::connected);
+        setStatus(VpnStatus::Connected);
         startStatusPolling();
         logLine(QStringLiteral("✅ [HALVOVPN] Windows VPN reconnected from previous session"));
         co_return;
@@ -148,7 +148,7 @@ QCoro::Task<> VpnController::adoptRunningTunnel() {
 }
 
 QCoro::Task<> VpnController::toggleConnection() {
-    if (_status == VpnStatus::disconnected) {
+    if (_status == VpnStatus::Disconnected) {
         if (!hasServerSelected()) {
             notify(QStringLiteral("No Server Selected"),
                    QStringLiteral("Please select a server from the Quick Servers section first"), NoticeColors::warning, 3000);
@@ -163,7 +163,7 @@ QCoro::Task<> VpnController::toggleConnection() {
     }
     if (!isConnectable())
         co_return;
-    if (_status == VpnStatus::disconnected)
+    if (_status == VpnStatus::Disconnected)
         co_await connect();
     else
         co_await disconnect();
@@ -194,7 +194,7 @@ QCoro::Task<> VpnController::connect() {
         const bool up = co_await waitForVpnEstablishmentAndUpdateStatus(attempt);
         if (!self || !up || attempt != _attempt)
             co_return;
-        if (_status == VpnStatus::connected && _selectedServer) {
+        if (_status == VpnStatus::Connected && _selectedServer) {
             const qint64 serverId = selectedServerId();
             if (serverId != 0)
                 spawn(registerConnection(city, countryName, ip, serverId), QStringLiteral("[VPN] registration"));
@@ -209,7 +209,7 @@ QCoro::Task<> VpnController::connect() {
     logLine(QStringLiteral("❌ [HALVOVPN] Connection failed: ") + failure);
     if (attempt != _attempt)
         co_return; // a disconnect took over while this connect ran
-    setStatus(VpnStatus::disconnected);
+    setStatus(VpnStatus::Disconnected);
     notify(QStringLiteral("Connection Failed"), connectionFailureText(failure), NoticeColors::error, 4000);
 }
 
@@ -231,7 +231,7 @@ QCoro::Task<> VpnController::connectWindows(quint64 attempt) {
             logLine(QStringLiteral("⚠️ [HALVOVPN] Config parsing failed: ") + errorText(error));
             setServerName(QStringLiteral("Windows TUN Server"));
         }
-        setStatus(VpnStatus::connecting);
+        setStatus(VpnStatus::Connecting);
         _networkRefreshTriggered = false;
         const std::optional<QString> serverIp =
             _selectedServer ? std::optional<QString>(_selectedServer->ip()) : std::nullopt;
@@ -247,7 +247,7 @@ QCoro::Task<> VpnController::connectWindows(quint64 attempt) {
             co_return;
         if (attempt != _attempt)
             throw AppError(QStringLiteral("Connection cancelled"));
-        setStatus(VpnStatus::establishing);
+        setStatus(VpnStatus::Establishing);
         logLine(QStringLiteral("⏳ [HALVOVPN] Status set to ESTABLISHING - verifying real connection..."));
     } catch (const std::exception &error) {
         failure = errorText(error);
@@ -256,7 +256,7 @@ QCoro::Task<> VpnController::connectWindows(quint64 attempt) {
         co_return;
     logLine(QStringLiteral("❌ [HALVOVPN] Windows TUN connection failed: ") + failure);
     if (attempt == _attempt) {
-        setStatus(VpnStatus::disconnected);
+        setStatus(VpnStatus::Disconnected);
         setConnectionDelay(QStringLiteral("0ms"));
     }
     if (_killSwitch->isActive())
@@ -270,12 +270,12 @@ QCoro::Task<bool> VpnController::waitForVpnEstablishmentAndUpdateStatus(quint64 
     QPointer self(this);
     for (int check = 1; check <= kEstablishmentChecks; ++check) {
         co_await Clock::current().sleep(std::chrono::seconds(2 * check));
-        if (!self || attempt != _attempt || _status != VpnStatus::establishing) {
+        if (!self || attempt != _attempt || _status != VpnStatus::Establishing) {
             logLine(QStringLiteral("ℹ️ [HALVOVPN] Establishment wait ended: the connection was taken down"));
             co_return false;
         }
         if (isVpnTrulyEstablished()) {
-            setStatus(VpnStatus::connected);
+            setStatus(VpnStatus::Connected);
             setConnectionDelay(QStringLiteral("<50ms"));
             co_await registerFromWait();
             if (!self || attempt != _attempt)
@@ -374,7 +374,7 @@ QCoro::Task<> VpnController::disconnect() {
             clearFreeSession();
             logLine(QStringLiteral("⏹️ [VPN] Free session timer cleared due to manual disconnect"));
         }
-        setStatus(VpnStatus::disconnecting);
+        setStatus(VpnStatus::Disconnecting);
         if (VpnTracking *tracking = _environment->tracking(); tracking && tracking->hasActiveSession()) {
             logLine(QStringLiteral("🔗 [HALVOVPN] Disconnecting from backend tracking..."));
             try {
@@ -385,7 +385,7 @@ QCoro::Task<> VpnController::disconnect() {
         }
         if (!self)
             co_return;
-        setStatus(VpnStatus::disconnecting);
+        setStatus(VpnStatus::Disconnecting);
         stopStatusPolling();
         co_await disconnectWindows();
         if (!self)
@@ -396,7 +396,7 @@ QCoro::Task<> VpnController::disconnect() {
     }
     if (!self)
         co_return;
-    setStatus(VpnStatus::disconnected);
+    setStatus(VpnStatus::Disconnected);
     setConnectionDelay(QStringLiteral("0ms"));
     triggerNetworkRefreshOnDisconnection();
 }
@@ -415,7 +415,7 @@ QCoro::Task<> VpnController::disconnectWindows() {
     if (_killSwitch->isActive())
         co_await _killSwitch->disable();
     if (self)
-        setStatus(VpnStatus::disconnected);
+        setStatus(VpnStatus::Disconnected);
 }
 
 QCoro::Task<> VpnController::disableWindowsKillSwitch() { co_await _killSwitch->disable(); }
@@ -461,7 +461,7 @@ void VpnController::startStatusPolling() {
         _statusPollingTimer->start(30s);
         logLine(QStringLiteral("🔄 [HALVOVPN] Started Windows TUN status polling every 30 seconds"));
     } else {
-        _statusPollingTimer->start(_status == VpnStatus::establishing ? 5s : 2s);
+        _statusPollingTimer->start(_status == VpnStatus::Establishing ? 5s : 2s);
     }
 }
 
@@ -480,11 +480,11 @@ QCoro::Task<> VpnController::checkVpnStatus() {
     if (!_environment->tunnel())
         co_return;
     const bool running = co_await isWindowsTunServiceRunning();
-    if (!self || running || _status != VpnStatus::connected)
+    if (!self || running || _status != VpnStatus::Connected)
         co_return;
     // Only the state changes: a kill switch in force keeps blocking until a disconnect,
     // the window's close, the controller's close or the next start lifts it.
-    setStatus(VpnStatus::disconnected);
+    setStatus(VpnStatus::Disconnected);
     logLine(QStringLiteral("⚠️ [HALVOVPN] Windows TUN service stopped - setting to disconnected"));
 }
 
@@ -533,7 +533,7 @@ void VpnController::forceNetworkRefresh(const QString &label) {
 }
 
 void VpnController::onCurrentConfigChanged(const QString &config) {
-    if (!_previousConfig.isEmpty() && _previousConfig != config && _status == VpnStatus::connected) {
+    if (!_previousConfig.isEmpty() && _previousConfig != config && _status == VpnStatus::Connected) {
         logLine(QStringLiteral("🔄 [HALVOVPN] Server switched while connected! Triggering immediate network refresh..."));
         triggerNetworkRefreshOnServerSwitch();
     }
@@ -541,7 +541,7 @@ void VpnController::onCurrentConfigChanged(const QString &config) {
 }
 
 QCoro::Task<> VpnController::attemptConnection() {
-    if (_status == VpnStatus::connected) {
+    if (_status == VpnStatus::Connected) {
         co_await toggleConnection();
         co_return;
     }
@@ -562,7 +562,7 @@ QCoro::Task<> VpnController::connectWithCoins() {
         co_return;
     // One paid attempt at a time, and only from a resting state: a second drag while the
     // first is still saving or connecting must not spend again.
-    if (_coinConnectInProgress || _status != VpnStatus::disconnected) {
+    if (_coinConnectInProgress || _status != VpnStatus::Disconnected) {
         logLine(QStringLiteral("ℹ️ [VPN] A coin-paid connection is already under way"));
         co_return;
     }
@@ -585,7 +585,7 @@ QCoro::Task<> VpnController::connectWithCoins() {
         co_await connect();
         if (!self)
             co_return;
-        if (_status != VpnStatus::connected) {
+        if (_status != VpnStatus::Connected) {
             // Coins pay for a connection that comes up, nothing else.
             co_await account->refundCoins(*deduction);
             logLine(QStringLiteral("↩️ [VPN] Connection did not come up - %1 coins returned").arg(kSessionCoins));
@@ -693,7 +693,7 @@ QString VpnController::selectedServerInfo() const {
 }
 
 bool VpnController::isConnectable() const {
-    return _status == VpnStatus::disconnected || _status == VpnStatus::connected;
+    return _status == VpnStatus::Disconnected || _status == VpnStatus::Connected;
 }
 
 bool VpnController::hasServerSelected() const { return _selectedServer && !_selectedConfig.isEmpty(); }

@@ -128,7 +128,7 @@ private:
 
     std::unique_ptr<VpnEnvironment> _environment;
     WindowsKillSwitch *_killSwitch;
-    VpnStatus _status = VpnStatus::disconnected;
+    VpnStatus _status = VpnStatus::Disconnected;
     QString _currentConfig;
     QString _previousConfig;
     QString _serverName = QStringLiteral("Unknown");

@@ -4,15 +4,15 @@ namespace Vpn {
 
 QString statusText(VpnStatus status) {
     switch (status) {
-    case VpnStatus::disconnected:
+    case VpnStatus::Disconnected:
         return QStringLiteral("Disconnected");
-    case VpnStatus::connecting:
+    case VpnStatus::Connecting:
         return QStringLiteral("Connecting");
-    case VpnStatus::establishing:
+    case VpnStatus::Establishing:
         return QStringLiteral("Establishing");
-    case VpnStatus::connected:
+    case VpnStatus::Connected:
         return QStringLiteral("Connected");
-    case VpnStatus::disconnecting:
+    case VpnStatus::Disconnecting:
         return QStringLiteral("Disconnecting");
     }
     return QStringLiteral("Disconnected");

@@ -7,7 +7,7 @@
 namespace Vpn {
 Q_NAMESPACE
 
-enum class VpnStatus { disconnected, connecting, establishing, connected, disconnecting };
+enum class VpnStatus { Disconnected, Connecting, Establishing, Connected, Disconnecting };
 Q_ENUM_NS(VpnStatus)
 
 // "Disconnected", "Connecting", ... as the status card shows it.
