@@ -50,7 +50,8 @@ qint64 requireInteger(const QString &text) {
 }
 
 bool looksLikeIpv4(const QString &name) {
-    static const QRegularExpression pattern(QStringLiteral("^(\\d{1,3}\\.){3}\\d{1,3}$"));
+    // The whole name: "$" alone would also match before a final newline.
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("(\\d{1,3}\\.){3}\\d{1,3}")));
     return pattern.match(name).hasMatch();
 }
 
@@ -192,7 +193,8 @@ OrderedJson V2RayConfigHelper::_generateSingboxVmessOutbound(const QJsonObject &
         outbound.set(QStringLiteral("tls"), tlsSettings(config));
     else
         logLine(QStringLiteral("ℹ️ [TLS] TLS is disabled for this connection"));
-    outbound.set(QStringLiteral("transport"), _generateSingboxTransportSettings(config));
+    if (auto transport = _generateSingboxTransportSettings(config))
+        outbound.set(QStringLiteral("transport"), std::move(*transport));
     logLine(QStringLiteral("✅ [OUTBOUND] VMess outbound ready"));
     return outbound;
 }
@@ -220,49 +222,61 @@ OrderedJson V2RayConfigHelper::tlsSettings(const QJsonObject &config) {
                                 {QStringLiteral("alpn"), OrderedJson::array({"http/1.1"})}});
 }
 
-OrderedJson V2RayConfigHelper::_generateSingboxTransportSettings(const QJsonObject &config) {
+std::optional<OrderedJson> V2RayConfigHelper::_generateSingboxTransportSettings(const QJsonObject &config) {
     QString network = QStringLiteral("tcp");
     if (const auto net = text(config, QStringLiteral("net")))
         network = *net;
     else if (const auto alternative = text(config, QStringLiteral("network")))
         network = *alternative;
-    const QString kind = network.toLower();
-    OrderedJson transport = OrderedJson::object({{QStringLiteral("type"), network}});
+    // sing-box compares the type exactly and knows the lower-case names only. An empty
+    // network, as some links carry, is plain TCP.
+    const QString kind = network.isEmpty() ? QStringLiteral("tcp") : network.toLower();
+    const OrderedJson path =
+        hasValue(config, QStringLiteral("path")) ? valueOf(config, QStringLiteral("path")) : OrderedJson("/");
+    const QString host = textOr(config, QStringLiteral("host"), QString());
+    const bool tls = textOr(config, QStringLiteral("tls"), QString()) == QLatin1String("tls");
+    const bool httpHeader = textOr(config, QStringLiteral("type"), QString()) == QLatin1String("http");
 
-    if (kind == QLatin1String("ws")) {
-        transport.set(QStringLiteral("path"), hasValue(config, QStringLiteral("path")) ? valueOf(config, QStringLiteral("path"))
-                                                                                       : OrderedJson("/"));
-        QString host = textOr(config, QStringLiteral("host"), QString());
-        if (host.isEmpty() && textOr(config, QStringLiteral("tls"), QString()) == QLatin1String("tls"))
-            host = textOr(config, QStringLiteral("add"), QString());
-        if (!host.isEmpty())
-            transport.set(QStringLiteral("headers"), OrderedJson::object({{QStringLiteral("Host"), host}}));
-    } else if (kind == QLatin1String("kcp")) {
-        transport = OrderedJson::object(
-            {{QStringLiteral("type"), "kcp"},
-             {QStringLiteral("header"),
-              OrderedJson::object({{QStringLiteral("type"), hasValue(config, QStringLiteral("type"))
-                                                                 ? valueOf(config, QStringLiteral("type"))
-                                                                 : OrderedJson("none")}})}});
-        if (hasValue(config, QStringLiteral("seed")))
-            transport.set(QStringLiteral("seed"), valueOf(config, QStringLiteral("seed")));
-    } else if (kind == QLatin1String("tcp") && textOr(config, QStringLiteral("type"), QString()) == QLatin1String("http")) {
-        transport.set(QStringLiteral("method"), "GET");
-        transport.set(QStringLiteral("path"), hasValue(config, QStringLiteral("path")) ? valueOf(config, QStringLiteral("path"))
-                                                                                       : OrderedJson("/"));
+    std::optional<OrderedJson> transport;
+    if (kind == QLatin1String("tcp") && !httpHeader) {
+        // Plain TCP is what sing-box does without a transport.
+    } else if (kind == QLatin1String("tcp")) {
+        // sing-box has no TCP transport; the HTTP header obfuscation is its plain HTTP transport.
+        transport = OrderedJson::object({{QStringLiteral("type"), "http"},
+                                         {QStringLiteral("method"), "GET"},
+                                         {QStringLiteral("path"), path}});
         if (hasValue(config, QStringLiteral("host")))
-            transport.set(QStringLiteral("headers"),
-                          OrderedJson::object({{QStringLiteral("Host"),
-                                                OrderedJson::array({valueOf(config, QStringLiteral("host"))})}}));
+            transport->set(QStringLiteral("host"), OrderedJson::array({valueOf(config, QStringLiteral("host"))}));
+    } else if (kind == QLatin1String("h2") || kind == QLatin1String("http")) {
+        transport = OrderedJson::object({{QStringLiteral("type"), "http"}, {QStringLiteral("path"), path}});
+        if (!host.isEmpty())
+            transport->set(QStringLiteral("host"), OrderedJson::array({host}));
+    } else if (kind == QLatin1String("ws")) {
+        transport = OrderedJson::object({{QStringLiteral("type"), "ws"}, {QStringLiteral("path"), path}});
+        const QString wsHost = host.isEmpty() && tls ? textOr(config, QStringLiteral("add"), QString()) : host;
+        if (!wsHost.isEmpty())
+            transport->set(QStringLiteral("headers"), OrderedJson::object({{QStringLiteral("Host"), wsHost}}));
+    } else if (kind == QLatin1String("httpupgrade")) {
+        transport = OrderedJson::object({{QStringLiteral("type"), "httpupgrade"}, {QStringLiteral("path"), path}});
+        if (!host.isEmpty())
+            transport->set(QStringLiteral("host"), host);
+    } else if (kind == QLatin1String("quic")) {
+        // sing-box refuses to start a QUIC transport without TLS.
+        if (!tls)
+            throw AppError(QStringLiteral("Unsupported transport: quic without TLS"));
+        transport = OrderedJson::object({{QStringLiteral("type"), "quic"}});
     } else if (kind == QLatin1String("grpc")) {
         OrderedJson serviceName("TunService");
         if (hasValue(config, QStringLiteral("serviceName")))
             serviceName = valueOf(config, QStringLiteral("serviceName"));
         else if (hasValue(config, QStringLiteral("path")))
             serviceName = valueOf(config, QStringLiteral("path"));
-        transport.set(QStringLiteral("service_name"), serviceName);
+        transport = OrderedJson::object({{QStringLiteral("type"), "grpc"}, {QStringLiteral("service_name"), serviceName}});
+    } else {
+        // mKCP and any other network: sing-box has no such transport and would not start.
+        throw AppError(QStringLiteral("Unsupported transport: %1").arg(kind));
     }
-    logLine(QStringLiteral("🚚 [TRANSPORT] Transport type: %1").arg(network));
+    logLine(QStringLiteral("🚚 [TRANSPORT] Transport type: %1").arg(transport ? kind : QStringLiteral("tcp (none)")));
     return transport;
 }
 

@@ -35,7 +35,8 @@ public:
 
     // Compact JSON text. The server IP is used only when it is a dotted IPv4 address; any
     // other value counts as none. Raises "Invalid vmess configuration" for a link that does
-    // not validate, and the decoding or integer errors of the link's fields.
+    // not validate, "Unsupported transport: ..." for a network sing-box cannot run, and the
+    // decoding or integer errors of the link's fields.
     static QString generateWindowsTunConfig(const QString &interfaceName, const std::optional<QString> &serverIp,
                                             const QString &link);
 
@@ -45,7 +46,9 @@ public:
 
 private:
     static OrderedJson _generateSingboxVmessOutbound(const QJsonObject &config, const std::optional<QString> &serverIp);
-    static OrderedJson _generateSingboxTransportSettings(const QJsonObject &config);
+    // None for plain TCP, sing-box's default. Raises "Unsupported transport: ..." for a
+    // network sing-box has no transport for.
+    static std::optional<OrderedJson> _generateSingboxTransportSettings(const QJsonObject &config);
     static OrderedJson tlsSettings(const QJsonObject &config);
     static OrderedJson routeRules(const std::optional<QString> &serverIp);
     static void logSummary(const QJsonObject &config);
