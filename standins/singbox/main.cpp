@@ -1,4 +1,5 @@
-// Stand-in sing-box: `sing-box run -c FILE`.
+// Stand-in sing-box: `sing-box run -c FILE`, and `sing-box check -c FILE`, which only checks
+// the configuration (exit code 0, or 1 with the FATAL line).
 //
 // A configuration sing-box would refuse ends the program at once with exit code 1 and a
 // FATAL line on stderr. Otherwise the TUN adapter named in the configuration comes up in
@@ -85,8 +86,9 @@ int main(int argc, char **argv) {
 
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    if (args.size() != 3 || args.at(0) != QLatin1String("run") || args.at(1) != QLatin1String("-c"))
-        return fatal(QStringLiteral("usage: sing-box run -c FILE"));
+    const bool checkOnly = !args.isEmpty() && args.at(0) == QLatin1String("check");
+    if (args.size() != 3 || (!checkOnly && args.at(0) != QLatin1String("run")) || args.at(1) != QLatin1String("-c"))
+        return fatal(QStringLiteral("usage: sing-box run|check -c FILE"));
 
     const QString path = args.at(2);
     QFile file(path);
@@ -99,6 +101,8 @@ int main(int argc, char **argv) {
     const QString problem = checkConfiguration(document.object());
     if (!problem.isEmpty())
         return fatal(QStringLiteral("decode config at %1: %2").arg(path, problem));
+    if (checkOnly)
+        return 0;
 
     const QString adapter = tunInterfaceName(document.object());
     const qint64 pid = app.applicationPid();
