@@ -64,6 +64,21 @@ QByteArray SodiumDataProtector::key() {
     return key;
 }
 
+bool SodiumDataProtector::replaceDamagedKey() {
+    ensureSodium();
+    const QString path = keyFilePath();
+    std::lock_guard lock(_mutex);
+    // A key already in use is the one the values were sealed with.
+    if (_keys.count(path) > 0 || !QFileInfo::exists(path) || QFileInfo(path).size() == qint64(crypto_secretbox_KEYBYTES))
+        return false;
+    const QString aside = path + QStringLiteral(".corrupt");
+    QFile::remove(aside);
+    if (!QFile::rename(path, aside))
+        throw AppError(QStringLiteral("The secure store key is damaged and cannot be moved aside"));
+    _keys[path] = createKeyFile(path);
+    return true;
+}
+
 QByteArray SodiumDataProtector::protect(const QByteArray &plain) {
     const QByteArray secretKey = key();
     QByteArray sealed(int(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) + plain.size(), Qt::Uninitialized);

@@ -16,6 +16,8 @@ public:
 
     QByteArray protect(const QByteArray &plain) override;
     QByteArray unprotect(const QByteArray &sealed) override;
+    // A key file of the wrong size is kept aside as "<name>.corrupt" and a new key made.
+    bool replaceDamagedKey() override;
 
     static QString defaultKeyFileName();
 

@@ -300,6 +300,76 @@ private slots:
             QCOMPARE(fileBytes(securePath + QStringLiteral(".corrupt")), before);
     }
 
+    // A key file of the wrong size can never open the store again: it is kept aside with the
+    // store sealed with it, and a new key and an empty store take their place (the user signs
+    // in again). A sound key is never replaced.
+    void aKeyFileOfTheWrongSizeIsReplacedWithAFreshStore_data() {
+        QTest::addColumn<int>("keySize");
+        QTest::newRow("empty") << 0;
+        QTest::newRow("one byte short") << int(crypto_secretbox_KEYBYTES) - 1;
+        QTest::newRow("one byte over") << int(crypto_secretbox_KEYBYTES) + 1;
+    }
+    void aKeyFileOfTheWrongSizeIsReplacedWithAFreshStore() {
+        QFETCH(int, keySize);
+        StorageFixture fixture;
+        const QString keyPath = fixture.file(SodiumDataProtector::defaultKeyFileName());
+        const QString securePath = fixture.file(SecureStore::fileName());
+        {
+            SodiumDataProtector firstRun;
+            Platform::setDataProtector(&firstRun);
+            auto storage = openStorage();
+            awaitTask(storage->writeSecure(QStringLiteral("auth_token"), kUserToken));
+        }
+        const QByteArray store = fileBytes(securePath);
+        const QByteArray damagedKey = fileBytes(keyPath).leftJustified(keySize, 'k', true);
+        {
+            QFile key(keyPath);
+            QVERIFY(key.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            key.write(damagedKey);
+        }
+
+        SodiumDataProtector nextRun;
+        Platform::setDataProtector(&nextRun);
+        LogCapture logs;
+        auto storage = openStorage();
+        QVERIFY(logs.contains(QStringLiteral("⚠️ [STORAGE] Secure store key was damaged")));
+        QCOMPARE(fileBytes(keyPath + QStringLiteral(".corrupt")), damagedKey);
+        QCOMPARE(fileBytes(securePath + QStringLiteral(".corrupt")), store);
+        QCOMPARE(fileBytes(keyPath).size(), qsizetype(crypto_secretbox_KEYBYTES));
+        QCOMPARE(QFile::permissions(keyPath) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+        QCOMPARE(awaitTask(storage->readSecure(QStringLiteral("auth_token"))), std::nullopt);
+        QCOMPARE(awaitTask(storage->readSecure(QStringLiteral("halvovpn_device_id"))), std::nullopt);
+        awaitTask(storage->writeSecure(QStringLiteral("auth_token"), QStringLiteral("token-after-sign-in")));
+        QVERIFY(!logs.contains(QStringLiteral("❌ [STORAGE]")));
+        storage.reset();
+
+        SodiumDataProtector third;
+        Platform::setDataProtector(&third);
+        LogCapture later;
+        auto reopened = openStorage();
+        QCOMPARE(awaitTask(reopened->readUserToken()), QStringLiteral("token-after-sign-in"));
+        QVERIFY(!later.contains(QStringLiteral("Secure store key was damaged")));
+    }
+
+    // The preferences hold the server cache, share links included: owner-only, also when an
+    // earlier file was readable by others.
+    void thePreferencesFileIsOwnerOnly() {
+        StorageFixture fixture;
+        const QString path = fixture.file(PreferencesStore::fileName());
+        const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                            QFileDevice::WriteOther;
+        auto storage = openStorage();
+        storage->write(QStringLiteral("servers_data"), QStringLiteral("[]"));
+        awaitTask(storage->flush());
+        QCOMPARE(QFile::permissions(path) & (others | QFileDevice::ReadOwner | QFileDevice::WriteOwner),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+        QVERIFY(QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        storage->write(QStringLiteral("servers_data"), QStringLiteral("[{}]"));
+        awaitTask(storage->flush());
+        QCOMPARE(QFile::permissions(path) & others, QFileDevice::Permissions());
+    }
+
     void protectorFailuresReachTheCallersOfWritesAndDeletes() {
         StorageFixture fixture;
         FakeDataProtector protector;

@@ -134,10 +134,15 @@ Loaded load(const QString &path) {
     return {{}, aside};
 }
 
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// Owner-only, set before the first byte: the server cache holds share links, the servers'
+// credentials. (On Windows the file lives in the user's own application-data folder.)
 void save(const QString &path, const QByteArray &bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(kOwnerOnly) || file.write(bytes) != bytes.size() ||
+        !file.commit())
         throw AppError(file.errorString());
 }
 

@@ -61,14 +61,19 @@ void SecureEntries::remove(const QString &key) {
         _changed = true;
 }
 
+void SecureEntries::keepAside(const QString &path, const QString &why) {
+    if (!QFileInfo::exists(path))
+        return;
+    const QString aside = path + QStringLiteral(".corrupt");
+    QFile::remove(aside);
+    if (!QFile::rename(path, aside))
+        throw AppError(why + QStringLiteral(" and cannot be moved aside"));
+}
+
 void SecureEntries::save() const {
     QDir().mkpath(QFileInfo(_path).absolutePath());
-    if (!_damage.isEmpty()) {
-        const QString aside = _path + QStringLiteral(".corrupt");
-        QFile::remove(aside);
-        if (!QFile::rename(_path, aside))
-            throw AppError(_damage + QStringLiteral(" and cannot be moved aside"));
-    }
+    if (!_damage.isEmpty())
+        keepAside(_path, _damage);
     QJsonObject values;
     for (const auto &[key, sealed] : _sealed)
         values.insert(key, QString::fromLatin1(sealed.toBase64()));

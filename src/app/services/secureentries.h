@@ -26,6 +26,10 @@ public:
     // so a new credential can be stored without losing what was there.
     void save() const;
 
+    // Moves the store file at path, when there is one, to "<path>.corrupt", replacing an older
+    // one. Throws AppError (why + " and cannot be moved aside") when the file stays.
+    static void keepAside(const QString &path, const QString &why);
+
 private:
     SecureEntries(QString path, DataProtector &protector) : _path(std::move(path)), _protector(&protector) {}
 

@@ -1,5 +1,6 @@
 #include "securestore.h"
 
+#include "platform/dataprotector.h"
 #include "platform/knownfolders.h"
 #include "platform/platform.h"
 
@@ -11,6 +12,15 @@ DataProtector &SecureStore::currentProtector() { return Platform::dataProtector(
 
 QCoro::Task<std::optional<QString>> SecureStore::read(QString key) {
     return transact<std::optional<QString>>([key](SecureEntries &entries) { return entries.get(key); });
+}
+
+QCoro::Task<bool> SecureStore::renewIfKeyDamaged() {
+    return StoreThread::run<bool>([path = filePath(), protector = &currentProtector()] {
+        if (!protector->replaceDamagedKey())
+            return false;
+        SecureEntries::keepAside(path, QStringLiteral("The secure store was sealed with a damaged key"));
+        return true;
+    });
 }
 
 QCoro::Task<> SecureStore::write(QString key, QString value) {

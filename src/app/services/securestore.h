@@ -20,6 +20,11 @@ public:
     QCoro::Task<> write(QString key, QString value);
     QCoro::Task<> remove(QString key);
 
+    // Replaces a damaged key of the data protector and, with it, the store sealed with that
+    // key: the store file is kept aside as "<name>.corrupt" and the store starts empty. True
+    // when that happened. Throws AppError when the old files cannot be moved aside.
+    QCoro::Task<bool> renewIfKeyDamaged();
+
     // Runs edit over the decrypted store as one step on the store thread: no other
     // operation comes between its reads and writes. edit runs on that thread, so it uses
     // only what it was given.

@@ -35,6 +35,21 @@ QCoro::Task<StorageService *> StorageService::init() {
     if (!self)
         co_return nullptr;
     _prefs = std::move(prefs);
+    // A key that can no longer open the secure store is replaced with the store itself, so
+    // credentials can be stored again (the user signs in again); otherwise every start would
+    // fail the same way.
+    auto secure = _secure;
+    try {
+        auto renewal = secure->renewIfKeyDamaged();
+        const bool renewed = co_await std::move(renewal);
+        if (renewed)
+            logLine(QStringLiteral("⚠️ [STORAGE] Secure store key was damaged; kept it and the secure store as "
+                                   ".corrupt and started a new secure store (sign in again)"));
+    } catch (const std::exception &error) {
+        logLine(QStringLiteral("❌ [STORAGE] Could not replace the damaged secure store key: ") + errorText(error));
+    }
+    if (!self)
+        co_return nullptr;
     co_return this;
 }
 
