@@ -167,6 +167,22 @@ private slots:
         QCOMPARE(world->waits(), std::vector<qint64>{1000});
     }
 
+    // A retry on the service-token client passes its 401 log, only not the retry policy again.
+    void aRefusedServiceTokenOnARetryIsLogged() {
+        world->signIn(QStringLiteral("free"));
+        awaitTask(world->storage->writeAdminToken(QStringLiteral("revoked-service-token")));
+        world->backend.failNext(kServers, 500, 1);
+        LogCapture log;
+        try {
+            awaitNetworkTask(api->getAvailableServers(), world->clock);
+            QFAIL("expected an error");
+        } catch (const HttpRequestError &error) {
+            QCOMPARE(error.status(), 500); // the first error
+        }
+        QCOMPARE(log.lines().filter(QStringLiteral("🚨 [API] Admin token expired for: /custom/v1/servers")).size(), 3);
+        QCOMPARE(world->backend.requests(kServers).size(), 4);
+    }
+
     void failedServerListWithoutServiceTokenKeepsTheUserHeaders() {
         const QString userToken = world->signIn(QStringLiteral("free"));
         world->backend.failNext(kServers, 503, 1);

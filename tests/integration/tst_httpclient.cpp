@@ -136,7 +136,11 @@ private slots:
         QVERIFY(backend->requests().isEmpty());
 
         int runs = 0;
-        client->addErrorStep([client, &runs](const HttpRequestError &error) { return resendOnce(client, error, &runs); });
+        client->addErrorStep([client, &runs](const HttpRequestError &error) { return resendOnce(client, error, &runs); },
+                             HttpClient::ErrorStepKind::Resending);
+        // A plain step runs for the copy's failure too.
+        int seen = 0;
+        client->addErrorStep([&seen](const HttpRequestError &) { return countFailure(&seen); });
 
         // One failure: the copy succeeds and the caller sees its answer.
         const QString path = QStringLiteral("/custom/v1/legal/documents");
@@ -158,6 +162,7 @@ private slots:
         }
         QCOMPARE(runs, 2);
         QCOMPARE(backend->requests(path).size(), 4);
+        QCOMPARE(seen, 1); // the copy's failure passed the plain step
     }
 
 private:
@@ -168,9 +173,14 @@ private:
         co_return std::nullopt;
     }
 
+    static QCoro::Task<std::optional<HttpResponse>> countFailure(int *seen) {
+        ++*seen;
+        co_return std::nullopt;
+    }
+
     static QCoro::Task<std::optional<HttpResponse>> resendOnce(HttpClient *client, HttpRequestError error, int *runs) {
         ++*runs;
-        co_return co_await client->send(error.request(), HttpClient::ErrorSteps::Skip);
+        co_return co_await client->send(error.request(), HttpClient::ErrorSteps::SkipResending);
     }
 };
 

@@ -35,7 +35,8 @@ HttpClient &AdminService::client() {
         const milliseconds timeout = AppConstants::getTimeoutDuration();
         _client = new HttpClient(HttpClient::Options{AppConstants::baseUrl(), timeout, timeout, timeout}, this);
         _client->addRequestStep([this](HttpRequest &request) { return tokenStep(request); });
-        _client->addErrorStep([this](const HttpRequestError &error) { return renewAfterUnauthorized(error); });
+        _client->addErrorStep([this](const HttpRequestError &error) { return renewAfterUnauthorized(error); },
+                              HttpClient::ErrorStepKind::Resending);
     }
     return *_client;
 }
@@ -288,7 +289,7 @@ QCoro::Task<std::optional<HttpResponse>> AdminService::renewAfterUnauthorized(co
     HttpRequest repeat = failed;
     repeat.setHeader("Authorization", "Bearer " + token->toUtf8());
     try {
-        co_return co_await client().send(repeat, HttpClient::ErrorSteps::Skip);
+        co_return co_await client().send(repeat, HttpClient::ErrorSteps::SkipResending);
     } catch (const std::exception &repeatError) {
         logLine(QStringLiteral("❌ [ADMIN] Retry after token refresh failed: ") + errorText(repeatError));
     }

@@ -104,7 +104,8 @@ ApiService::ApiService(QObject *parent)
     : Registrable(parent), _storage(locate<StorageService>()), _userClient(new HttpClient(backendOptions(), this)),
       _adminClient(new HttpClient(backendOptions(), this)) {
     _userClient->addRequestStep([this](HttpRequest &request) { return userHeaderStep(request); });
-    _userClient->addErrorStep([this](const HttpRequestError &error) { return retryStep(error); });
+    _userClient->addErrorStep([this](const HttpRequestError &error) { return retryStep(error); },
+                              HttpClient::ErrorStepKind::Resending);
 
     _adminClient->addRequestStep([this](HttpRequest &request) { return serviceHeaderStep(request); });
     _adminClient->addErrorStep([](const HttpRequestError &error) -> QCoro::Task<std::optional<HttpResponse>> {
@@ -112,7 +113,8 @@ ApiService::ApiService(QObject *parent)
             logLine(QStringLiteral("🚨 [API] Admin token expired for: ") + error.request().path);
         co_return std::nullopt;
     });
-    _adminClient->addErrorStep([this](const HttpRequestError &error) { return retryStep(error); });
+    _adminClient->addErrorStep([this](const HttpRequestError &error) { return retryStep(error); },
+                               HttpClient::ErrorStepKind::Resending);
 }
 
 // --- steps -------------------------------------------------------------------------------
@@ -182,7 +184,7 @@ QCoro::Task<HttpResponse> ApiService::retryRequest(HttpRequestError firstError) 
             throw firstError;
         HttpClient *target = goesOnServiceClient(firstError.request().path) ? _adminClient : _userClient;
         try {
-            HttpResponse response = co_await target->send(firstError.request(), HttpClient::ErrorSteps::Skip);
+            HttpResponse response = co_await target->send(firstError.request(), HttpClient::ErrorSteps::SkipResending);
             logLine(QStringLiteral("✅ [API] Retry successful on attempt %1").arg(attempt));
             co_return response;
         } catch (const std::exception &error) {

@@ -83,12 +83,14 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, ErrorSteps error
     } catch (const HttpRequestError &error) {
         failure = error;
     }
-    if (errorSteps == ErrorSteps::Skip || !self)
+    if (!self)
         throw *failure;
 
-    const std::vector<ErrorStep> steps = _errorSteps;
-    for (const ErrorStep &step : steps) {
-        std::optional<HttpResponse> resolved = co_await step(*failure);
+    const std::vector<ErrorStepEntry> steps = _errorSteps;
+    for (const ErrorStepEntry &entry : steps) {
+        if (errorSteps == ErrorSteps::SkipResending && entry.kind == ErrorStepKind::Resending)
+            continue;
+        std::optional<HttpResponse> resolved = co_await entry.step(*failure);
         if (resolved)
             co_return *resolved;
     }

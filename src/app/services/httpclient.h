@@ -19,7 +19,9 @@ using std::chrono::milliseconds;
 // order (each may change the request, answer it itself, or throw), then goes out with its own
 // connect, send and receive time-outs on the Clock; an answer outside 200..299 or a transport
 // failure becomes an HttpRequestError and passes the error steps in order, each of which may
-// resolve it with an answer (for example by sending a copy again) or pass it on.
+// resolve it with an answer (for example by sending a copy again) or pass it on. A step that
+// sends a copy again is added as a resending step; the copy it sends skips the resending
+// steps (a retry is never retried) but still passes the others, such as a log line.
 //
 // Steps are plain functions returning a task. A step that needs state should forward to a
 // member coroutine ([this](HttpRequest &r) { return onRequest(r); }); a lambda that is itself
@@ -37,15 +39,19 @@ public:
 
     using RequestStep = std::function<QCoro::Task<std::optional<HttpResponse>>(HttpRequest &request)>;
     using ErrorStep = std::function<QCoro::Task<std::optional<HttpResponse>>(const HttpRequestError &error)>;
-    enum class ErrorSteps { Run, Skip };
+    enum class ErrorStepKind { Plain, Resending };
+    enum class ErrorSteps { Run, SkipResending };
 
     explicit HttpClient(Options options, QObject *parent = nullptr);
     ~HttpClient() override;
 
     void addRequestStep(RequestStep step) { _requestSteps.push_back(std::move(step)); }
-    void addErrorStep(ErrorStep step) { _errorSteps.push_back(std::move(step)); }
+    void addErrorStep(ErrorStep step, ErrorStepKind kind = ErrorStepKind::Plain) {
+        _errorSteps.push_back({std::move(step), kind});
+    }
 
-    // Sends through the request steps and, unless told to skip them, the error steps.
+    // Sends through the request steps and the error steps; a copy sent by a resending step
+    // passes SkipResending.
     QCoro::Task<HttpResponse> send(HttpRequest request, ErrorSteps errorSteps = ErrorSteps::Run);
     QCoro::Task<HttpResponse> get(const QString &path, const QUrlQuery &query = {});
     QCoro::Task<HttpResponse> post(const QString &path, std::optional<OrderedJson> body = std::nullopt);
@@ -62,5 +68,9 @@ private:
     Options _options;
     QNetworkAccessManager *_network;
     std::vector<RequestStep> _requestSteps;
-    std::vector<ErrorStep> _errorSteps;
+    struct ErrorStepEntry {
+        ErrorStep step;
+        ErrorStepKind kind;
+    };
+    std::vector<ErrorStepEntry> _errorSteps;
 };
