@@ -35,6 +35,17 @@ private slots:
         QVERIFY(!AppConstants::enableRewardedAds());
     }
 
+    // The shipped example leaves out what the client appends to the lookup addresses itself.
+    void theExampleLookupAddressesCarryNoSuffix() {
+        QFile example(QStringLiteral(HALVO_SOURCE_DIR "/assets/.env.example"));
+        QVERIFY(example.open(QIODevice::ReadOnly));
+        AppConstants::loadFromText(example.readAll());
+        QVERIFY(!AppConstants::ipifyUrl().isEmpty());
+        QVERIFY(!AppConstants::ipifyUrl().contains(QLatin1Char('?')));
+        QVERIFY(!AppConstants::geoipUrl().isEmpty());
+        QVERIFY(!AppConstants::geoipUrl().contains(QStringLiteral("json")));
+    }
+
     void textsAreReadAsWrittenAndLineEndingsDoNotMatter_data() {
         QTest::addColumn<QByteArray>("separator");
         QTest::newRow("LF") << QByteArray("\n");
