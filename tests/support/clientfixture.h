@@ -68,17 +68,16 @@ public:
         }
         settle();
     }
-    // Waits (in real time, without moving the clock) until the wire and the store thread are quiet.
+    // Waits (in real time, without moving the clock) until nothing is in flight.
     void settle() {
         QElapsedTimer real;
         real.start();
         for (int quiet = 0; quiet < 3 && real.elapsed() < 30000;) {
-            if (HttpClient::requestsInFlight() > 0) {
+            if (!nothingInFlight()) {
                 quiet = 0;
                 QTest::qWait(2);
                 continue;
             }
-            awaitTask(StoreThread::run<bool>([] { return true; }));
             ManualClock::settle();
             ++quiet;
         }

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "app/services/httpclient.h"
+#include "support/inflight.h"
 #include "support/testing.h"
 
-// Virtual time moves only while no request is on the wire and something waits on the clock,
-// so waits between attempts pass at once, work on other threads (the stores) costs no virtual
-// time, and a time-out fires only when a test means it to (it advances the clock itself while
-// a request hangs).
-inline bool mayAdvance(const ManualClock &clock) { return HttpClient::requestsInFlight() == 0 && clock.pendingCount() > 0; }
+// Virtual time moves only while nothing is in flight (no request on the wire, no store-thread
+// job) and something waits on the clock, so waits between attempts pass at once, work on
+// other threads costs no virtual time, and a time-out fires only when a test means it to (it
+// advances the clock itself while a request hangs).
+inline bool mayAdvance(const ManualClock &clock) { return nothingInFlight() && clock.pendingCount() > 0; }
 
 // Runs a task that talks to a loopback peer under a ManualClock.
 template <class T> T awaitNetworkTask(QCoro::Task<T> task, ManualClock &clock, milliseconds step = milliseconds(100)) {
@@ -30,20 +30,20 @@ inline void awaitNetworkTask(QCoro::Task<> task, ManualClock &clock, millisecond
     awaitNetworkTask<bool>(completionOf(std::move(task)), clock, step);
 }
 
-// Lets time run (virtually) for duration, waiting for the wire whenever a request is out.
+// Lets time run (virtually) for duration, waiting whenever something is in flight.
 inline void runFor(ManualClock &clock, milliseconds duration, milliseconds step = milliseconds(100)) {
     QElapsedTimer real;
     real.start();
     qint64 left = duration.count();
     while (left > 0 && real.elapsed() < 60000) {
         QTest::qWait(1);
-        if (HttpClient::requestsInFlight() > 0)
+        if (!nothingInFlight())
             continue;
         const qint64 now = std::min<qint64>(left, step.count());
         clock.advance(milliseconds(now));
         left -= now;
     }
-    while (HttpClient::requestsInFlight() > 0 && real.elapsed() < 60000)
+    while (!nothingInFlight() && real.elapsed() < 60000)
         QTest::qWait(1);
     ManualClock::settle();
 }

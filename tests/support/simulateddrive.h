@@ -1,8 +1,7 @@
 #pragma once
 
 #include "app/core/clock.h"
-#include "app/services/httpclient.h"
-#include "platform/qprocesscommandrunner.h"
+#include "support/inflight.h"
 
 #include <QDeadlineTimer>
 #include <QJsonArray>
@@ -10,16 +9,14 @@
 #include <QtTest>
 #include <optional>
 
-// Runs the event loop until done; virtual time advances in steps only while no command of
-// the real runner and no request is in flight and more than pendingBesides delays are
-// pending (the connection limit, say; -1 lets time run with nothing pending). A command's or
-// request's real duration, long on a loaded machine, so never counts as virtual time.
+// Runs the event loop until done; virtual time advances in steps only while nothing is in
+// flight (commands, requests, store-thread jobs) and more than pendingBesides delays are
+// pending (the connection limit, say; -1 lets time run with nothing pending).
 template <class Done>
 bool driveWhileIdle(ManualClock &clock, Done done, int pendingBesides = 0, milliseconds step = milliseconds(100)) {
     for (QDeadlineTimer limit(60000); !limit.hasExpired() && !done();) {
         QTest::qWait(5);
-        if (QProcessCommandRunner::commandsInFlight() == 0 && HttpClient::requestsInFlight() == 0 &&
-            clock.pendingCount() > pendingBesides)
+        if (nothingInFlight() && clock.pendingCount() > pendingBesides)
             clock.advance(step);
     }
     return done();

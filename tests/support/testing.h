@@ -3,6 +3,7 @@
 #include "app/core/apperror.h"
 #include "app/core/clock.h"
 #include "app/core/tasks.h"
+#include "app/services/storethread.h"
 
 #include <QtTest>
 #include <optional>
@@ -39,14 +40,20 @@ inline QCoro::Task<bool> completionOf(QCoro::Task<> task) {
     co_return true;
 }
 
-// Runs a task to completion, advancing the manual clock in small steps when one is given,
+// Runs a task to completion, advancing the manual clock in small steps when one is given
+// (held while the store thread has work in flight, whose real time is no virtual time),
 // otherwise spinning the event loop. Fails the test if it does not finish in time.
 template <class T> T awaitTask(QCoro::Task<T> task, ManualClock *clock = nullptr, milliseconds step = milliseconds(100),
                                int maxSteps = 100000) {
     int steps = 0;
+    QDeadlineTimer storeLimit(60000);
     return awaitTaskPumping(
         std::move(task),
         [&](const bool &) {
+            if (clock && StoreThread::jobsInFlight() > 0) {
+                QTest::qWait(1);
+                return !storeLimit.hasExpired();
+            }
             if (steps++ >= maxSteps)
                 return false;
             if (clock)

@@ -1,6 +1,7 @@
 #include "storethread.h"
 
 #include <QThreadPool>
+#include <atomic>
 
 namespace {
 // One worker, kept alive; jobs queue in order. Destroyed at exit after the queued jobs ran,
@@ -12,6 +13,8 @@ struct SerialPool : QThreadPool {
     }
 };
 
+std::atomic<int> g_jobsInFlight{0};
+
 SerialPool &pool() {
     static SerialPool pool;
     return pool;
@@ -20,7 +23,18 @@ SerialPool &pool() {
 
 namespace StoreThread {
 
-void post(std::function<void()> job) { pool().start(std::move(job)); }
+JobInFlight::JobInFlight() { ++g_jobsInFlight; }
+JobInFlight::~JobInFlight() { --g_jobsInFlight; }
+
+int jobsInFlight() { return g_jobsInFlight; }
+
+void post(std::function<void()> job) {
+    auto counted = std::make_shared<JobInFlight>();
+    pool().start([counted = std::move(counted), job = std::move(job)]() mutable {
+        job();
+        counted.reset();
+    });
+}
 
 QString failureMessage(const std::exception &error) {
     if (auto *appError = dynamic_cast<const AppError *>(&error))

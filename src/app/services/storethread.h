@@ -19,11 +19,25 @@ namespace StoreThread {
 void post(std::function<void()> job);
 QString failureMessage(const std::exception &error);
 
+// Jobs not yet seen through: a posted job until it has run, a run() job until its caller has
+// resumed with the result. Tests let virtual time run only while it is 0.
+int jobsInFlight();
+
+// Counts one job in flight for as long as it lives.
+class JobInFlight {
+public:
+    JobInFlight();
+    ~JobInFlight();
+    JobInFlight(const JobInFlight &) = delete;
+    JobInFlight &operator=(const JobInFlight &) = delete;
+};
+
 template <class R> QCoro::Task<R> run(std::function<R()> job) {
     struct Outcome {
         std::optional<R> value;
         QString error;
     };
+    const JobInFlight inFlight;
     auto promise = std::make_shared<QPromise<Outcome>>();
     QFuture<Outcome> future = promise->future();
     promise->start();
