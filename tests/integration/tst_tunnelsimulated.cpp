@@ -30,6 +30,12 @@ QString link(const char *network = "ws") {
                          .replace("NET", network));
 }
 
+// A link the client accepts and sing-box refuses: a cipher sing-box does not have.
+QString refusedLink() {
+    return shareLink(QByteArray(R"({"ps":"Frankfurt 1","add":"vpn.example.com","port":"443",)"
+                                R"("id":"b831381d-6324-4d53-ad4f-8cda48b30811","scy":"aes-256-cfb","net":"ws"})"));
+}
+
 // Results need the connection limit left pending; plain tasks run until nothing is.
 template <class T> std::optional<T> run(ManualClock &clock, QCoro::Task<T> task) {
     return runWhileIdle(clock, std::move(task), 1);
@@ -121,6 +127,8 @@ private slots:
         QTest::newRow("driver of the wrong size") << "small driver" << "WinTun driver integrity verification failed.";
         QTest::newRow("sing-box rejects its configuration") << "rejected" << "V2Ray process stopped unexpectedly";
         QTest::newRow("sing-box ends during the waits") << "ends" << "V2Ray process stopped unexpectedly";
+        // No sing-box is started for a transport it does not have.
+        QTest::newRow("mKCP server") << "kcp" << "Unsupported transport: kcp";
     }
     void failedConnectionsLeaveTheMachineAsBefore() {
         QFETCH(QString, failure);
@@ -141,7 +149,9 @@ private slots:
         std::optional<bool> result;
         [](WindowsTunController &t, QString l, std::optional<bool> &out) -> QCoro::Task<> {
             out = co_await t.connectTunVPN(l, kServerIp);
-        }(tun, failure == QLatin1String("rejected") ? link("") : link(), result);
+        }(tun, failure == QLatin1String("rejected") ? refusedLink()
+                                               : failure == QLatin1String("kcp") ? link("kcp")
+                                                                                 : link(), result);
         if (failure == QLatin1String("ends")) {
             // Virtual time stops once sing-box is started, so it is ended during the waits for
             // its interface however long it takes to list itself.
@@ -155,6 +165,8 @@ private slots:
         QVERIFY2(log.contains(QStringLiteral("[TUN] VPN connection failed: Exception: ") + message), qPrintable(log.joined()));
         if (failure == QLatin1String("rejected"))
             QVERIFY(log.contains(QStringLiteral("[V2RAY-ERR] FATAL")));
+        if (failure == QLatin1String("kcp"))
+            QVERIFY(!log.contains(QStringLiteral("[V2RAY] Process started")));
         QTRY_COMPARE(comparableMachine(_client->machine.state()), before);
         QVERIFY(QDir(_client->folders.tempDir()).isEmpty());
     }
