@@ -35,67 +35,31 @@ CheckResult check(const QTemporaryDir &dir, const QByteArray &document) {
             QString::fromUtf8(process.readAllStandardError())};
 }
 
-// The document of the first golden row, changed by edit.
+// A change to the golden document.
 using Edit = std::function<void(QJsonObject &)>;
 
-// Changes the vmess outbound (the first outbound) of a document.
-Edit onVmess(std::function<void(QJsonObject &)> change) {
-    return [change](QJsonObject &root) {
-        QJsonArray outbounds = root.value("outbounds").toArray();
-        QJsonObject vmess = outbounds.at(0).toObject();
-        change(vmess);
-        outbounds.replace(0, vmess);
-        root.insert("outbounds", outbounds);
-    };
+// Applies change to the object reached by path, keys and list indexes joined by dots
+// ("outbounds.0.transport"; "" for the document itself).
+void changeAt(QJsonObject &object, QStringList path, const Edit &change) {
+    if (path.isEmpty())
+        return change(object);
+    const QString key = path.takeFirst();
+    if (object.value(key).isArray()) {
+        QJsonArray items = object.value(key).toArray();
+        const qsizetype index = path.takeFirst().toInt();
+        QJsonObject item = items.at(index).toObject();
+        changeAt(item, path, change);
+        items.replace(index, item);
+        object.insert(key, items);
+    } else {
+        QJsonObject inner = object.value(key).toObject();
+        changeAt(inner, path, change);
+        object.insert(key, inner);
+    }
 }
 
-// Changes a member object of the vmess outbound ("transport", "tls").
-Edit onVmessMember(const QString &key, std::function<void(QJsonObject &)> change) {
-    return onVmess([key, change](QJsonObject &vmess) {
-        QJsonObject member = vmess.value(key).toObject();
-        change(member);
-        vmess.insert(key, member);
-    });
-}
-
-Edit onFirstOf(const QString &list, std::function<void(QJsonObject &)> change) {
-    return [list, change](QJsonObject &root) {
-        QJsonArray items = root.value(list).toArray();
-        QJsonObject item = items.at(0).toObject();
-        change(item);
-        items.replace(0, item);
-        root.insert(list, items);
-    };
-}
-
-Edit onRoute(std::function<void(QJsonObject &)> change) {
-    return [change](QJsonObject &root) {
-        QJsonObject route = root.value("route").toObject();
-        change(route);
-        root.insert("route", route);
-    };
-}
-
-Edit onFirstRule(std::function<void(QJsonObject &)> change) {
-    return onRoute([change](QJsonObject &route) {
-        QJsonArray rules = route.value("rules").toArray();
-        QJsonObject rule = rules.at(0).toObject();
-        change(rule);
-        rules.replace(0, rule);
-        route.insert("rules", rules);
-    });
-}
-
-Edit onDnsServer(std::function<void(QJsonObject &)> change) {
-    return [change](QJsonObject &root) {
-        QJsonObject dns = root.value("dns").toObject();
-        QJsonArray servers = dns.value("servers").toArray();
-        QJsonObject server = servers.at(0).toObject();
-        change(server);
-        servers.replace(0, server);
-        dns.insert("servers", servers);
-        root.insert("dns", dns);
-    };
+Edit at(const QString &path, Edit change) {
+    return [path, change](QJsonObject &root) { changeAt(root, path.split(QLatin1Char('.'), Qt::SkipEmptyParts), change); };
 }
 
 } // namespace
@@ -142,82 +106,80 @@ private slots:
         };
         const auto drop = [](const QString &key) { return [key](QJsonObject &object) { object.remove(key); }; };
 
-        QTest::newRow("transport kcp") << onVmessMember("transport", set("type", "kcp"))
+        QTest::newRow("transport kcp") << at("outbounds.0.transport", set("type", "kcp"))
                                        << "outbounds[0].transport: unknown transport type: kcp";
-        QTest::newRow("transport tcp") << onVmessMember("transport", set("type", "tcp"))
+        QTest::newRow("transport tcp") << at("outbounds.0.transport", set("type", "tcp"))
                                        << "outbounds[0].transport: unknown transport type: tcp";
-        QTest::newRow("transport in upper case") << onVmessMember("transport", set("type", "WS"))
+        QTest::newRow("transport in upper case") << at("outbounds.0.transport", set("type", "WS"))
                                                  << "outbounds[0].transport: unknown transport type: WS";
-        QTest::newRow("transport without type") << onVmessMember("transport", drop("type"))
+        QTest::newRow("transport without type") << at("outbounds.0.transport", drop("type"))
                                                 << "outbounds[0].transport: missing transport type";
-        QTest::newRow("ws field on grpc") << onVmessMember("transport", set("type", "grpc"))
+        QTest::newRow("ws field on grpc") << at("outbounds.0.transport", set("type", "grpc"))
                                           << "outbounds[0].transport: json: unknown field \"headers\"";
-        QTest::newRow("quic without TLS") << Edit([](QJsonObject &root) {
-            onVmess([](QJsonObject &vmess) { vmess.remove("tls"); })(root);
-            onVmessMember("transport", [](QJsonObject &t) { t = QJsonObject{{"type", "quic"}}; })(root);
+        QTest::newRow("quic without TLS") << at("outbounds.0", [](QJsonObject &vmess) {
+            vmess.remove("tls");
+            vmess.insert("transport", QJsonObject{{"type", "quic"}});
         }) << "outbounds[0].transport: TLS required";
-        QTest::newRow("http host not text") << onVmessMember("transport", [](QJsonObject &t) {
+        QTest::newRow("http host not text") << at("outbounds.0.transport", [](QJsonObject &t) {
             t = QJsonObject{{"type", "http"}, {"host", QJsonArray{1}}};
         }) << "outbounds[0].transport.host[0]: json: cannot unmarshal number into Go value of type string";
-        QTest::newRow("outbound type in upper case") << onVmess(set("type", "VMess"))
+        QTest::newRow("outbound type in upper case") << at("outbounds.0", set("type", "VMess"))
                                                      << "outbounds[0]: unknown outbound type: VMess";
-        QTest::newRow("uuid not UUID-shaped") << onVmess(set("uuid", "b831381d-6324-4d53-ad4f-8cda48b3081z"))
+        QTest::newRow("uuid not UUID-shaped") << at("outbounds.0", set("uuid", "b831381d-6324-4d53-ad4f-8cda48b3081z"))
                                               << "outbounds[0].uuid: invalid uuid";
-        QTest::newRow("port as text") << onVmess(set("server_port", "443"))
+        QTest::newRow("port as text") << at("outbounds.0", set("server_port", "443"))
                                       << "outbounds[0].server_port: json: cannot unmarshal string into Go value of type uint16";
-        QTest::newRow("port out of range") << onVmess(set("server_port", 65536))
+        QTest::newRow("port out of range") << at("outbounds.0", set("server_port", 65536))
                                            << "outbounds[0].server_port: json: cannot unmarshal number 65536 into Go value of type uint16";
-        QTest::newRow("port 0") << onVmess(set("server_port", 0)) << "outbounds[0]: missing server port";
-        QTest::newRow("port with a fraction") << onVmess(set("server_port", 443.5))
+        QTest::newRow("port 0") << at("outbounds.0", set("server_port", 0)) << "outbounds[0]: missing server port";
+        QTest::newRow("port with a fraction") << at("outbounds.0", set("server_port", 443.5))
                                               << "outbounds[0].server_port: json: cannot unmarshal number 443.5 into Go value of type uint16";
-        QTest::newRow("unknown cipher") << onVmess(set("security", "aes-256-gcm"))
+        QTest::newRow("unknown cipher") << at("outbounds.0", set("security", "aes-256-gcm"))
                                         << "outbounds[0].security: unknown security: aes-256-gcm";
-        QTest::newRow("unknown vmess field") << onVmess(set("alterId", 0))
+        QTest::newRow("unknown vmess field") << at("outbounds.0", set("alterId", 0))
                                              << "outbounds[0]: json: unknown field \"alterId\"";
-        QTest::newRow("no server") << onVmess(drop("server")) << "outbounds[0]: missing server address";
-        QTest::newRow("tls insecure as text") << onVmessMember("tls", set("insecure", "true"))
+        QTest::newRow("no server") << at("outbounds.0", drop("server")) << "outbounds[0]: missing server address";
+        QTest::newRow("tls insecure as text") << at("outbounds.0.tls", set("insecure", "true"))
                                               << "outbounds[0].tls.insecure: json: cannot unmarshal string into Go value of type bool";
-        QTest::newRow("tls unknown field") << onVmessMember("tls", set("sni", "cdn.example.com"))
+        QTest::newRow("tls unknown field") << at("outbounds.0.tls", set("sni", "cdn.example.com"))
                                            << "outbounds[0].tls: json: unknown field \"sni\"";
-        QTest::newRow("tls alpn not text") << onVmessMember("tls", set("alpn", QJsonArray{true}))
+        QTest::newRow("tls alpn not text") << at("outbounds.0.tls", set("alpn", QJsonArray{true}))
                                            << "outbounds[0].tls.alpn[0]: json: cannot unmarshal bool into Go value of type string";
-        QTest::newRow("inbound type in upper case") << onFirstOf("inbounds", set("type", "TUN"))
+        QTest::newRow("inbound type in upper case") << at("inbounds.0", set("type", "TUN"))
                                                     << "inbounds[0]: unknown inbound type: TUN";
-        QTest::newRow("tun stack unknown") << onFirstOf("inbounds", set("stack", "lwip"))
+        QTest::newRow("tun stack unknown") << at("inbounds.0", set("stack", "lwip"))
                                            << "inbounds[0].stack: unknown stack: lwip";
-        QTest::newRow("tun address not a prefix") << onFirstOf("inbounds", set("address", QJsonArray{"172.19.0.1/33"}))
+        QTest::newRow("tun address not a prefix") << at("inbounds.0", set("address", QJsonArray{"172.19.0.1/33"}))
                                                   << "inbounds[0].address[0]: invalid prefix: 172.19.0.1/33";
-        QTest::newRow("duplicate outbound tag") << onFirstOf("outbounds", set("tag", "direct-out"))
+        QTest::newRow("duplicate outbound tag") << at("outbounds.0", set("tag", "direct-out"))
                                                 << "outbounds[1]: duplicate tag: direct-out";
-        QTest::newRow("rule to a missing outbound") << onFirstRule(set("outbound", "nowhere"))
+        QTest::newRow("rule to a missing outbound") << at("route.rules.0", set("outbound", "nowhere"))
                                                     << "route.rules[0]: outbound not found: nowhere";
-        QTest::newRow("rule without outbound") << onFirstRule(drop("outbound")) << "route.rules[0]: missing outbound";
-        QTest::newRow("rule prefix not a prefix") << onFirstRule(set("ip_cidr", QJsonArray{"203.0.113.10/"}))
+        QTest::newRow("rule without outbound") << at("route.rules.0", drop("outbound")) << "route.rules[0]: missing outbound";
+        QTest::newRow("rule prefix not a prefix") << at("route.rules.0", set("ip_cidr", QJsonArray{"203.0.113.10/"}))
                                                   << "route.rules[0].ip_cidr[0]: invalid prefix: 203.0.113.10/";
-        QTest::newRow("rule port as text") << onFirstRule(set("port", QJsonArray{"53"}))
+        QTest::newRow("rule port as text") << at("route.rules.0", set("port", QJsonArray{"53"}))
                                            << "route.rules[0].port[0]: json: cannot unmarshal string into Go value of type uint16";
-        QTest::newRow("rule unknown field") << onFirstRule(set("ip", QJsonArray{"0.0.0.0/0"}))
+        QTest::newRow("rule unknown field") << at("route.rules.0", set("ip", QJsonArray{"0.0.0.0/0"}))
                                             << "route.rules[0]: json: unknown field \"ip\"";
-        QTest::newRow("rule unknown action") << onFirstRule(set("action", "proxy"))
+        QTest::newRow("rule unknown action") << at("route.rules.0", set("action", "proxy"))
                                              << "route.rules[0].action: unknown rule action: proxy";
-        QTest::newRow("rule unknown type") << onFirstRule(set("type", "and"))
+        QTest::newRow("rule unknown type") << at("route.rules.0", set("type", "and"))
                                            << "route.rules[0]: unknown rule type: and";
-        QTest::newRow("resolver not a dns server") << onRoute(set("default_domain_resolver", "dns-local"))
+        QTest::newRow("resolver not a dns server") << at("route", set("default_domain_resolver", "dns-local"))
                                                    << "route.default_domain_resolver: dns server not found: dns-local";
-        QTest::newRow("dns server without address") << onDnsServer(drop("address"))
+        QTest::newRow("dns server without address") << at("dns.servers.0", drop("address"))
                                                     << "dns.servers[0]: missing server address";
-        QTest::newRow("dns address of unknown scheme") << onDnsServer(set("address", "doh://1.1.1.1"))
+        QTest::newRow("dns address of unknown scheme") << at("dns.servers.0", set("address", "doh://1.1.1.1"))
                                                        << "dns.servers[0].address: unknown dns server address: doh://1.1.1.1";
-        QTest::newRow("dns address by name, no resolver") << onDnsServer(set("address", "dns.example.com"))
+        QTest::newRow("dns address by name, no resolver") << at("dns.servers.0", set("address", "dns.example.com"))
                                                           << "dns.servers[0]: missing address_resolver for domain server address: dns.example.com";
-        QTest::newRow("dns tls address by name, no resolver") << onDnsServer(set("address", "tls://dns.example.com"))
+        QTest::newRow("dns tls address by name, no resolver") << at("dns.servers.0", set("address", "tls://dns.example.com"))
                                                               << "dns.servers[0]: missing address_resolver for domain server address: tls://dns.example.com";
-        QTest::newRow("dns server of unknown type") << onDnsServer(set("type", "doh"))
+        QTest::newRow("dns server of unknown type") << at("dns.servers.0", set("type", "doh"))
                                                     << "dns.servers[0]: unknown dns server type: doh";
-        QTest::newRow("log level unknown") << Edit([](QJsonObject &root) {
-            root.insert("log", QJsonObject{{"level", "verbose"}});
-        }) << "log.level: unknown log level: verbose";
-        QTest::newRow("unknown top-level key") << Edit([](QJsonObject &root) { root.insert("routing", QJsonObject()); })
+        QTest::newRow("log level unknown") << at("log", set("level", "verbose")) << "log.level: unknown log level: verbose";
+        QTest::newRow("unknown top-level key") << at("", set("routing", QJsonObject()))
                                                << "json: unknown field \"routing\"";
     }
     void refusesWhatSingBoxRefuses() {
