@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
 #include <sodium.h>
 
 namespace {
@@ -36,6 +37,17 @@ QVariant readTyped(StorageService &storage, const QString &key, int type) {
 QByteArray fileBytes(const QString &path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Awaits a store job that waits for release, then marks resumed.
+QCoro::Task<> waitForStore(QSemaphore *release, bool *resumed) {
+    std::function<bool()> job = [release] {
+        release->acquire();
+        return true;
+    };
+    auto task = StoreThread::run<bool>(std::move(job));
+    co_await std::move(task);
+    *resumed = true;
 }
 
 const QString kUserToken = QStringLiteral("usertok-Zq81xPw02LmB");
@@ -368,6 +380,24 @@ private slots:
         storage->write(QStringLiteral("servers_data"), QStringLiteral("[{}]"));
         awaitTask(storage->flush());
         QCOMPARE(QFile::permissions(path) & others, QFileDevice::Permissions());
+    }
+
+    // Tests hold virtual time while store work is in flight: a job counts from the moment it
+    // is handed in until its caller has resumed with the result (a posted one until it ran).
+    void storeWorkIsInFlightUntilItsCallerResumes() {
+        const int before = StoreThread::jobsInFlight();
+        QSemaphore release;
+        bool resumed = false;
+        waitForStore(&release, &resumed);
+        StoreThread::post([&release] { release.acquire(); });
+        QTest::qWait(20);
+        const int whileBlocked = StoreThread::jobsInFlight();
+        const bool resumedEarly = resumed;
+        release.release(2);
+        QVERIFY(whileBlocked >= before + 2);
+        QVERIFY(!resumedEarly);
+        QTRY_VERIFY(resumed);
+        QTRY_COMPARE(StoreThread::jobsInFlight(), before);
     }
 
     void protectorFailuresReachTheCallersOfWritesAndDeletes() {
