@@ -7,6 +7,7 @@
 #include "app/controllers/networkcontroller.h"
 #include "app/controllers/servercontroller.h"
 #include "app/controllers/vpncontroller.h"
+#include "app/controllers/windowsdesktopcontroller.h"
 #include "app/controllers/windowstuncontroller.h"
 #include "app/services/adminservice.h"
 #include "app/services/apiservice.h"
@@ -20,6 +21,7 @@
 #include "platform/knownfolders.h"
 #include "platform/mainwindow.h"
 #include "platform/platform.h"
+#include "platform/systemtray.h"
 
 #include <cxxabi.h>
 #include <cstdlib>
@@ -75,7 +77,7 @@ QCoro::Task<bool> AppStartup::run() {
 QCoro::Task<> AppStartup::registerServices() {
     // Each line registers one object after the ones it looks up. Still to join, in this
     // order: VersionCheckService and the disclosure status log after StorageService;
-    // LegalService and WindowsDesktopController after ServerController.
+    // LegalService after ServerController, before WindowsDesktopController.
     co_await registerStorage();
     registerAdmin();
     registerService<AuthController>([] { return new AuthController; },
@@ -89,6 +91,9 @@ QCoro::Task<> AppStartup::registerServices() {
                                        QStringLiteral("✅ [MAIN] Network controller initialized"));
     registerService<ServerController>([] { return new ServerController; },
                                       QStringLiteral("✅ [MAIN] Server controller initialized"));
+    registerService<WindowsDesktopController>(
+        [] { return new WindowsDesktopController(std::make_unique<QtSystemTray>()); },
+        QStringLiteral("✅ [MAIN] Windows desktop controller initialized"));
 }
 
 void AppStartup::registerAdmin() {
