@@ -54,6 +54,15 @@ public:
     QCoro::Task<> disconnect();
     QCoro::Task<> attemptConnection();
     void setSelectedServer(std::optional<QuickServer> server);
+
+    // Entry points for the views: each starts its operation and returns at once (failures are
+    // logged); status tells how it goes.
+    // The slider's hand-off to the access gate, to connect or to disconnect.
+    Q_INVOKABLE void startConnectionAttempt();
+    Q_INVOKABLE void startToggleConnection();
+    Q_INVOKABLE void startDisconnect();
+    // The next connection has no server.
+    Q_INVOKABLE void clearSelectedServer();
     // The lift, for the window's close.
     QCoro::Task<> disableWindowsKillSwitch();
 
