@@ -32,6 +32,7 @@ class VpnController : public Registrable {
     Q_PROPERTY(QString killSwitchStatus READ killSwitchStatus NOTIFY killSwitchStatusChanged)
     Q_PROPERTY(QVariant selectedServer READ selectedServerValue NOTIFY selectedServerChanged)
     Q_PROPERTY(QString selectedConfig READ selectedConfig NOTIFY selectedConfigChanged)
+    Q_PROPERTY(QString selectedServerInfo READ selectedServerInfo NOTIFY selectedServerChanged)
     Q_PROPERTY(bool isFreeSessionActive READ isFreeSessionActive NOTIFY isFreeSessionActiveChanged)
     Q_PROPERTY(int freeSessionRemainingSeconds READ freeSessionRemainingSeconds NOTIFY freeSessionRemainingSecondsChanged)
     Q_PROPERTY(bool isConnectable READ isConnectable NOTIFY statusChanged)
