@@ -13,7 +13,7 @@
 #include "platform/platform.h"
 #include "vpncontroller.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
