@@ -56,12 +56,18 @@ public:
     // Drops every registration and route record without closing the objects: their
     // timers and background work go on until they end by themselves.
     void reset();
+    // The objects registered now (factories not yet built have none).
+    std::vector<Registrable *> objects() const;
 
     // Route scopes: registrations made between openRoute(name) and the matching
     // closeScope() belong to that route; closeRoute(name) removes them.
     void openRouteScope(const QString &route);
     void closeRouteScope();
     void closeRoute(const QString &route);
+
+    // Told after every change of what the locator holds (a registration, a removal, a route
+    // close, a reset), so views re-read what they show. One listener; nullptr removes it.
+    void setChangeListener(std::function<void()> listener) { _changed = std::move(listener); }
 
 private:
     struct Entry {
@@ -84,6 +90,12 @@ private:
     std::map<std::type_index, Entry> _entries;
     std::map<QString, std::vector<std::type_index>> _routeOwned;
     std::vector<QString> _scopeStack;
+    std::function<void()> _changed;
+
+    void announceChange() const {
+        if (_changed)
+            _changed();
+    }
 };
 
 // Shorthand used throughout the client.

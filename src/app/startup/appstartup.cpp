@@ -3,8 +3,7 @@
 #include "app/core/apperror.h"
 #include "app/core/tasks.h"
 #include "app/controllers/authcontroller.h"
-#include "app/controllers/locatorhooks.h"
-#include "app/controllers/locatorvpnenvironment.h"
+#include "app/startup/coreservices.h"
 #include "app/controllers/networkcontroller.h"
 #include "app/controllers/servercontroller.h"
 #include "app/controllers/vpncontroller.h"
@@ -13,12 +12,12 @@
 #include "app/services/adminservice.h"
 #include "app/services/apiservice.h"
 #include "app/services/connectiontrackingservice.h"
-#include "app/services/httplookuptransport.h"
 #include "app/services/storageservice.h"
 #include "app/startup/globalerrorhook.h"
 #include "app/utils/appconstants.h"
 #include "app/utils/assetextractor.h"
 #include "app/utils/windowsnetworkcleanup.h"
+#include "app/views/viewsengine.h"
 #include "platform/knownfolders.h"
 #include "platform/mainwindow.h"
 #include "platform/platform.h"
@@ -81,32 +80,17 @@ QCoro::Task<> AppStartup::registerServices() {
     // LegalService after ServerController, before WindowsDesktopController.
     co_await registerStorage();
     registerAdmin();
-    registerService<AuthController>(
-        [] {
-            auto *auth = new AuthController;
-            auth->setConnectionHooks(LocatorHooks::connection());
-            return auth;
-        },
-        QStringLiteral("✅ [MAIN] Auth controller initialized"));
+    registerService<AuthController>(&CoreServices::makeAuthController,
+                                    QStringLiteral("✅ [MAIN] Auth controller initialized"));
     registerService<ApiService>([] { return new ApiService; }, QStringLiteral("✅ [MAIN] API service initialized"));
-    registerService<ConnectionTrackingService>(
-        [] {
-            auto *tracking = new ConnectionTrackingService;
-            tracking->setForcedDisconnect(LocatorHooks::forcedDisconnect());
-            return tracking;
-        },
-        QStringLiteral("✅ [MAIN] Connection tracking service initialized"));
-    registerService<VpnController>([] { return new VpnController(std::make_unique<LocatorVpnEnvironment>()); },
+    registerService<ConnectionTrackingService>(&CoreServices::makeConnectionTracking,
+                                               QStringLiteral("✅ [MAIN] Connection tracking service initialized"));
+    registerService<VpnController>(&CoreServices::makeVpnController,
                                    QStringLiteral("✅ [MAIN] VPN controller initialized"));
-    registerService<NetworkController>([] { return new NetworkController(std::make_unique<HttpLookupTransport>()); },
+    registerService<NetworkController>(&CoreServices::makeNetworkController,
                                        QStringLiteral("✅ [MAIN] Network controller initialized"));
-    registerService<ServerController>(
-        [] {
-            auto *servers = new ServerController;
-            servers->setHooks(LocatorHooks::serverSelection());
-            return servers;
-        },
-        QStringLiteral("✅ [MAIN] Server controller initialized"));
+    registerService<ServerController>(&CoreServices::makeServerController,
+                                      QStringLiteral("✅ [MAIN] Server controller initialized"));
     registerService<WindowsDesktopController>(
         [] { return new WindowsDesktopController(std::make_unique<QtSystemTray>()); },
         QStringLiteral("✅ [MAIN] Windows desktop controller initialized"));
@@ -206,6 +190,7 @@ QCoro::Task<> AppStartup::_performFinalVerification() {
 
 void AppStartup::_runRootView() {
     logLine(QStringLiteral("🎨 [MAIN] Running the root view (initial route /disclosure)"));
+    ViewsEngine::prepare(Platform::window().engine());
     for (const QString &error : Platform::window().runRootView(_rootView))
         logLine(QStringLiteral("❌ [MAIN] The root view could not be built: %1").arg(error));
 }

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QObject>
+
+template <class T> T *sharedInstance();
+
+// Whether the system asks for dark apps. Qt 6.4 cannot tell: on Windows it is the user's
+// personalisation setting AppsUseLightTheme; elsewhere the light theme.
+class SystemTheme : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY darkChanged)
+
+public:
+    static SystemTheme *instance();
+
+    bool dark() const { return _dark; }
+    // Set by the system's setting; tests and shots set it themselves.
+    void setDark(bool dark);
+    // Reads the system setting again.
+    Q_INVOKABLE void refresh();
+
+    // The Windows setting as stored: 0 asks for dark apps.
+    static bool darkFromSetting(const QVariant &appsUseLightTheme);
+
+signals:
+    void darkChanged();
+
+protected:
+    // The system announces a change of its theme; the setting is read again then.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    friend SystemTheme *sharedInstance<SystemTheme>();
+    SystemTheme();
+
+    bool _dark = false;
+};
