@@ -45,11 +45,10 @@ void AppViews::showCoinsModal(qint64 currentCoins, qint64 requiredCoins) {
 }
 
 void AppViews::showLoginModal(const QString &title, const QString &message) {
-    Q_UNUSED(message);
-    logLine(QStringLiteral("🔐 [VIEWS] Sign-in prompt: %1").arg(title));
+    openDialog(QStringLiteral("LoginModal"), {{QStringLiteral("title"), title}, {QStringLiteral("message"), message}});
 }
 
-void AppViews::showUpgradeModal() { logLine(QStringLiteral("⭐ [VIEWS] Upgrade prompt")); }
+void AppViews::showUpgradeModal() { openDialog(QStringLiteral("UpgradeModal")); }
 
 AppViews &AppViews::current() {
     static AppViews loggingDefault;
