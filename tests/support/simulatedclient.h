@@ -25,6 +25,7 @@ struct SimulatedClient {
         machine.setRegistryValue(TunScripts::registryKey, QStringLiteral("RoutesModified"), QStringLiteral("DWORD"), 0);
         machine.setRegistryValue(TunScripts::registryKey, QStringLiteral("ServerIP"), QStringLiteral("String"), QString());
         machine.setRegistryValue(TunScripts::registryKey, QStringLiteral("KillSwitchActive"), QStringLiteral("DWORD"), 0);
+        machine.setRegistryValue(TunScripts::registryKey, QStringLiteral("OriginalDns"), QStringLiteral("String"), QString());
         ClientFolders::placeStandinComponents(folders);
         Platform::setFolders(&folders);
         Clock::setCurrent(&clock);

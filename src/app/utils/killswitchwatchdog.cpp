@@ -63,10 +63,8 @@ QStringList KillSwitchWatchdog::arguments(qint64 pidToWatch, const QString &stat
     return args;
 }
 
-void KillSwitchWatchdog::start(const OutboundPolicy &originalOutbound, qint64 pidToWatch) {
+void KillSwitchWatchdog::start(qint64 pidToWatch) {
     try {
-        KillSwitchState::write(originalOutbound, pidToWatch);
-        logLine(QStringLiteral("💾 [HALVOVPN] Windows kill switch state saved: ") + KillSwitchState::path());
         if (!Platform::commands().startDetached(QStringLiteral("powershell"),
                                                 arguments(pidToWatch, KillSwitchState::path())))
             throw AppError(QStringLiteral("powershell could not be started"));
