@@ -2,7 +2,9 @@
 #include "platform/qprocesscommandrunner.h"
 #include "support/testing.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <csignal>
 #include <QTemporaryDir>
 
 class CommandRunnerTest : public QObject {
@@ -101,6 +103,19 @@ private slots:
         QTRY_COMPARE(finished.size(), 1);
         QVERIFY(!process->isRunning());
         QCOMPARE(finished.first().first().toInt(), -1);
+    }
+
+    // Dropping the handle ends the process; the handle's end does not wait for the exit.
+    void droppingARunningProcessEndsItWithoutWaiting() {
+        writeTool("lingers", "exec sleep 60\n");
+        std::unique_ptr<RunningProcess> process = awaitTask(runner.start(tools.filePath("lingers"), {}));
+        const qint64 pid = process->processId();
+        QVERIFY(pid > 0 && ::kill(pid_t(pid), 0) == 0);
+        QElapsedTimer dropping;
+        dropping.start();
+        process.reset();
+        QVERIFY(dropping.elapsed() < 500);
+        QTRY_VERIFY(::kill(pid_t(pid), 0) != 0);
     }
 
     void longLivedProcessReportsItsExitCode() {
