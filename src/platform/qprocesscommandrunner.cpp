@@ -2,6 +2,7 @@
 
 #include "app/core/apperror.h"
 #include "app/core/scopedcount.h"
+#include "nativearguments.h"
 #include "processwait.h"
 #include "toollocator.h"
 
@@ -75,7 +76,7 @@ QCoro::Task<CommandResult> QProcessCommandRunner::run(const QString &tool, const
     const ScopedCount inFlight(g_commandsInFlight);
     auto process = std::make_unique<QProcess>();
     process->setProgram(ToolLocator::toolPath(tool));
-    process->setArguments(arguments);
+    NativeArguments::apply(*process, tool, arguments);
     if (!co_await ProcessWait::start(*process))
         throw AppError(QStringLiteral("Failed to start %1: %2").arg(tool, process->errorString()));
     // A tool that hangs must not hold its caller for ever.
@@ -93,7 +94,7 @@ QCoro::Task<std::unique_ptr<RunningProcess>> QProcessCommandRunner::start(const 
                                                                          const QStringList &arguments) {
     auto process = std::make_unique<QProcess>();
     process->setProgram(program);
-    process->setArguments(arguments);
+    NativeArguments::apply(*process, program, arguments);
     QProcess *raw = process.get();
     auto running = std::make_unique<QtRunningProcess>(std::move(process));
     if (!co_await ProcessWait::start(*raw))
@@ -102,5 +103,12 @@ QCoro::Task<std::unique_ptr<RunningProcess>> QProcessCommandRunner::start(const 
 }
 
 bool QProcessCommandRunner::startDetached(const QString &tool, const QStringList &arguments) {
-    return QProcess::startDetached(ToolLocator::toolPath(tool), arguments);
+    QProcess process;
+    process.setProgram(ToolLocator::toolPath(tool));
+    try {
+        NativeArguments::apply(process, tool, arguments);
+    } catch (const AppError &) {
+        return false;
+    }
+    return process.startDetached();
 }

@@ -56,9 +56,10 @@ class TestWindowsKillSwitch : public QObject {
 
     QStringList policySets() const {
         QStringList sets;
-        for (const QString &line : _runner->lines())
-            if (line.contains(QLatin1String("Set-NetFirewallProfile")))
-                sets << line.mid(line.indexOf(QLatin1String("Set-NetFirewallProfile")));
+        for (const auto &call : _runner->calls())
+            if (!call.arguments.contains(QStringLiteral("-WindowStyle")) && // the watchdog's own script
+                call.line().contains(QLatin1String("Set-NetFirewallProfile")))
+                sets << call.line().mid(call.line().indexOf(QLatin1String("Set-NetFirewallProfile")));
         return sets;
     }
 
@@ -125,7 +126,7 @@ private slots:
         // The watchdog is watching before the first rule is added.
         const QList<FakeCommandRunner::Call> &calls = runner().calls();
         const auto detached = std::find_if(calls.begin(), calls.end(), [](const FakeCommandRunner::Call &call) {
-            return call.arguments.contains(QStringLiteral("-EncodedCommand"));
+            return call.arguments.contains(QStringLiteral("-WindowStyle"));
         });
         QVERIFY(detached != calls.end());
         QCOMPARE(detached->tool, QStringLiteral("powershell"));
@@ -140,7 +141,7 @@ private slots:
         WindowsKillSwitch killSwitch;
         QVERIFY(enableFailure(killSwitch, kServer, vmessLink(8443)).startsWith(QStringLiteral("Cannot write kill switch state")));
         QCOMPARE(runner().count(QStringLiteral("add rule")), 0);
-        QCOMPARE(runner().count(QStringLiteral("-EncodedCommand")), 0);
+        QCOMPARE(runner().count(QStringLiteral("-WindowStyle Hidden")), 0);
         QVERIFY(!policySets().join(QLatin1Char('\n')).contains(QLatin1String("Block")));
         QVERIFY(!killSwitch.isActive());
         QVERIFY(QDir().rmdir(KillSwitchState::path()));
@@ -351,9 +352,7 @@ private slots:
         const QString script = KillSwitchWatchdog::script(4321, path);
         QVERIFY(script.startsWith(QStringLiteral("$PidToWatch = 4321\n$StatePath = 'C:/Users/o''neil/Documents/halvovpn_killswitch.json'\n")));
         const QStringList arguments = KillSwitchWatchdog::arguments(4321, path);
-        QCOMPARE(arguments.mid(0, 6), (QStringList{"-NoProfile", "-WindowStyle", "Hidden", "-ExecutionPolicy", "Bypass", "-EncodedCommand"}));
-        const QByteArray utf16 = QByteArray::fromBase64(arguments[6].toLatin1());
-        QCOMPARE(QString(reinterpret_cast<const QChar *>(utf16.constData()), utf16.size() / 2), script);
+        QCOMPARE(arguments, (QStringList{"-NoProfile", "-WindowStyle", "Hidden", "-ExecutionPolicy", "Bypass", "-Command", script}));
     }
 };
 

@@ -45,21 +45,11 @@ QString KillSwitchWatchdog::script(qint64 pidToWatch, const QString &statePath) 
     return lines.join(QLatin1Char('\n'));
 }
 
-QString KillSwitchWatchdog::encode(const QString &script) {
-    QByteArray utf16;
-    utf16.reserve(script.size() * 2);
-    for (QChar c : script) {
-        utf16.append(char(c.unicode() & 0xff));
-        utf16.append(char(c.unicode() >> 8));
-    }
-    return QString::fromLatin1(utf16.toBase64());
-}
-
 QStringList KillSwitchWatchdog::arguments(qint64 pidToWatch, const QString &statePath) {
     QStringList args;
     args << QStringLiteral("-NoProfile") << QStringLiteral("-WindowStyle") << QStringLiteral("Hidden")
-         << QStringLiteral("-ExecutionPolicy") << QStringLiteral("Bypass") << QStringLiteral("-EncodedCommand")
-         << encode(script(pidToWatch, statePath));
+         << QStringLiteral("-ExecutionPolicy") << QStringLiteral("Bypass") << QStringLiteral("-Command")
+         << script(pidToWatch, statePath);
     return args;
 }
 
