@@ -34,11 +34,8 @@ QString serverLink() {
 // ("CONNECTED"), then in "disconnect" mode disconnects ("DISCONNECTED"), then waits to be killed.
 int runClient(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    Logger::instance().setConsoleEnabled(false);
-    FixedFolders folders(QString::fromLocal8Bit(argv[2]));
-    Platform::setFolders(&folders);
-    ManualClock clock;
-    Clock::setCurrent(&clock);
+    ChildClient child(QString::fromLocal8Bit(argv[2]));
+    ManualClock &clock = child.clock;
     const bool disconnect = QByteArray(argv[3]) == "disconnect";
     WindowsTunController tun;
     WindowsKillSwitch killSwitch;
@@ -246,27 +243,16 @@ private slots:
         QVERIFY(process.waitForStarted());
         QVERIFY(process.waitForReadyRead(60000));
         QCOMPARE(process.readLine().trimmed(), QByteArray("CONNECTED"));
-        // The watchdog must not lift it first: its state file is moved aside and put back.
-        const QString state = KillSwitchState::path();
-        QVERIFY(QFile::rename(state, state + ".aside"));
+        // The client now runs with its home here; its state file moves there before the kill,
+        // so the watchdog, which watches the old place, lifts nothing.
+        const auto home = clientHome();
+        QVERIFY(QDir(home->path()).mkpath("Documents"));
+        QVERIFY(QFile::rename(KillSwitchState::path(), home->filePath("Documents/halvovpn_killswitch.json")));
         process.kill();
         QVERIFY(process.waitForFinished());
-        QTest::qWait(300);
-        QVERIFY(QFile::rename(state + ".aside", state));
         QCOMPARE(client.machine.outboundActions().value("Private").toString(), QStringLiteral("Block"));
-
-        QTemporaryDir home;
-        QDir(home.path()).mkpath("assets");
-        QFile env(home.filePath("assets/.env"));
-        QVERIFY(env.open(QIODevice::WriteOnly));
-        env.write("BASE_URL=http://127.0.0.1:9\n");
-        env.close();
-        QVERIFY(QDir(home.path()).mkpath("data/HalvoVPN/preferences.json"));
-        // The client's documents folder holds the state file.
-        QVERIFY(QDir(home.path()).mkpath("Documents"));
-        QVERIFY(QFile::copy(state, home.filePath("Documents/halvovpn_killswitch.json")));
-        QVERIFY(QFile::remove(state));
-        const QString log = runClientUntilRootView(home, [&] { return comparableMachine(client.machine.state()) == before; });
+        QVERIFY(QDir(home->path()).mkpath("data/HalvoVPN/preferences.json")); // a folder where the file belongs
+        const QString log = runClientUntilRootView(*home, [&] { return comparableMachine(client.machine.state()) == before; });
         QVERIFY2(log.contains("[MAIN] Critical initialization error"), qPrintable(log));
         QCOMPARE(comparableMachine(client.machine.state()), before);
     }
@@ -274,18 +260,23 @@ private slots:
     void theClientStartedOnADirtyMachineLeavesItClean() {
         SimulatedMachine machine;
         leaveUncleanEnd(machine);
-        QTemporaryDir home;
-        QDir(home.path()).mkpath("assets");
-        QFile env(home.filePath("assets/.env"));
-        QVERIFY(env.open(QIODevice::WriteOnly));
-        env.write("BASE_URL=http://127.0.0.1:9\n");
-        env.close();
-        const QString log = runClientUntilRootView(home, [&] { return networkIsClean(machine); });
+        const auto home = clientHome();
+        const QString log = runClientUntilRootView(*home, [&] { return networkIsClean(machine); });
         QVERIFY2(log.contains("[CLEANUP] Network restored successfully"), qPrintable(log));
         QVERIFY(log.indexOf("[CLEANUP] Network restored successfully") < log.indexOf("[MAIN] Initializing Windows desktop"));
     }
 
 private:
+    // A home for the client: its assets with a .env that reaches no backend.
+    static std::unique_ptr<QTemporaryDir> clientHome() {
+        auto home = std::make_unique<QTemporaryDir>();
+        QDir(home->path()).mkpath("assets");
+        QFile env(home->filePath("assets/.env"));
+        if (env.open(QIODevice::WriteOnly))
+            env.write("BASE_URL=http://127.0.0.1:9\n");
+        return home;
+    }
+
     // Runs the client with its home in home (assets, data, documents) until it has started
     // its root view and clean() holds; returns what it logged.
     static QString runClientUntilRootView(const QTemporaryDir &home, const std::function<bool()> &clean) {

@@ -37,3 +37,18 @@ struct SimulatedClient {
     SimulatedClient(const SimulatedClient &) = delete;
     SimulatedClient &operator=(const SimulatedClient &) = delete;
 };
+
+// The client's side of a crash test, in a process of its own: its folders under the test's
+// root and a manual clock, installed for the process's lifetime. The test kills it hard.
+struct ChildClient {
+    FixedFolders folders;
+    ManualClock clock;
+
+    explicit ChildClient(const QString &root) : folders(root) {
+        Logger::instance().setConsoleEnabled(false);
+        Platform::setFolders(&folders);
+        Clock::setCurrent(&clock);
+    }
+    ChildClient(const ChildClient &) = delete;
+    ChildClient &operator=(const ChildClient &) = delete;
+};
