@@ -471,6 +471,31 @@ private slots:
         QCOMPARE(registryWrites(), QStringList{QStringLiteral("0/")});
     }
 
+    // The recorded DNS enters netsh only as a known interface and dotted IPv4 servers.
+    void theRecordedDnsIsTakenOnlyWhenSound_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("record"); // what is kept, in the record's own form
+        QTest::newRow("lines") << "Wi-Fi=9.9.9.9,149.112.112.112\r\nEthernet=dhcp\r\n" << "Wi-Fi=9.9.9.9,149.112.112.112|Ethernet=dhcp";
+        QTest::newRow("record") << "Ethernet=8.8.8.8|Wi-Fi=DHCP" << "Ethernet=8.8.8.8|Wi-Fi=dhcp";
+        QTest::newRow("unknown interface") << "Evil=1.1.1.1|Wi-Fi=9.9.9.9" << "Wi-Fi=9.9.9.9";
+        QTest::newRow("not an address") << "Wi-Fi=9.9.9.9 source=dhcp|Ethernet=dns.example" << "";
+        QTest::newRow("quote") << "Wi-Fi=9.9.9.9\"|Ethernet=dhcp" << "Ethernet=dhcp";
+        QTest::newRow("empty list") << "Wi-Fi=|Ethernet=," << "";
+        QTest::newRow("twice") << "Wi-Fi=9.9.9.9|Wi-Fi=dhcp" << "Wi-Fi=9.9.9.9";
+        QTest::newRow("nothing") << "" << "";
+    }
+    void theRecordedDnsIsTakenOnlyWhenSound() {
+        QFETCH(QString, text);
+        QFETCH(QString, record);
+        QCOMPARE(TunRoutes::dnsRecord(TunRoutes::parseDns(text)), record);
+        QVERIFY(TunScripts::registryWrite(1, kServerIp, text).contains(QStringLiteral("-Name 'OriginalDns' -Value '%1'").arg(record)));
+    }
+
+    void anInterfaceNameWithAQuoteIsRefused() {
+        QVERIFY_THROWS_EXCEPTION(AppError, TunRoutes::dnsDhcp(QStringLiteral("Wi\"Fi")));
+        QVERIFY_THROWS_EXCEPTION(AppError, TunRoutes::dnsStatic(QStringLiteral("x\" addr=9.9.9.9"), QStringLiteral("1.1.1.1")));
+    }
+
     void startUpCheckUndoesWhatTheRecordNames_data() {
         QTest::addColumn<QString>("output");
         QTest::addColumn<bool>("cleaned");
