@@ -30,7 +30,9 @@ signals:
 
 // How the client runs the Windows tools and sing-box. Programs are started directly with an
 // argument list, never through a shell; tools are named without a path ("netsh") and the
-// runner resolves them by absolute path (ToolLocator).
+// runner resolves them by absolute path (ToolLocator). The real runner composes each Windows
+// command line from the list (NativeArguments), so a PowerShell script travels encoded; a
+// list it refuses (a stray quote for netsh) raises as a program that cannot start.
 class CommandRunner {
 public:
     virtual ~CommandRunner() = default;

@@ -1,5 +1,7 @@
 #include "knownfolders.h"
 
+#include "standinoverrides.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
@@ -7,7 +9,9 @@
 QString KnownFolders::executableDir() const { return QCoreApplication::applicationDirPath(); }
 
 QString KnownFolders::assetsDir() const {
-    const QString configured = qEnvironmentVariable("HALVOVPN_ASSETS_DIR");
+    // Only a build for the stand-ins may move it: the shipped program copies what it finds
+    // here beside itself and starts it as administrator.
+    const QString configured = QString::fromLocal8Bit(StandinOverrides::value("HALVOVPN_ASSETS_DIR"));
     return configured.isEmpty() ? executableDir() + QStringLiteral("/assets") : configured;
 }
 

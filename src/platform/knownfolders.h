@@ -7,7 +7,7 @@ class KnownFolders {
 public:
     virtual ~KnownFolders() = default;
     virtual QString executableDir() const;  // where sing-box.exe and wintun.dll are placed
-    virtual QString assetsDir() const;      // the bundled assets (".env", windows/...)
+    virtual QString assetsDir() const;      // the bundled assets (".env", windows/...) beside the executable
     virtual QString documentsDir() const;
     virtual QString tempDir() const;
     virtual QString appDataDir() const;     // preferences and secure store

@@ -100,4 +100,20 @@ QCoro::Task<bool> finished(QProcess &process, std::chrono::milliseconds limit) {
     co_return process.state() == QProcess::NotRunning;
 }
 
+void killAndRelease(std::unique_ptr<QProcess> process) {
+    if (!process)
+        return;
+    process->disconnect();
+    if (process->state() == QProcess::NotRunning)
+        return;
+    process->kill();
+    QProcess *raw = process.release();
+    raw->setParent(QCoreApplication::instance());
+    QObject::connect(raw, &QProcess::finished, raw, &QObject::deleteLater);
+    QObject::connect(raw, &QProcess::errorOccurred, raw, [raw](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart || raw->state() == QProcess::NotRunning)
+            raw->deleteLater();
+    });
+}
+
 } // namespace ProcessWait

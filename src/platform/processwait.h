@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QCoro/QCoroTask>
 #include <chrono>
+#include <memory>
 
 // Awaiting a QProcess without blocking the event loop. QCoro's own process wrappers wait for
 // "started" alone, so a program that cannot be started holds its caller for their full
@@ -16,5 +17,9 @@ QCoro::Task<bool> start(QProcess &process);
 // Waits until the process has ended or the limit has passed; true when it ended.
 // The limit runs on Clock::current().
 QCoro::Task<bool> finished(QProcess &process, std::chrono::milliseconds limit);
+
+// Kills the process and lets it go without waiting: the object is deleted once the process
+// has ended (or with the application), so no caller blocks the event loop on an exit.
+void killAndRelease(std::unique_ptr<QProcess> process);
 
 } // namespace ProcessWait

@@ -2,6 +2,7 @@
 
 #include "app/core/apperror.h"
 #include "app/core/scopedcount.h"
+#include "nativearguments.h"
 #include "processwait.h"
 #include "toollocator.h"
 
@@ -29,11 +30,8 @@ public:
         });
     }
     ~QtRunningProcess() override {
-        if (_process->state() != QProcess::NotRunning) {
-            _process->kill();
-            _process->waitForFinished(2000);
-        }
         _process->setParent(nullptr);
+        ProcessWait::killAndRelease(std::move(_process));
     }
 
     bool isRunning() const override { return _process->state() == QProcess::Running; }
@@ -76,20 +74,19 @@ int QProcessCommandRunner::commandsInFlight() { return g_commandsInFlight; }
 
 QCoro::Task<CommandResult> QProcessCommandRunner::run(const QString &tool, const QStringList &arguments) {
     const ScopedCount inFlight(g_commandsInFlight);
-    QProcess process;
-    process.setProgram(ToolLocator::toolPath(tool));
-    process.setArguments(arguments);
-    if (!co_await ProcessWait::start(process))
-        throw AppError(QStringLiteral("Failed to start %1: %2").arg(tool, process.errorString()));
+    auto process = std::make_unique<QProcess>();
+    process->setProgram(ToolLocator::toolPath(tool));
+    NativeArguments::apply(*process, tool, arguments);
+    if (!co_await ProcessWait::start(*process))
+        throw AppError(QStringLiteral("Failed to start %1: %2").arg(tool, process->errorString()));
     // A tool that hangs must not hold its caller for ever.
-    if (!co_await ProcessWait::finished(process, std::chrono::minutes(2))) {
-        process.kill();
-        process.waitForFinished(2000);
-    }
+    const bool ended = co_await ProcessWait::finished(*process, std::chrono::minutes(2));
     CommandResult result;
-    result.exitCode = process.exitStatus() == QProcess::CrashExit ? -1 : process.exitCode();
-    result.stdOut = QString::fromUtf8(process.readAllStandardOutput());
-    result.stdErr = QString::fromUtf8(process.readAllStandardError());
+    result.exitCode = !ended || process->exitStatus() == QProcess::CrashExit ? -1 : process->exitCode();
+    result.stdOut = QString::fromUtf8(process->readAllStandardOutput());
+    result.stdErr = QString::fromUtf8(process->readAllStandardError());
+    if (!ended)
+        ProcessWait::killAndRelease(std::move(process));
     co_return result;
 }
 
@@ -97,7 +94,7 @@ QCoro::Task<std::unique_ptr<RunningProcess>> QProcessCommandRunner::start(const 
                                                                          const QStringList &arguments) {
     auto process = std::make_unique<QProcess>();
     process->setProgram(program);
-    process->setArguments(arguments);
+    NativeArguments::apply(*process, program, arguments);
     QProcess *raw = process.get();
     auto running = std::make_unique<QtRunningProcess>(std::move(process));
     if (!co_await ProcessWait::start(*raw))
@@ -106,5 +103,12 @@ QCoro::Task<std::unique_ptr<RunningProcess>> QProcessCommandRunner::start(const 
 }
 
 bool QProcessCommandRunner::startDetached(const QString &tool, const QStringList &arguments) {
-    return QProcess::startDetached(ToolLocator::toolPath(tool), arguments);
+    QProcess process;
+    process.setProgram(ToolLocator::toolPath(tool));
+    try {
+        NativeArguments::apply(process, tool, arguments);
+    } catch (const AppError &) {
+        return false;
+    }
+    return process.startDetached();
 }

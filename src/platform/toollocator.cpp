@@ -1,18 +1,24 @@
 #include "toollocator.h"
 
+#include "standinoverrides.h"
+
 #include <QCoreApplication>
 #include <QDir>
+
+#ifdef Q_OS_WIN
+#include "windows/systemfolder.h"
+#endif
 
 namespace ToolLocator {
 
 QString toolsDirectory() {
 #ifdef Q_OS_WIN
-    QString root = qEnvironmentVariable("SystemRoot");
-    if (root.isEmpty())
-        root = QStringLiteral("C:\\Windows");
-    return QDir::cleanPath(root + QStringLiteral("/System32"));
+    QString system = QString::fromStdWString(systemfolder::path());
+    if (system.isEmpty())
+        system = QStringLiteral("C:\\Windows\\System32");
+    return QDir::cleanPath(system);
 #else
-    const QString configured = qEnvironmentVariable("HALVOVPN_TOOLS_DIR");
+    const QString configured = QString::fromLocal8Bit(StandinOverrides::value("HALVOVPN_TOOLS_DIR"));
     if (!configured.isEmpty())
         return QDir::cleanPath(configured);
     return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/wintools"));

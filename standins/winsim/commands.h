@@ -10,8 +10,11 @@
 
 struct Invocation {
     QString tool;         // net, netsh, route, reg, powershell, taskkill
-    QStringList args;     // as the client passed them
-    QString script;       // powershell only: the text after -Command
+    QStringList args;     // as the program received them
+    QString script;       // powershell only: the decoded -EncodedCommand (or the text after -Command)
+
+    // "tool arg1 arg2 ...", a script standing in for its encoded form.
+    QString line() const;
 };
 
 inline bool isPowerShell(const Invocation &call) { return call.tool == QLatin1String("powershell"); }

@@ -1,4 +1,5 @@
-// netsh interface ip set dns / add dns over the "dns" of state "adapters".
+// netsh interface ip set dns / add dns over the "dns" of state "adapters", and the
+// PowerShell read of each interface's DNS setting (its static servers, or DHCP).
 #include "commands.h"
 #include "ipv4.h"
 #include "netshargs.h"
@@ -108,6 +109,37 @@ HandlerRegistration dnsCommands("netsh interface ip dns", [](QJsonObject &state,
     if (verb == QLatin1String("add"))
         return addDns(state, rest);
     return std::nullopt;
+});
+
+const QString kDnsRead = QStringLiteral(R"ps(
+foreach ($name in @('<<>>', '<<>>')) {
+  $adapter = Get-NetAdapter -Name $name -ErrorAction SilentlyContinue
+  if ($adapter) {
+    $path = 'HKLM:\SYSTEM\CurrentControlSet\Services\Tcpip\Parameters\Interfaces\' + $adapter.InterfaceGuid
+    $servers = (Get-ItemProperty -Path $path -Name NameServer -ErrorAction SilentlyContinue).NameServer
+    if ($servers) { Write-Output ($name + '=' + ($servers -replace '[ ,]+', ',')) } else { Write-Output ($name + '=dhcp') }
+  }
+}
+)ps");
+
+HandlerRegistration dnsRead("powershell interface DNS read", [](QJsonObject &state, const Invocation &call) -> std::optional<Reply> {
+    const auto names = matchPowerShell(call, kDnsRead);
+    if (!names)
+        return std::nullopt;
+    const QJsonArray adapters = state.value("adapters").toArray();
+    QString out;
+    for (const QString &name : *names) {
+        const int at = adapterIndex(adapters, name);
+        if (at < 0)
+            continue;
+        const QJsonValue dns = adapters[at].toObject().value("dns");
+        QStringList servers;
+        for (const QJsonValue &server : dns.toArray())
+            servers << server.toString();
+        out += name + QLatin1Char('=') + (servers.isEmpty() ? QStringLiteral("dhcp") : servers.join(QLatin1Char(','))) +
+               QStringLiteral("\r\n");
+    }
+    return Reply{0, out, {}};
 });
 
 } // namespace

@@ -1,6 +1,6 @@
 // The firewall as the kill switch sees it: netsh rule add, the PowerShell profile policy
 // read and set, prefixed rule removal, Test-NetConnection, the tunnel adapter query, and the
-// detached watchdog (powershell -EncodedCommand), which waits for the watched process and
+// detached watchdog (powershell -WindowStyle Hidden), which waits for the watched process and
 // then does to the simulated firewall what the real script does.
 //
 // State keys used here (besides "firewall"):
@@ -161,13 +161,6 @@ struct WatchdogOrder {
     QString statePath;
 };
 
-std::optional<QString> decodeUtf16Base64(const QString &text) {
-    const auto bytes = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!bytes || bytes.decoded.size() % 2 != 0)
-        return std::nullopt;
-    return QString(reinterpret_cast<const QChar *>(bytes.decoded.constData()), bytes.decoded.size() / 2);
-}
-
 std::optional<WatchdogOrder> readOrder(const QString &script) {
     static const QRegularExpression pidLine(QStringLiteral("^\\$PidToWatch = ([0-9]+)$"),
                                             QRegularExpression::MultilineOption);
@@ -228,16 +221,10 @@ void restoreFromStateFile(const QString &statePath) {
     ::_exit(0);
 }
 
-HandlerRegistration watchdog("powershell -EncodedCommand watchdog", [](QJsonObject &, const Invocation &call) -> std::optional<Reply> {
-    if (!isPowerShell(call))
+HandlerRegistration watchdog("powershell watchdog", [](QJsonObject &, const Invocation &call) -> std::optional<Reply> {
+    if (!isPowerShell(call) || !call.args.contains(QStringLiteral("-WindowStyle")))
         return std::nullopt;
-    const int at = call.args.indexOf(QStringLiteral("-EncodedCommand"));
-    if (at < 0 || at + 1 >= call.args.size())
-        return std::nullopt;
-    const auto script = decodeUtf16Base64(call.args[at + 1]);
-    if (!script)
-        return Reply{1, {}, QStringLiteral("Cannot process the command because the value of -EncodedCommand is not valid.\n")};
-    const auto order = readOrder(*script);
+    const auto order = readOrder(call.script);
     if (!order)
         return std::nullopt;
     const pid_t child = ::fork();

@@ -3,12 +3,13 @@
 #include "commands.h"
 #include "machine.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QThread>
 
 void waitWhileHeld(const Invocation &call) {
-    const QString line = call.tool + QLatin1Char(' ') + call.args.join(QLatin1Char(' '));
+    const QString line = call.line();
     QString release;
     for (const QJsonValue &hold : Machine::read().value("holds").toArray())
         if (line.startsWith(hold.toObject().value("line").toString()) && !QFileInfo::exists(hold.toObject().value("release").toString()))
@@ -19,6 +20,10 @@ void waitWhileHeld(const Invocation &call) {
         QJsonArray held = state.value("held").toArray();
         held.append(line);
         state.insert("held", held);
+        // So a test can end the held command as well, as if it had never started.
+        QJsonArray pids = state.value("held_pids").toArray();
+        pids.append(QCoreApplication::applicationPid());
+        state.insert("held_pids", pids);
     });
     while (!QFileInfo::exists(release))
         QThread::msleep(10);

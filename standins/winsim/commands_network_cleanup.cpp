@@ -1,5 +1,5 @@
 // The two PowerShell scripts of the start-up network clean-up, over state "registry":
-// the check that prints CLEANUP_NEEDED (and the recorded ServerIP) while the record says
+// the check that prints CLEANUP_NEEDED (and the recorded ServerIP and OriginalDns) while the record says
 // routes were modified, and the clear that sets RoutesModified to 0.
 #include "commands.h"
 #include "registry.h"
@@ -14,6 +14,7 @@ if (Test-Path $key) {
     if ($record.RoutesModified -eq 1) {
         Write-Output 'CLEANUP_NEEDED'
         Write-Output $record.ServerIP
+        Write-Output ('OriginalDns=' + $record.OriginalDns)
     }
 }
 )ps");
@@ -33,6 +34,9 @@ HandlerRegistration check("powershell network clean-up check", [](QJsonObject &s
         // Write-Output of a missing value prints nothing, of an empty text an empty line.
         if (const auto serverIp = Registry::value(state, key, QStringLiteral("ServerIP")))
             out += serverIp->value("value").toVariant().toString() + QStringLiteral("\r\n");
+        const auto dns = Registry::value(state, key, QStringLiteral("OriginalDns"));
+        out += QStringLiteral("OriginalDns=") + (dns ? dns->value("value").toVariant().toString() : QString()) +
+               QStringLiteral("\r\n");
         return Reply{0, out, {}};
     }
     return Reply{0, {}, {}};

@@ -1,4 +1,5 @@
-// The tunnel's command lines: its registry record (write and start-up check), the clean-up
+// The tunnel's command lines: its registry record (write and start-up check; values
+// RoutesModified, ServerIP, KillSwitchActive, OriginalDns), the clean-up
 // of its firewall rules, and `taskkill /f /im sing-box.exe`, which ends the stand-in
 // sing-box processes listed under "processes" and removes the adapters they own (WinTun
 // removes the adapter of a process that ended).
@@ -18,6 +19,7 @@ if (-not (Test-Path $key)) { New-Item -Path $key -Force | Out-Null }
 Set-ItemProperty -Path $key -Name 'RoutesModified' -Value <<>> -Type DWord
 Set-ItemProperty -Path $key -Name 'ServerIP' -Value '<<>>' -Type String
 Set-ItemProperty -Path $key -Name 'KillSwitchActive' -Value <<>> -Type DWord
+Set-ItemProperty -Path $key -Name 'OriginalDns' -Value '<<>>' -Type String
 )ps");
 
 const QString kCheck = QStringLiteral(R"ps(
@@ -26,6 +28,7 @@ if (Test-Path $key) {
   $values = Get-ItemProperty -Path $key -ErrorAction SilentlyContinue
   if ($values.RoutesModified -eq 1) { Write-Output 'CLEANUP_NEEDED'; Write-Output $values.ServerIP }
   if ($values.KillSwitchActive -eq 1) { Write-Output 'FIREWALL_CLEANUP_NEEDED' }
+  if ($values.RoutesModified -eq 1 -or $values.KillSwitchActive -eq 1) { Write-Output ('OriginalDns=' + $values.OriginalDns) }
 }
 )ps");
 
@@ -37,6 +40,12 @@ Write-Output 'Cleanup completed'
 
 // A registry entry whose value PowerShell's -eq 1 accepts.
 bool equalsOne(const std::optional<QJsonObject> &entry) { return entry && ::equalsOne(entry->value("value")); }
+
+// A value as PowerShell prints it: its text, nothing when missing.
+QString recordedText(const QJsonObject &state, const QString &key, const QString &name) {
+    const auto entry = Registry::value(state, key, name);
+    return entry ? entry->value("value").toVariant().toString() : QString();
+}
 
 std::optional<int> dword(const QString &text) {
     bool ok = false;
@@ -57,6 +66,7 @@ HandlerRegistration registryWrite("powershell tunnel registry write", [](QJsonOb
     Registry::setValue(state, key, QStringLiteral("RoutesModified"), QStringLiteral("DWORD"), *routesModified);
     Registry::setValue(state, key, QStringLiteral("ServerIP"), QStringLiteral("String"), captured->at(2));
     Registry::setValue(state, key, QStringLiteral("KillSwitchActive"), QStringLiteral("DWORD"), *killSwitch);
+    Registry::setValue(state, key, QStringLiteral("OriginalDns"), QStringLiteral("String"), captured->at(4));
     return Reply{0, {}, {}};
 });
 
@@ -72,8 +82,11 @@ HandlerRegistration startupCheck("powershell tunnel start-up check", [](QJsonObj
             out += QStringLiteral("CLEANUP_NEEDED\r\n") +
                    (serverIp ? serverIp->value("value").toVariant().toString() : QString()) + QStringLiteral("\r\n");
         }
-        if (equalsOne(Registry::value(state, key, QStringLiteral("KillSwitchActive"))))
+        const bool killSwitch = equalsOne(Registry::value(state, key, QStringLiteral("KillSwitchActive")));
+        if (killSwitch)
             out += QStringLiteral("FIREWALL_CLEANUP_NEEDED\r\n");
+        if (killSwitch || !out.isEmpty())
+            out += QStringLiteral("OriginalDns=") + recordedText(state, key, QStringLiteral("OriginalDns")) + QStringLiteral("\r\n");
     }
     return Reply{0, out, {}};
 });

@@ -25,14 +25,17 @@
 //                                     – key paths in PowerShell drive form, e.g.
 //                                       "HKCU:\\Software\\HalvoVPN"; see registry.h
 //   processes: [{image, pid}]          – running stand-in programs ("sing-box.exe"), for taskkill
-//   log: [{tool, args}]               – every command line run, in order
+//   log: [{tool, args, script?}]      – every command line run, in order; a PowerShell
+//                                       script decoded from its -EncodedCommand
 // Switches for failure tests (absent: off):
 //   failing_routes: ["DEST/MASK"]      – "route add" of that destination and mask fails
 //                                       (exit 1, "Access is denied.") and changes nothing
-//   holds: [{line, release}]          – a command line starting with line ("tool arg1 arg2")
-//                                       waits, before it reads or changes anything, until the
-//                                       file at release exists; while it waits its whole line
-//                                       is listed in held: [line]
+//   holds: [{line, release}]          – a command line starting with line ("tool arg1 arg2",
+//                                       for PowerShell "powershell <script>" with its blanks
+//                                       made single) waits, before it reads or changes
+//                                       anything, until the file at release exists; while it
+//                                       waits its whole line is listed in held: [line] and its
+//                                       process id in held_pids: [pid]
 class Machine {
 public:
     static QString statePath();

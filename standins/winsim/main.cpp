@@ -23,6 +23,12 @@ HandlerRegistration::HandlerRegistration(const char *name, Handler handler) {
 
 const std::vector<std::pair<QString, Handler>> &handlers() { return registry(); }
 
+QString Invocation::line() const {
+    if (!script.isEmpty())
+        return tool + QLatin1Char(' ') + normalisedScript(script);
+    return tool + QLatin1Char(' ') + args.join(QLatin1Char(' '));
+}
+
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     Invocation call;
@@ -32,16 +38,29 @@ int main(int argc, char **argv) {
     for (int i = 1; i < argc; ++i)
         call.args << QString::fromLocal8Bit(argv[i]);
     if (isPowerShell(call)) {
-        const int at = call.args.indexOf(QStringLiteral("-Command"));
-        if (at >= 0 && at + 1 < call.args.size())
-            call.script = call.args.mid(at + 1).join(QLatin1Char(' '));
+        // The client passes every script encoded; a script typed by hand may come as text.
+        const int encoded = call.args.indexOf(QStringLiteral("-EncodedCommand"));
+        const int plain = call.args.indexOf(QStringLiteral("-Command"));
+        if (encoded >= 0 && encoded + 1 < call.args.size()) {
+            const auto script = decodeEncodedCommand(call.args[encoded + 1]);
+            if (!script) {
+                std::fputs("Cannot process the command because the value of -EncodedCommand is not valid.\n", stderr);
+                return 1;
+            }
+            call.script = *script;
+        } else if (plain >= 0 && plain + 1 < call.args.size()) {
+            call.script = call.args.mid(plain + 1).join(QLatin1Char(' '));
+        }
     }
 
     waitWhileHeld(call);
     std::optional<Reply> reply;
     Machine::update([&](QJsonObject &state) {
         QJsonArray log = state.value("log").toArray();
-        log.append(QJsonObject{{"tool", call.tool}, {"args", QJsonArray::fromStringList(call.args)}});
+        QJsonObject entry{{"tool", call.tool}, {"args", QJsonArray::fromStringList(call.args)}};
+        if (!call.script.isEmpty())
+            entry.insert("script", call.script);
+        log.append(entry);
         state.insert("log", log);
         for (const auto &[name, handler] : handlers()) {
             reply = handler(state, call);

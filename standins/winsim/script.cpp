@@ -26,3 +26,10 @@ bool equalsOne(const QJsonValue &value) {
         return value.toDouble() == 1;
     return value.toString().trimmed() == QLatin1String("1");
 }
+
+std::optional<QString> decodeEncodedCommand(const QString &text) {
+    const auto bytes = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!bytes || bytes.decoded.size() % 2 != 0)
+        return std::nullopt;
+    return QString(reinterpret_cast<const QChar *>(bytes.decoded.constData()), bytes.decoded.size() / 2);
+}

@@ -14,3 +14,6 @@ std::optional<QStringList> matchScript(const QString &script, const QString &pat
 
 // PowerShell's -eq with 1 on the right: a number equal to 1, or a text reading "1".
 bool equalsOne(const QJsonValue &value);
+
+// The script of PowerShell's -EncodedCommand (Base64 of UTF-16LE); none when it is not valid.
+std::optional<QString> decodeEncodedCommand(const QString &text);

@@ -96,7 +96,7 @@ private slots:
         QTest::addColumn<QString>("heldLine");
         QTest::addColumn<bool>("routesBeforeTheLimit");
         QTest::newRow("reading the gateway") << QStringLiteral("route print 0.0.0.0") << false;
-        QTest::newRow("setting the DNS") << QStringLiteral("netsh interface ip set dns name=\"Ethernet\" source=static") << true;
+        QTest::newRow("setting the DNS") << QStringLiteral("netsh interface ip set dns name=Ethernet source=static") << true;
     }
     void theTimeLimitPassesWhileAStepIsHeld() {
         QFETCH(QString, heldLine);

@@ -53,11 +53,8 @@ QString adapterNames(const QJsonObject &state) {
 // The client of the crash test, in a process of its own: connects, says so, and waits to be killed.
 int runClient(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    Logger::instance().setConsoleEnabled(false);
-    FixedFolders folders(QString::fromLocal8Bit(argv[2]));
-    Platform::setFolders(&folders);
-    ManualClock clock;
-    Clock::setCurrent(&clock);
+    ChildClient child(QString::fromLocal8Bit(argv[2]));
+    ManualClock &clock = child.clock;
     WindowsTunController tun;
     run(clock, tun.initializeTunService());
     const auto connected = run(clock, tun.connectTunVPN(link(), kServerIp));

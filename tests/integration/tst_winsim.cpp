@@ -1,4 +1,6 @@
 // winsim answers the Windows command lines the client runs as Windows does.
+#include "app/utils/tunroutes.h"
+#include "app/utils/tunscripts.h"
 #include "platform/qprocesscommandrunner.h"
 #include "script.h"
 #include "support/simulatedmachine.h"
@@ -154,6 +156,35 @@ private slots:
         const auto match = matchScript(script, "$key = '<<>>'\nif (Test-Path $key) { Write-Output 'X' }");
         QCOMPARE(match.value_or(QStringList{}), captured);
         QCOMPARE(match.has_value(), !captured.isEmpty());
+    }
+
+    // Each interface's DNS as the client reads it before changing it, and the restore of a
+    // static list, over the simulated adapters.
+    void interfaceDnsIsReadAndPutBackInOrder() {
+        SimulatedMachine machine;
+        machine.setDns("Wi-Fi", {"9.9.9.9", "149.112.112.112"});
+        const CommandResult read = awaitTask(QProcessCommandRunner().runPowerShell(TunScripts::dnsRead(TunRoutes::dnsInterfaces)));
+        QCOMPARE(read.exitCode, 0);
+        QCOMPARE(read.stdOut, QStringLiteral("Wi-Fi=9.9.9.9,149.112.112.112\r\nEthernet=dhcp\r\n"));
+        const DnsSettings saved = TunRoutes::parseDns(read.stdOut);
+        machine.setDns("Wi-Fi", {"1.1.1.1"});
+        for (const QString &interfaceName : TunRoutes::dnsInterfaces)
+            for (const QStringList &args : TunRoutes::dnsRestore(interfaceName, saved))
+                QCOMPARE(run("netsh", args).exitCode, 0);
+        QCOMPARE(machine.dns("Wi-Fi"), QJsonValue(QJsonArray{"9.9.9.9", "149.112.112.112"}));
+        QCOMPARE(machine.dns("Ethernet"), QJsonValue("dhcp"));
+    }
+
+    void anEncodedScriptIsReadAsItsText() {
+        SimulatedMachine machine;
+        machine.setOutboundActions(mixedOutboundActions());
+        const CommandResult read = awaitTask(QProcessCommandRunner().runPowerShell(
+            "Get-NetFirewallProfile | ForEach-Object { \"{0}={1}\" -f $_.Name, $_.DefaultOutboundAction }"));
+        QCOMPARE(read.stdOut, QStringLiteral("Domain=Block\r\nPrivate=Allow\r\nPublic=NotConfigured\r\n"));
+        QVERIFY(machine.commandLines().constLast().startsWith("powershell Get-NetFirewallProfile"));
+        const CommandResult garbled = run("powershell", {"-NoProfile", "-EncodedCommand", "not base64!"});
+        QCOMPARE(garbled.exitCode, 1);
+        QVERIFY(garbled.stdErr.contains("-EncodedCommand is not valid"));
     }
 
     void unknownCommandLinesFailLoudly_data() {

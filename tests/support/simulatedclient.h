@@ -25,6 +25,7 @@ struct SimulatedClient {
         machine.setRegistryValue(TunScripts::registryKey, QStringLiteral("RoutesModified"), QStringLiteral("DWORD"), 0);
         machine.setRegistryValue(TunScripts::registryKey, QStringLiteral("ServerIP"), QStringLiteral("String"), QString());
         machine.setRegistryValue(TunScripts::registryKey, QStringLiteral("KillSwitchActive"), QStringLiteral("DWORD"), 0);
+        machine.setRegistryValue(TunScripts::registryKey, QStringLiteral("OriginalDns"), QStringLiteral("String"), QString());
         ClientFolders::placeStandinComponents(folders);
         Platform::setFolders(&folders);
         Clock::setCurrent(&clock);
@@ -35,4 +36,19 @@ struct SimulatedClient {
     }
     SimulatedClient(const SimulatedClient &) = delete;
     SimulatedClient &operator=(const SimulatedClient &) = delete;
+};
+
+// The client's side of a crash test, in a process of its own: its folders under the test's
+// root and a manual clock, installed for the process's lifetime. The test kills it hard.
+struct ChildClient {
+    FixedFolders folders;
+    ManualClock clock;
+
+    explicit ChildClient(const QString &root) : folders(root) {
+        Logger::instance().setConsoleEnabled(false);
+        Platform::setFolders(&folders);
+        Clock::setCurrent(&clock);
+    }
+    ChildClient(const ChildClient &) = delete;
+    ChildClient &operator=(const ChildClient &) = delete;
 };

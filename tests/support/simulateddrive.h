@@ -48,6 +48,7 @@ inline bool runWhileIdle(ManualClock &clock, QCoro::Task<> task, int pendingBesi
 inline QJsonObject comparableMachine(QJsonObject state) {
     state.remove("log");
     state.remove("held");
+    state.remove("held_pids");
     if (state.value("processes").toArray().isEmpty())
         state.remove("processes");
     return state;

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QJsonDocument>
+#include <csignal>
 
 namespace {
 void restore(const char *name, const QByteArray &previous) {
@@ -181,9 +182,22 @@ QStringList SimulatedMachine::commandLines() const {
     QStringList lines;
     for (const QJsonValue &entry : state().value("log").toArray()) {
         QStringList parts{entry.toObject().value("tool").toString()};
-        for (const QJsonValue &arg : entry.toObject().value("args").toArray())
-            parts << arg.toString();
+        if (entry.toObject().contains("script"))
+            parts << entry.toObject().value("script").toString();
+        else
+            for (const QJsonValue &arg : entry.toObject().value("args").toArray())
+                parts << arg.toString();
         lines << parts.join(QLatin1Char(' '));
     }
     return lines;
+}
+
+void SimulatedMachine::endHeldCommands() {
+    for (const QJsonValue &pid : state().value("held_pids").toArray())
+        ::kill(pid_t(pid.toInteger()), SIGKILL);
+    update([](QJsonObject &state) {
+        state.remove("held_pids");
+        state.remove("held");
+        state.remove("holds");
+    });
 }

@@ -42,7 +42,8 @@ public:
     void setRegistryValue(const QString &key, const QString &name, const QString &type, const QJsonValue &value);
     void setAdmin(bool admin);
     // Failure switches of winsim (machine.h): "route add" of destination/mask fails; a command
-    // line starting with line waits until release() of the same line.
+    // line starting with line ("powershell <script>" for a script) waits until release() of
+    // the same line.
     void failRouteAdd(const QString &destination, const QString &mask);
     void hold(const QString &line);
     void release(const QString &line);
@@ -56,8 +57,10 @@ public:
     QJsonObject outboundActions() const; // as setOutboundActions takes them
     QList<QJsonObject> adaptersStartingWith(const QString &prefix) const;
     std::optional<QJsonObject> registryValue(const QString &key, const QString &name) const;
-    // Every command line the tools answered, as "tool arg1 arg2 ...".
+    // Every command line the tools answered, as "tool arg1 arg2 ..." ("powershell <script>").
     QStringList commandLines() const;
+    // Ends the commands waiting on a hold, as if they had never started, and drops the holds.
+    void endHeldCommands();
     // The command lines waiting on a hold now or earlier, in the order they were held.
     QStringList heldLines() const;
 

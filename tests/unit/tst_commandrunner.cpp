@@ -2,7 +2,9 @@
 #include "platform/qprocesscommandrunner.h"
 #include "support/testing.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <csignal>
 #include <QTemporaryDir>
 
 class CommandRunnerTest : public QObject {
@@ -33,21 +35,31 @@ private slots:
         QCOMPARE(result.stdErr, QStringLiteral("err:2\n"));
     }
 
-    // No shell between the client and the tool: quotes, blanks and shell syntax arrive as
-    // they were given, one argument each.
-    void argumentsReachTheToolUntouched() {
+    // No shell between the client and the tool: blanks and shell syntax arrive as they were
+    // given, one argument each; netsh's name="Wi-Fi" arrives as Windows' netsh receives it.
+    void argumentsReachTheToolAsWindowsWouldPassThem() {
         const QStringList args{"0", "name=\"Wi-Fi\"", "a b", "x & del *", "$(id)", "`id`", "'q'", ""};
         const CommandResult result = awaitTask(runner.run("netsh", args));
         QCOMPARE(result.exitCode, 0);
         QStringList expected;
         for (const QString &arg : args)
-            expected << "[" + arg + "]";
+            expected << "[" + QString(arg).replace("name=\"Wi-Fi\"", "name=Wi-Fi") + "]";
         QCOMPARE(result.stdOut, expected.join('\n') + '\n');
     }
 
-    void powerShellGetsNoProfileAndTheScriptAsOneArgument() {
-        const CommandResult result = awaitTask(runner.runPowerShell("$a = 1\nWrite-Output $a"));
-        QCOMPARE(result.stdOut, QStringLiteral("-NoProfile|-Command|$a = 1\nWrite-Output $a|"));
+    void aNetshArgumentWithAStrayQuoteIsNeverRun() {
+        QVERIFY_THROWS_EXCEPTION(AppError, awaitTask(runner.run("netsh", {"0", "name=\"Wi\"Fi\""})));
+        QVERIFY_THROWS_EXCEPTION(AppError, awaitTask(runner.run("netsh", {"0", "name=Wi\" addr=9.9.9.9"})));
+    }
+
+    void powerShellGetsNoProfileAndTheScriptEncoded() {
+        const QString script = QStringLiteral("$a = \"x y\"\nWrite-Output $a");
+        const CommandResult result = awaitTask(runner.runPowerShell(script));
+        const QStringList received = result.stdOut.split('|');
+        QCOMPARE(received.size(), 4);
+        QCOMPARE(received.mid(0, 2), (QStringList{"-NoProfile", "-EncodedCommand"}));
+        const QByteArray utf16 = QByteArray::fromBase64(received[2].toLatin1());
+        QCOMPARE(QString(reinterpret_cast<const QChar *>(utf16.constData()), utf16.size() / 2), script);
     }
 
     void aToolThatCannotStartRaises() {
@@ -101,6 +113,19 @@ private slots:
         QTRY_COMPARE(finished.size(), 1);
         QVERIFY(!process->isRunning());
         QCOMPARE(finished.first().first().toInt(), -1);
+    }
+
+    // Dropping the handle ends the process; the handle's end does not wait for the exit.
+    void droppingARunningProcessEndsItWithoutWaiting() {
+        writeTool("lingers", "exec sleep 60\n");
+        std::unique_ptr<RunningProcess> process = awaitTask(runner.start(tools.filePath("lingers"), {}));
+        const qint64 pid = process->processId();
+        QVERIFY(pid > 0 && ::kill(pid_t(pid), 0) == 0);
+        QElapsedTimer dropping;
+        dropping.start();
+        process.reset();
+        QVERIFY(dropping.elapsed() < 500);
+        QTRY_VERIFY(::kill(pid_t(pid), 0) != 0);
     }
 
     void longLivedProcessReportsItsExitCode() {

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
@@ -55,9 +56,10 @@ class TestWindowsKillSwitch : public QObject {
 
     QStringList policySets() const {
         QStringList sets;
-        for (const QString &line : _runner->lines())
-            if (line.contains(QLatin1String("Set-NetFirewallProfile")))
-                sets << line.mid(line.indexOf(QLatin1String("Set-NetFirewallProfile")));
+        for (const auto &call : _runner->calls())
+            if (!call.arguments.contains(QStringLiteral("-WindowStyle")) && // the watchdog's own script
+                call.line().contains(QLatin1String("Set-NetFirewallProfile")))
+                sets << call.line().mid(call.line().indexOf(QLatin1String("Set-NetFirewallProfile")));
         return sets;
     }
 
@@ -121,9 +123,28 @@ private slots:
         QCOMPARE(document.value("originalOutbound").toObject(),
                  (QJsonObject{{"Domain", "Block"}, {"Private", "Allow"}, {"Public", "NotConfigured"}}));
         QCOMPARE(document.value("timestamp").toString(), QStringLiteral("2026-01-01T12:00:00.000"));
-        const auto detached = runner().calls().last();
-        QCOMPARE(detached.tool, QStringLiteral("powershell"));
-        QCOMPARE(detached.arguments, KillSwitchWatchdog::arguments(31337, KillSwitchState::path()));
+        // The watchdog is watching before the first rule is added.
+        const QList<FakeCommandRunner::Call> &calls = runner().calls();
+        const auto detached = std::find_if(calls.begin(), calls.end(), [](const FakeCommandRunner::Call &call) {
+            return call.arguments.contains(QStringLiteral("-WindowStyle"));
+        });
+        QVERIFY(detached != calls.end());
+        QCOMPARE(detached->tool, QStringLiteral("powershell"));
+        QCOMPARE(detached->arguments, KillSwitchWatchdog::arguments(31337, KillSwitchState::path()));
+        QVERIFY(runner().lines().indexOf(QRegularExpression(QStringLiteral("^netsh advfirewall firewall add rule.*"))) >
+                int(detached - calls.begin()));
+    }
+
+    void aStateFileThatCannotBeWrittenEndsTheEnableBeforeAnyBlock() {
+        givenPolicy(QStringLiteral("Domain=Allow\r\nPrivate=Allow\r\nPublic=Allow\r\n"));
+        QVERIFY(QDir().mkpath(KillSwitchState::path())); // a folder where the file belongs
+        WindowsKillSwitch killSwitch;
+        QVERIFY(enableFailure(killSwitch, kServer, vmessLink(8443)).startsWith(QStringLiteral("Cannot write kill switch state")));
+        QCOMPARE(runner().count(QStringLiteral("add rule")), 0);
+        QCOMPARE(runner().count(QStringLiteral("-WindowStyle Hidden")), 0);
+        QVERIFY(!policySets().join(QLatin1Char('\n')).contains(QLatin1String("Block")));
+        QVERIFY(!killSwitch.isActive());
+        QVERIFY(QDir().rmdir(KillSwitchState::path()));
     }
 
     void thePortComesFromTheShareLinkOnlyAsAValidInteger_data() {
@@ -153,11 +174,14 @@ private slots:
         QTest::addColumn<QString>("reachability");
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("commands");
-        QTest::newRow("no server") << std::optional<QString>() << true << "True" << "No server selected for Windows kill switch" << 0;
+        // The administrator check comes first; a host name never reaches a command.
+        QTest::newRow("no server") << std::optional<QString>() << true << "True" << "No server selected for Windows kill switch" << 1;
         QTest::newRow("host name") << std::optional<QString>("vpn.example.com") << true << "True"
-                                   << "Cannot reach VPN server at vpn.example.com:8443" << 0;
+                                   << "Cannot reach VPN server at vpn.example.com:8443" << 1;
         QTest::newRow("not administrator") << std::optional<QString>(kServer) << false << "True"
                                            << "Administrator privileges required for Windows kill switch. Please run the app as Administrator." << 1;
+        QTest::newRow("not administrator, no server") << std::optional<QString>() << false << "True"
+                                                      << "Administrator privileges required for Windows kill switch. Please run the app as Administrator." << 1;
         QTest::newRow("unreachable") << std::optional<QString>(kServer) << true << "False"
                                      << "Cannot reach VPN server at 203.0.113.10:8443" << 2;
     }
@@ -174,6 +198,9 @@ private slots:
         WindowsKillSwitch killSwitch;
         QCOMPARE(enableFailure(killSwitch, ip, vmessLink(8443)), message);
         QCOMPARE(runner().calls().size(), commands);
+        QCOMPARE(runner().lines().first(), QStringLiteral("net session"));
+        for (const QString &line : runner().lines())
+            QVERIFY2(!line.contains(QLatin1String("vpn.example.com")), qPrintable(line));
         QVERIFY(!killSwitch.isActive());
         QCOMPARE(killSwitch.status(), QStringLiteral("Windows kill switch failed: Exception: ") + message);
         QVERIFY(!KillSwitchState::exists());
@@ -279,12 +306,24 @@ private slots:
         QCOMPARE(FirewallPolicy::parse(QStringLiteral("garbage")), OutboundPolicy{});
     }
 
-    void panicCleanupWithoutStateTurnsBlockToAllow() {
+    void panicCleanupWithoutStateLeavesTheUsersProfiles() {
         givenPolicy(QStringLiteral("Domain=Block\r\nPrivate=NotConfigured\r\nPublic=Allow\r\n"));
         WindowsKillSwitch killSwitch;
         awaitTask(killSwitch.panicCleanup());
         QCOMPARE(runner().count(QStringLiteral("Get-NetFirewallRule -DisplayName 'HalvoVPN_*'")), 1);
+        QCOMPARE(policySets(), QStringList{});
+    }
+
+    void panicCleanupWithAnUnreadableStateTurnsBlockToAllow() {
+        QFile state(KillSwitchState::path());
+        QVERIFY(state.open(QIODevice::WriteOnly));
+        state.write("{ not json");
+        state.close();
+        givenPolicy(QStringLiteral("Domain=Block\r\nPrivate=NotConfigured\r\nPublic=Allow\r\n"));
+        WindowsKillSwitch killSwitch;
+        awaitTask(killSwitch.panicCleanup());
         QCOMPARE(policySets(), QStringList{"Set-NetFirewallProfile -Profile Domain -DefaultOutboundAction Allow"});
+        QVERIFY(!KillSwitchState::exists());
     }
 
     void panicCleanupRestoresFromTheStateFile() {
@@ -313,9 +352,7 @@ private slots:
         const QString script = KillSwitchWatchdog::script(4321, path);
         QVERIFY(script.startsWith(QStringLiteral("$PidToWatch = 4321\n$StatePath = 'C:/Users/o''neil/Documents/halvovpn_killswitch.json'\n")));
         const QStringList arguments = KillSwitchWatchdog::arguments(4321, path);
-        QCOMPARE(arguments.mid(0, 6), (QStringList{"-NoProfile", "-WindowStyle", "Hidden", "-ExecutionPolicy", "Bypass", "-EncodedCommand"}));
-        const QByteArray utf16 = QByteArray::fromBase64(arguments[6].toLatin1());
-        QCOMPARE(QString(reinterpret_cast<const QChar *>(utf16.constData()), utf16.size() / 2), script);
+        QCOMPARE(arguments, (QStringList{"-NoProfile", "-WindowStyle", "Hidden", "-ExecutionPolicy", "Bypass", "-Command", script}));
     }
 };
 

@@ -1,5 +1,6 @@
 #include "app/controllers/windowstuncontroller.h"
 #include "app/core/logger.h"
+#include "app/utils/tunroutes.h"
 #include "app/utils/tunscripts.h"
 #include "app/utils/v2rayconfighelper.h"
 #include "platform/knownfolders.h"
@@ -144,6 +145,10 @@ private slots:
     }
 
     void connectsAndDisconnectsWithTheExpectedCommands() {
+        // The user keeps two static servers on Wi-Fi and DHCP on Ethernet.
+        const QString dnsRead = TunScripts::dnsRead(TunRoutes::dnsInterfaces);
+        _runner->on(dnsRead, CommandResult{0, QStringLiteral("Wi-Fi=9.9.9.9,149.112.112.112\r\nEthernet=dhcp\r\n"), {}});
+        const QString dnsRecord = QStringLiteral("Wi-Fi=9.9.9.9,149.112.112.112|Ethernet=dhcp");
         auto tun = readyController();
         QSignalSpy statusChanges(tun.get(), &WindowsTunController::connectionStatusChanged);
         const qint64 startMs = _clock->now().toMSecsSinceEpoch();
@@ -174,12 +179,14 @@ private slots:
             QStringLiteral("net session"),
             binFile(QStringLiteral("sing-box.exe")) + QStringLiteral(" run -c ") + configPath,
             QStringLiteral("route print 0.0.0.0"),
+            // The record, with the DNS as it was, before the first change.
+            QStringLiteral("powershell -NoProfile -Command ") + dnsRead,
+            QStringLiteral("powershell -NoProfile -Command ") + TunScripts::registryWrite(1, kServerIp, dnsRecord),
             QStringLiteral("route add 203.0.113.10 mask 255.255.255.255 192.168.1.1"),
             QStringLiteral("route add 0.0.0.0 mask 128.0.0.0 172.19.0.1"),
             QStringLiteral("route add 128.0.0.0 mask 128.0.0.0 172.19.0.1"),
             dnsLine(QStringLiteral("Wi-Fi"), QStringLiteral("source=static addr=1.1.1.1")),
             dnsLine(QStringLiteral("Ethernet"), QStringLiteral("source=static addr=1.1.1.1")),
-            QStringLiteral("powershell -NoProfile -Command ") + TunScripts::registryWrite(1, kServerIp),
         };
         QCOMPARE(runLines(), connectLines);
         QVERIFY(_runner->started.last()->isRunning());
@@ -192,7 +199,8 @@ private slots:
                                  QStringLiteral("route delete 0.0.0.0 mask 128.0.0.0"),
                                  QStringLiteral("route delete 128.0.0.0 mask 128.0.0.0"),
                                  QStringLiteral("route delete 203.0.113.10"),
-                                 dnsLine(QStringLiteral("Wi-Fi"), QStringLiteral("source=dhcp")),
+                                 dnsLine(QStringLiteral("Wi-Fi"), QStringLiteral("source=static addr=9.9.9.9")),
+                                 QStringLiteral("netsh interface ip add dns name=\"Wi-Fi\" addr=149.112.112.112 index=2"),
                                  dnsLine(QStringLiteral("Ethernet"), QStringLiteral("source=dhcp")),
                                  QStringLiteral("powershell -NoProfile -Command ") + TunScripts::registryWrite(0, QString()),
                              }));
@@ -350,7 +358,7 @@ private slots:
                                     dnsLine(QStringLiteral("Wi-Fi"), QStringLiteral("source=dhcp")),
                                     dnsLine(QStringLiteral("Ethernet"), QStringLiteral("source=dhcp"))})
             QVERIFY2(_runner->count(undo) == 1, qPrintable(undo));
-        QCOMPARE(registryWrites(), QStringList{QStringLiteral("0/")});
+        QCOMPARE(registryWrites(), (QStringList{QStringLiteral("1/") + kServerIp, QStringLiteral("0/")}));
         QCOMPARE(tun->connectionStatus(), TunConnectionStatus::Disconnected);
         QVERIFY(!tun->routesModified());
     }
@@ -385,7 +393,9 @@ private slots:
         QCOMPARE(_runner->count(QStringLiteral("route add")), routesWereAdded ? 3 : 0);
         QCOMPARE(_runner->count(QStringLiteral("route delete 0.0.0.0 mask 128.0.0.0")), routesWereAdded ? 1 : 0);
         QCOMPARE(_runner->count(QStringLiteral("taskkill /f /im sing-box.exe")), 1);
-        QCOMPARE(registryWrites(), QStringList{QStringLiteral("0/")});
+        // The record went in before the first route; the undo clears it.
+        QCOMPARE(registryWrites(), routesWereAdded ? (QStringList{QStringLiteral("1/") + kServerIp, QStringLiteral("0/")})
+                                                   : QStringList{QStringLiteral("0/")});
         QVERIFY(!_runner->started.last() || !_runner->started.last()->isRunning());
         QVERIFY(!tempHasConfigFiles());
         QCOMPARE(tun->connectionStatus(), TunConnectionStatus::Disconnected);
@@ -461,20 +471,53 @@ private slots:
         QCOMPARE(registryWrites(), QStringList{QStringLiteral("0/")});
     }
 
+    // The recorded DNS enters netsh only as a known interface and dotted IPv4 servers.
+    void theRecordedDnsIsTakenOnlyWhenSound_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("record"); // what is kept, in the record's own form
+        QTest::newRow("lines") << "Wi-Fi=9.9.9.9,149.112.112.112\r\nEthernet=dhcp\r\n" << "Wi-Fi=9.9.9.9,149.112.112.112|Ethernet=dhcp";
+        QTest::newRow("record") << "Ethernet=8.8.8.8|Wi-Fi=DHCP" << "Ethernet=8.8.8.8|Wi-Fi=dhcp";
+        QTest::newRow("unknown interface") << "Evil=1.1.1.1|Wi-Fi=9.9.9.9" << "Wi-Fi=9.9.9.9";
+        QTest::newRow("not an address") << "Wi-Fi=9.9.9.9 source=dhcp|Ethernet=dns.example" << "";
+        QTest::newRow("quote") << "Wi-Fi=9.9.9.9\"|Ethernet=dhcp" << "Ethernet=dhcp";
+        QTest::newRow("empty list") << "Wi-Fi=|Ethernet=," << "";
+        QTest::newRow("twice") << "Wi-Fi=9.9.9.9|Wi-Fi=dhcp" << "Wi-Fi=9.9.9.9";
+        QTest::newRow("nothing") << "" << "";
+    }
+    void theRecordedDnsIsTakenOnlyWhenSound() {
+        QFETCH(QString, text);
+        QFETCH(QString, record);
+        QCOMPARE(TunRoutes::dnsRecord(TunRoutes::parseDns(text)), record);
+        QVERIFY(TunScripts::registryWrite(1, kServerIp, text).contains(QStringLiteral("-Name 'OriginalDns' -Value '%1'").arg(record)));
+    }
+
+    void anInterfaceNameWithAQuoteIsRefused() {
+        QVERIFY_THROWS_EXCEPTION(AppError, TunRoutes::dnsDhcp(QStringLiteral("Wi\"Fi")));
+        QVERIFY_THROWS_EXCEPTION(AppError, TunRoutes::dnsStatic(QStringLiteral("x\" addr=9.9.9.9"), QStringLiteral("1.1.1.1")));
+    }
+
     void startUpCheckUndoesWhatTheRecordNames_data() {
         QTest::addColumn<QString>("output");
         QTest::addColumn<bool>("cleaned");
         QTest::addColumn<QString>("hostRoute");
-        QTest::newRow("routes and kill switch") << "CLEANUP_NEEDED\r\n203.0.113.10\r\nFIREWALL_CLEANUP_NEEDED\r\n" << true << "203.0.113.10";
-        QTest::newRow("routes, no server address") << "CLEANUP_NEEDED\r\n\r\nFIREWALL_CLEANUP_NEEDED\r\n" << true << "";
-        QTest::newRow("kill switch only") << "FIREWALL_CLEANUP_NEEDED\r\n" << true << "";
-        QTest::newRow("server address not an address") << "CLEANUP_NEEDED\r\n1.2.3.4 & calc\r\n" << true << "";
-        QTest::newRow("clean record") << "" << false << "";
+        QTest::addColumn<QString>("wifiDns");
+        const QString dhcp = QStringLiteral("source=dhcp");
+        QTest::newRow("routes and kill switch") << "CLEANUP_NEEDED\r\n203.0.113.10\r\nFIREWALL_CLEANUP_NEEDED\r\nOriginalDns=\r\n"
+                                                << true << "203.0.113.10" << dhcp;
+        QTest::newRow("routes, no server address") << "CLEANUP_NEEDED\r\n\r\nFIREWALL_CLEANUP_NEEDED\r\n" << true << "" << dhcp;
+        QTest::newRow("kill switch only") << "FIREWALL_CLEANUP_NEEDED\r\n" << true << "" << dhcp;
+        QTest::newRow("kill switch only, the user's static DNS")
+            << "FIREWALL_CLEANUP_NEEDED\r\nOriginalDns=Wi-Fi=9.9.9.9|Ethernet=dhcp\r\n" << true << "" << "source=static addr=9.9.9.9";
+        QTest::newRow("recorded DNS not an address") << "FIREWALL_CLEANUP_NEEDED\r\nOriginalDns=Wi-Fi=9.9.9.9 & calc\r\n"
+                                                     << true << "" << dhcp;
+        QTest::newRow("server address not an address") << "CLEANUP_NEEDED\r\n1.2.3.4 & calc\r\n" << true << "" << dhcp;
+        QTest::newRow("clean record") << "" << false << "" << dhcp;
     }
     void startUpCheckUndoesWhatTheRecordNames() {
         QFETCH(QString, output);
         QFETCH(bool, cleaned);
         QFETCH(QString, hostRoute);
+        QFETCH(QString, wifiDns);
         _runner->on(TunScripts::startupCheck(), CommandResult{0, output, {}});
         QFile stale(_folders->tempDir() + QStringLiteral("/halvovpn_tun_1.json"));
         QVERIFY(stale.open(QIODevice::WriteOnly));
@@ -492,7 +535,7 @@ private slots:
             expected << QStringLiteral("route delete 0.0.0.0 mask 128.0.0.0") << QStringLiteral("route delete 128.0.0.0 mask 128.0.0.0");
             if (!hostRoute.isEmpty())
                 expected << QStringLiteral("route delete ") + hostRoute;
-            expected << dnsLine(QStringLiteral("Wi-Fi"), QStringLiteral("source=dhcp"))
+            expected << dnsLine(QStringLiteral("Wi-Fi"), wifiDns)
                      << dnsLine(QStringLiteral("Ethernet"), QStringLiteral("source=dhcp"))
                      << QStringLiteral("powershell -NoProfile -Command ") + TunScripts::registryWrite(0, QString());
         }

@@ -115,18 +115,18 @@ QCoro::Task<> WindowsKillSwitch::enable(std::optional<QString> serverIp, QString
     std::exception_ptr refused;
     QString refusal;
     try {
-        // Checked before any command runs: a value from the backend enters a command line
-        // only as a dotted IPv4 address.
+        // Rights first: without them nothing else can matter to the user.
+        if (!co_await isRunningAsAdmin())
+            throw AppError(QStringLiteral(
+                "Administrator privileges required for Windows kill switch. Please run the app as Administrator."));
         if (!serverIp)
             throw AppError(QStringLiteral("No server selected for Windows kill switch"));
         address = *serverIp;
         port = serverPort(selectedConfig);
         const QString unreachable = QStringLiteral("Cannot reach VPN server at %1:%2").arg(address).arg(port);
+        // A value from the backend enters a command line only as a dotted IPv4 address.
         if (!Validators::isDottedIpv4(address))
             throw AppError(unreachable);
-        if (!co_await isRunningAsAdmin())
-            throw AppError(QStringLiteral(
-                "Administrator privileges required for Windows kill switch. Please run the app as Administrator."));
         if (!co_await testConnectivity(address, port))
             throw AppError(unreachable);
     } catch (const std::exception &error) {
@@ -162,13 +162,18 @@ QCoro::Task<> WindowsKillSwitch::applyBlock(QString address, int port) {
         }
         if (!self)
             co_return;
+        // The state file and its watchdog come before any rule or block, so that a block is
+        // never in force without them. Without the file a later start could not tell the
+        // client's block from the user's own, so a file that cannot be written ends the enable.
+        KillSwitchState::write(_originalPolicy, _watchedPid);
+        logLine(QStringLiteral("💾 [HALVOVPN] Windows kill switch state saved: ") + KillSwitchState::path());
+        KillSwitchWatchdog::start(_watchedPid);
         co_await setupRules(address, port);
         co_await FirewallPolicy::setAll(QStringLiteral("Block"));
         if (!self)
             co_return;
         setActive(true);
         setStatus(kActiveStatus);
-        KillSwitchWatchdog::start(_originalPolicy, _watchedPid);
         logLine(QStringLiteral("✅ [HALVOVPN] Windows kill switch enabled"));
     } catch (const std::exception &error) {
         failed = std::current_exception();
@@ -295,6 +300,12 @@ QCoro::Task<> WindowsKillSwitch::disable() {
 
 QCoro::Task<> WindowsKillSwitch::panicCleanup() {
     QPointer self(this);
+    co_await recoverAtStartup();
+    if (self)
+        setActive(false);
+}
+
+QCoro::Task<> WindowsKillSwitch::recoverAtStartup() {
     try {
         co_await removeAllPrefixedRules();
         const KillSwitchState::Saved saved = KillSwitchState::read();
@@ -302,7 +313,13 @@ QCoro::Task<> WindowsKillSwitch::panicCleanup() {
             logLine(QStringLiteral("🧯 [HALVOVPN] Kill switch state found, restoring the saved policy..."));
             co_await FirewallPolicy::restore(saved.originalOutbound);
             removeStateFile();
+        } else if (saved.presence == KillSwitchState::Presence::absent) {
+            // Every block of the client is preceded by its state file: a Block without one is
+            // the user's own.
+            logLine(QStringLiteral("ℹ️ [HALVOVPN] No kill switch state found, firewall profiles left as they are"));
         } else {
+            // A state file that cannot be read: a block of the client may be in force and
+            // the saved actions are lost, so every Block profile is opened.
             logLine(QStringLiteral("🔍 [HALVOVPN] No stored policy found, reading current policy for recovery..."));
             const OutboundPolicy current = co_await FirewallPolicy::read();
             for (const auto &[name, action] : current) {
@@ -313,11 +330,8 @@ QCoro::Task<> WindowsKillSwitch::panicCleanup() {
                 co_await FirewallPolicy::set(one, QStringLiteral("Allow"));
                 logLine(QStringLiteral("🔓 [HALVOVPN] Restored Windows %1 from Block to Allow (safety default)").arg(name));
             }
-            if (saved.presence == KillSwitchState::Presence::corrupt)
-                removeStateFile();
+            removeStateFile();
         }
-        if (self)
-            setActive(false);
     } catch (const std::exception &error) {
         logLine(QStringLiteral("❌ [HALVOVPN] Windows panic cleanup error: ") + errorText(error));
     }

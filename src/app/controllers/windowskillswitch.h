@@ -38,8 +38,12 @@ public:
     // Removes the rules, restores the saved policy and deletes the state file. Never fails;
     // a lift that fails part way leaves isActive set so a later lift tries again.
     QCoro::Task<> disable();
-    // First step of every start: undoes what an earlier run may have left in force.
+    // The controller's start: recoverAtStartup, then nothing is in force.
     QCoro::Task<> panicCleanup();
+    // Start-up, before anything else and whatever else fails: removes the client's rules
+    // and, when a state file says a block was left in force, puts back the saved actions.
+    // Without a state file the profiles are the user's and stay as they are. Never fails.
+    static QCoro::Task<> recoverAtStartup();
     // The controller's close while the block is in force: rules gone, every profile Allow;
     // the state file stays so the watchdog still restores the saved actions.
     QCoro::Task<> emergencyCleanup();

@@ -110,12 +110,12 @@ QCoro::Task<> cleanupOrphanedFirewallRules() {
 }
 
 // What close leaves to do once the controller is gone: it needs nothing of the controller.
-QCoro::Task<> closeDown(bool routesModified, std::optional<QString> serverIp) {
+QCoro::Task<> closeDown(bool routesModified, std::optional<QString> serverIp, DnsSettings originalDns) {
     co_await killAllSingBox();
     co_await cleanupOrphanedFirewallRules();
     if (routesModified) {
         try {
-            co_await TunRoutes::restore(serverIp);
+            co_await TunRoutes::restore(serverIp, originalDns);
         } catch (const std::exception &error) {
             logLine(QStringLiteral("❌ [TUN] Error restoring routes: %1").arg(errorText(error)));
         }
@@ -229,9 +229,8 @@ QCoro::Task<bool> WindowsTunController::executeConnection(std::shared_ptr<Attemp
         checkpoint();
 
         _serverIp = routedIp;
+        // Writes the registry record before the first route or DNS change.
         co_await setupWindowsRoutes(attempt);
-        checkpoint();
-        co_await TunRoutes::writeRegistry(1, _serverIp.value_or(QString()));
         checkpoint();
 
         setConnectionStatus(TunConnectionStatus::Connected);
@@ -389,6 +388,14 @@ QCoro::Task<> WindowsTunController::setupWindowsRoutes(std::shared_ptr<Attempt> 
         logLine(QStringLiteral("❌ [TUN] Could not determine original gateway"));
         throw AppError(QStringLiteral("Could not determine original gateway"));
     }
+    // The record comes first, with the DNS the user had, so that a start after a hard kill
+    // at any later step knows what to undo and what to put back.
+    _originalDns = co_await TunRoutes::readDns();
+    if (!self || attempt->cancelled)
+        throw AttemptCancelled{};
+    co_await TunRoutes::writeRegistry(1, _serverIp.value_or(QString()), _originalDns);
+    if (!self || attempt->cancelled)
+        throw AttemptCancelled{};
     // From here on a rollback must delete whatever of these commands took effect.
     _routesModified = true;
 
@@ -443,11 +450,12 @@ QCoro::Task<> WindowsTunController::restoreWindowsRoutes() {
         co_return;
     QPointer self(this);
     try {
-        co_await TunRoutes::restore(_serverIp);
+        co_await TunRoutes::restore(_serverIp, _originalDns);
         if (!self)
             co_return;
         _routesModified = false;
         _serverIp.reset();
+        _originalDns.clear();
         logLine(QStringLiteral("✅ [TUN] Routes and DNS restored"));
     } catch (const std::exception &error) {
         logLine(QStringLiteral("❌ [TUN] Error restoring routes: %1").arg(errorText(error)));
@@ -499,7 +507,9 @@ QCoro::Task<> WindowsTunController::takeDown() {
         co_await restoreWindowsRoutes();
         if (!self)
             co_return;
-        co_await TunRoutes::writeRegistry(0, QString());
+        // A restore that could not run keeps the record, so the next start undoes the rest.
+        if (!_routesModified)
+            co_await TunRoutes::writeRegistry(0, QString());
         if (!self)
             co_return;
         deleteConfigFile();
@@ -551,7 +561,7 @@ QCoro::Task<bool> WindowsTunController::checkAndCleanupOrphanedRoutes() {
         if (lines.size() >= 2 && Validators::isDottedIpv4(lines.at(1).trimmed()))
             _serverIp = lines.at(1).trimmed();
         logLine(QStringLiteral("🧹 [TUN] Found orphaned routes from previous crash - cleaning up..."));
-        co_await TunRoutes::restore(_serverIp);
+        co_await TunRoutes::restore(_serverIp, TunRoutes::parseDns(TunScripts::recordedDns(output)));
         if (!self)
             co_return false;
         _routesModified = false;
@@ -572,9 +582,10 @@ void WindowsTunController::onClose() {
     stopSingBox();
     deleteConfigFile();
     // The rest runs on after this object is gone.
-    spawn(closeDown(_routesModified, _serverIp), QStringLiteral("[TUN] Close"));
+    spawn(closeDown(_routesModified, _serverIp, _originalDns), QStringLiteral("[TUN] Close"));
     _routesModified = false;
     _serverIp.reset();
+    _originalDns.clear();
     setConnectionStatus(TunConnectionStatus::Disconnected);
     setInterfaceName(QString());
     setServerName(QString());

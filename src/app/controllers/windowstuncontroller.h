@@ -3,6 +3,7 @@
 #include "app/core/registrable.h"
 #include "app/models/tunconnectionstatus.h"
 #include "app/services/wintunservice.h"
+#include "app/utils/tunroutes.h"
 #include "platform/commandrunner.h"
 
 #include <QPointer>
@@ -47,6 +48,7 @@ public:
     std::optional<QString> originalGateway() const { return _originalGateway; }
     bool routesModified() const { return _routesModified; }
     std::optional<QString> serverIp() const { return _serverIp; }
+    const DnsSettings &originalDns() const { return _originalDns; }
     std::optional<QString> configPath() const { return _configPath; }
 
     static QString singBoxPath();
@@ -98,6 +100,7 @@ private:
     std::optional<QString> _originalGateway;
     bool _routesModified = false;
     std::optional<QString> _serverIp;
+    DnsSettings _originalDns; // the interfaces' DNS before this run's change
     std::unique_ptr<RunningProcess> _singBoxProcess;
     std::optional<QString> _configPath;
     std::shared_ptr<Attempt> _attempt; // the latest connection attempt

@@ -8,6 +8,7 @@
 #include "app/controllers/servercontroller.h"
 #include "app/controllers/vpncontroller.h"
 #include "app/controllers/windowsdesktopcontroller.h"
+#include "app/controllers/windowskillswitch.h"
 #include "app/controllers/windowstuncontroller.h"
 #include "app/services/adminservice.h"
 #include "app/services/apiservice.h"
@@ -49,6 +50,9 @@ QCoro::Task<bool> AppStartup::run() {
     // The UI toolkit is bound: main created the application object before this runs.
     logLine(QStringLiteral("🔧 [MAIN] Checking for network changes left by an earlier run..."));
     co_await WindowsNetworkCleanup::cleanupOrphanedRoutes();
+    // A kill switch left in force is lifted here, before and apart from the services: a
+    // preferences store that cannot open must not leave the machine without its network.
+    co_await WindowsKillSwitch::recoverAtStartup();
     co_await _initializeWindowsDesktop();
     co_await _extractWindowsAssets();
     registerService<WindowsTunController>([] { return new WindowsTunController; },

@@ -45,28 +45,16 @@ QString KillSwitchWatchdog::script(qint64 pidToWatch, const QString &statePath) 
     return lines.join(QLatin1Char('\n'));
 }
 
-QString KillSwitchWatchdog::encode(const QString &script) {
-    QByteArray utf16;
-    utf16.reserve(script.size() * 2);
-    for (QChar c : script) {
-        utf16.append(char(c.unicode() & 0xff));
-        utf16.append(char(c.unicode() >> 8));
-    }
-    return QString::fromLatin1(utf16.toBase64());
-}
-
 QStringList KillSwitchWatchdog::arguments(qint64 pidToWatch, const QString &statePath) {
     QStringList args;
     args << QStringLiteral("-NoProfile") << QStringLiteral("-WindowStyle") << QStringLiteral("Hidden")
-         << QStringLiteral("-ExecutionPolicy") << QStringLiteral("Bypass") << QStringLiteral("-EncodedCommand")
-         << encode(script(pidToWatch, statePath));
+         << QStringLiteral("-ExecutionPolicy") << QStringLiteral("Bypass") << QStringLiteral("-Command")
+         << script(pidToWatch, statePath);
     return args;
 }
 
-void KillSwitchWatchdog::start(const OutboundPolicy &originalOutbound, qint64 pidToWatch) {
+void KillSwitchWatchdog::start(qint64 pidToWatch) {
     try {
-        KillSwitchState::write(originalOutbound, pidToWatch);
-        logLine(QStringLiteral("💾 [HALVOVPN] Windows kill switch state saved: ") + KillSwitchState::path());
         if (!Platform::commands().startDetached(QStringLiteral("powershell"),
                                                 arguments(pidToWatch, KillSwitchState::path())))
             throw AppError(QStringLiteral("powershell could not be started"));

@@ -12,11 +12,11 @@ class KillSwitchWatchdog {
 public:
     // The script with the process id as an integer and the state path as a quoted literal.
     static QString script(qint64 pidToWatch, const QString &statePath);
-    // PowerShell's arguments: hidden, no profile, policy bypassed, the script encoded.
+    // PowerShell's arguments: hidden, no profile, policy bypassed, the script (which the
+    // runner passes encoded, as every script).
     static QStringList arguments(qint64 pidToWatch, const QString &statePath);
-    static QString encode(const QString &script); // Base64 of UTF-16LE, as -EncodedCommand takes it
 
-    // Writes the state file and starts the watchdog. Never fails: a problem is logged and
-    // the block stays in force without a watchdog.
-    static void start(const OutboundPolicy &originalOutbound, qint64 pidToWatch);
+    // Starts the watchdog over the state file written before. Never fails: a problem is
+    // logged, and the next start of the client restores from the state file.
+    static void start(qint64 pidToWatch);
 };

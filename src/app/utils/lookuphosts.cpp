@@ -1,5 +1,7 @@
 #include "lookuphosts.h"
 
+#include "platform/standinoverrides.h"
+
 #include <QtGlobal>
 
 namespace LookupHosts {
@@ -37,9 +39,10 @@ QString defaultUrl(Host host) {
 }
 
 QString url(Host host) {
-    QString value = qEnvironmentVariable(qPrintable(QStringLiteral("HALVOVPN_LOOKUP_") + key(host)));
+    const QByteArray name = (QStringLiteral("HALVOVPN_LOOKUP_") + key(host)).toLatin1();
+    QString value = QString::fromLocal8Bit(StandinOverrides::value(name.constData()));
     if (value.isEmpty()) {
-        const QString base = qEnvironmentVariable("HALVOVPN_LOOKUP_BASE");
+        const QString base = QString::fromLocal8Bit(StandinOverrides::value("HALVOVPN_LOOKUP_BASE"));
         value = base.isEmpty() ? defaultUrl(host) : base + QLatin1Char('/') + key(host).toLower();
     }
     while (value.endsWith(QLatin1Char('/')))

@@ -3,10 +3,10 @@
 #include <QString>
 
 // The addresses of the public services the client asks for its public address, its
-// location and country coordinates. Each is a setting: the default below, replaced by the
-// environment variable HALVOVPN_LOOKUP_<KEY> (a full base address), or, when
-// HALVOVPN_LOOKUP_BASE is set, by that base followed by "/" and the key in lower case.
-// The stand-ins use the base form to send every lookup to one local server.
+// location and country coordinates. Each is a setting: the default below. A build for the
+// stand-ins (StandinOverrides) also takes the environment variable HALVOVPN_LOOKUP_<KEY> (a
+// full base address), or, when HALVOVPN_LOOKUP_BASE is set, that base followed by "/" and
+// the key in lower case, to send every lookup to one local server; a shipped build does not.
 namespace LookupHosts {
 
 enum class Host {

@@ -2,6 +2,7 @@
 
 #include "app/core/apperror.h"
 #include "app/core/logger.h"
+#include "app/core/validators.h"
 #include "app/utils/tunscripts.h"
 #include "platform/commandrunner.h"
 #include "platform/platform.h"
@@ -10,8 +11,18 @@
 
 namespace {
 const QString kHalfMask = QStringLiteral("128.0.0.0");
+const QString kDhcp = QStringLiteral("dhcp");
+constexpr int kMostServers = 8;
 
-QString nameArgument(const QString &interfaceName) { return QStringLiteral("name=\"%1\"").arg(interfaceName); }
+QString nameArgument(const QString &interfaceName) {
+    if (interfaceName.contains(QLatin1Char('"')))
+        throw AppError(QStringLiteral("Interface name holds a double quote: %1").arg(interfaceName));
+    return QStringLiteral("name=\"%1\"").arg(interfaceName);
+}
+
+QStringList dnsCommand(const QString &verb, const QString &interfaceName) {
+    return {QStringLiteral("interface"), QStringLiteral("ip"), verb, QStringLiteral("dns"), nameArgument(interfaceName)};
+}
 } // namespace
 
 std::optional<QString> TunRoutes::parseGateway(const QString &routePrintOutput) {
@@ -35,16 +46,73 @@ QStringList TunRoutes::halfDefaultAdd(const QString &destination) {
 }
 
 QStringList TunRoutes::dnsStatic(const QString &interfaceName, const QString &resolver) {
-    return {QStringLiteral("interface"), QStringLiteral("ip"), QStringLiteral("set"), QStringLiteral("dns"),
-            nameArgument(interfaceName), QStringLiteral("source=static"), QStringLiteral("addr=") + resolver};
+    return dnsCommand(QStringLiteral("set"), interfaceName)
+           << QStringLiteral("source=static") << QStringLiteral("addr=") + resolver;
 }
 
 QStringList TunRoutes::dnsDhcp(const QString &interfaceName) {
-    return {QStringLiteral("interface"), QStringLiteral("ip"), QStringLiteral("set"), QStringLiteral("dns"),
-            nameArgument(interfaceName), QStringLiteral("source=dhcp")};
+    return dnsCommand(QStringLiteral("set"), interfaceName) << QStringLiteral("source=dhcp");
 }
 
-QCoro::Task<> TunRoutes::restore(std::optional<QString> serverIp) {
+QList<QStringList> TunRoutes::dnsRestore(const QString &interfaceName, const DnsSettings &saved) {
+    const auto found = std::find_if(saved.begin(), saved.end(),
+                                    [&](const InterfaceDns &entry) { return entry.interfaceName == interfaceName; });
+    if (found == saved.end() || found->servers.isEmpty())
+        return {dnsDhcp(interfaceName)};
+    QList<QStringList> commands{dnsStatic(interfaceName, found->servers.first())};
+    for (int i = 1; i < found->servers.size(); ++i)
+        commands << (dnsCommand(QStringLiteral("add"), interfaceName)
+                     << QStringLiteral("addr=") + found->servers.at(i) << QStringLiteral("index=%1").arg(i + 1));
+    return commands;
+}
+
+DnsSettings TunRoutes::parseDns(const QString &text) {
+    static const QRegularExpression separators(QStringLiteral("[\\n|]"));
+    DnsSettings settings;
+    for (const QString &raw : text.split(separators, Qt::SkipEmptyParts)) {
+        const QString entry = raw.trimmed();
+        const int eq = entry.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            continue;
+        InterfaceDns dns{entry.left(eq), {}};
+        const QString value = entry.mid(eq + 1).trimmed();
+        if (!dnsInterfaces.contains(dns.interfaceName) ||
+            std::any_of(settings.begin(), settings.end(),
+                        [&](const InterfaceDns &known) { return known.interfaceName == dns.interfaceName; }))
+            continue;
+        if (value.compare(kDhcp, Qt::CaseInsensitive) != 0) {
+            dns.servers = value.split(QLatin1Char(','), Qt::SkipEmptyParts);
+            for (QString &server : dns.servers)
+                server = server.trimmed();
+            if (dns.servers.isEmpty() || dns.servers.size() > kMostServers ||
+                !std::all_of(dns.servers.begin(), dns.servers.end(), Validators::isDottedIpv4))
+                continue;
+        }
+        settings << dns;
+    }
+    return settings;
+}
+
+QString TunRoutes::dnsRecord(const DnsSettings &settings) {
+    QStringList entries;
+    for (const InterfaceDns &dns : settings)
+        entries << dns.interfaceName + QLatin1Char('=') + (dns.servers.isEmpty() ? kDhcp : dns.servers.join(QLatin1Char(',')));
+    return entries.join(QLatin1Char('|'));
+}
+
+QCoro::Task<DnsSettings> TunRoutes::readDns() {
+    try {
+        const CommandResult result = co_await Platform::commands().runPowerShell(TunScripts::dnsRead(dnsInterfaces));
+        if (result.exitCode == 0)
+            co_return parseDns(result.stdOut);
+        logLine(QStringLiteral("⚠️ [TUN] Could not read the interfaces' DNS (exit code %1)").arg(result.exitCode));
+    } catch (const std::exception &error) {
+        logLine(QStringLiteral("⚠️ [TUN] Could not read the interfaces' DNS: %1").arg(errorText(error)));
+    }
+    co_return DnsSettings{};
+}
+
+QCoro::Task<> TunRoutes::restore(std::optional<QString> serverIp, DnsSettings savedDns) {
     CommandRunner &commands = Platform::commands();
     const QString route = QStringLiteral("route");
     for (const QString &destination : {QStringLiteral("0.0.0.0"), kHalfMask}) {
@@ -58,12 +126,14 @@ QCoro::Task<> TunRoutes::restore(std::optional<QString> serverIp) {
         co_await commands.run(route, arguments);
     }
     for (const QString &interfaceName : dnsInterfaces)
-        co_await commands.run(QStringLiteral("netsh"), dnsDhcp(interfaceName));
+        for (const QStringList &arguments : dnsRestore(interfaceName, savedDns))
+            co_await commands.run(QStringLiteral("netsh"), arguments);
 }
 
-QCoro::Task<> TunRoutes::writeRegistry(int routesModified, QString serverIp) {
+QCoro::Task<> TunRoutes::writeRegistry(int routesModified, QString serverIp, DnsSettings savedDns) {
     try {
-        co_await Platform::commands().runPowerShell(TunScripts::registryWrite(routesModified, serverIp));
+        co_await Platform::commands().runPowerShell(
+            TunScripts::registryWrite(routesModified, serverIp, dnsRecord(savedDns)));
     } catch (const std::exception &error) {
         logLine(QStringLiteral("❌ [TUN] Registry write failed: %1").arg(errorText(error)));
     }

@@ -3,6 +3,8 @@
 #include "app/core/apperror.h"
 #include "app/core/logger.h"
 #include "app/core/validators.h"
+#include "app/utils/tunroutes.h"
+#include "app/utils/tunscripts.h"
 #include "platform/commandrunner.h"
 #include "platform/platform.h"
 
@@ -16,12 +18,11 @@ const QStringList kLegacyRules = {
     QStringLiteral("HalvoVPN_Allow_Server"), QStringLiteral("HalvoVPN_Allow_Server_Wireless")};
 
 const QStringList kHalfDefaultRoutes = {QStringLiteral("0.0.0.0"), QStringLiteral("128.0.0.0")};
-const QStringList kDnsAdapters = {QStringLiteral("Wi-Fi"), QStringLiteral("Ethernet")};
 
 const QString kCleanupNeeded = QStringLiteral("CLEANUP_NEEDED");
 
-// Prints the marker, and on the next line the recorded server address, while the record
-// says routes were modified.
+// Prints the marker, on the next line the recorded server address and then the recorded
+// interface DNS, while the record says routes were modified.
 QString checkScript() {
     return QStringLiteral("$key = '%1'\n"
                           "if (Test-Path $key) {\n"
@@ -29,9 +30,10 @@ QString checkScript() {
                           "    if ($record.RoutesModified -eq 1) {\n"
                           "        Write-Output 'CLEANUP_NEEDED'\n"
                           "        Write-Output $record.ServerIP\n"
+                          "        Write-Output ('%2' + $record.OriginalDns)\n"
                           "    }\n"
                           "}")
-        .arg(WindowsNetworkCleanup::kRegistryKey);
+        .arg(WindowsNetworkCleanup::kRegistryKey, TunScripts::dnsTag);
 }
 
 // Only RoutesModified: ServerIP and KillSwitchActive are left for the tunnel's own check.
@@ -43,6 +45,7 @@ QString clearScript() {
 struct Check {
     bool needed = false;
     QString serverIp; // as recorded, not yet validated
+    DnsSettings dns;  // as recorded, validated
 };
 
 QCoro::Task<Check> checkForOrphanedRoutes() {
@@ -54,6 +57,7 @@ QCoro::Task<Check> checkForOrphanedRoutes() {
             check.needed = true;
             check.serverIp = lines.value(i + 1).trimmed();
         }
+    check.dns = TunRoutes::parseDns(TunScripts::recordedDns(result.stdOut));
     co_return check;
 }
 
@@ -70,7 +74,7 @@ QCoro::Task<bool> runStep(QString tool, QStringList arguments) {
 }
 
 // Each command is awaited in turn; one that cannot start does not keep the others from running.
-QCoro::Task<bool> restoreNetwork(QString serverIp) {
+QCoro::Task<bool> restoreNetwork(QString serverIp, DnsSettings dns) {
     bool allRan = true;
     for (const QString &rule : kLegacyRules) {
         QStringList args;
@@ -91,12 +95,10 @@ QCoro::Task<bool> restoreNetwork(QString serverIp) {
         logLine(QStringLiteral("⚠️ [CLEANUP] Recorded server address is not a dotted IPv4 address; "
                                "its host route is not deleted"));
     }
-    for (const QString &adapter : kDnsAdapters) {
-        QStringList args;
-        args << QStringLiteral("interface") << QStringLiteral("ip") << QStringLiteral("set") << QStringLiteral("dns")
-             << QStringLiteral("name=\"%1\"").arg(adapter) << QStringLiteral("source=dhcp");
-        allRan &= co_await runStep(QStringLiteral("netsh"), args);
-    }
+    // Each interface back to the DNS it had: its static servers, or DHCP.
+    for (const QString &adapter : TunRoutes::dnsInterfaces)
+        for (const QStringList &args : TunRoutes::dnsRestore(adapter, dns))
+            allRan &= co_await runStep(QStringLiteral("netsh"), args);
     co_return allRan;
 }
 
@@ -108,7 +110,7 @@ QCoro::Task<> WindowsNetworkCleanup::cleanupOrphanedRoutes() {
         if (!check.needed)
             co_return;
         logLine(QStringLiteral("🔧 [CLEANUP] Detected broken network from previous crash"));
-        if (!co_await restoreNetwork(check.serverIp)) {
+        if (!co_await restoreNetwork(check.serverIp, check.dns)) {
             // The record stays, so the next start tries again.
             logLine(QStringLiteral("❌ [CLEANUP] Failed: not every restore command could run"));
             co_return;
