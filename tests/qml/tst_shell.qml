@@ -41,7 +41,7 @@ Item {
             compare(Views.notice.title, "First")
             verify(Views.noticeShowing)
             const bar = findChild(root, "noticeBar")
-            verify(bar.visible)
+            verify(bar && bar.visible)
             compare(findChild(bar, "noticeTitle").text, "First")
             verify(bar.y > root.height / 2, "a bottom notice sits at the bottom")
 
@@ -49,12 +49,13 @@ Item {
             compare(Views.notice.title, "First")
             Harness.advance(1)
             compare(Views.notice.title, "Second")
+            compare(findChild(bar, "noticeTitle").text, "Second")
             verify(bar.y < root.height / 2, "a top notice sits at the top")
             Harness.advance(1999)
             compare(Views.notice.title, "Second")
             Harness.advance(1)
             verify(!Views.noticeShowing)
-            verify(!bar.visible)
+            tryVerify(function() { return !findChild(root, "noticeBar") }, 1000, "nothing is drawn once no notice shows")
         }
 
         function test_noticeAppearance_data() {
@@ -127,7 +128,7 @@ Item {
         function test_aNoticeWithoutAnActionShowsNoButton() {
             const root = showRoot()
             Views.notify({ title: "Plain", text: "no action" })
-            verify(!findChild(root, "noticeAction").visible)
+            verify(!findChild(root, "noticeAction").active)
         }
 
         function test_replacingTheRoutesEndsOpenDialogs() {
