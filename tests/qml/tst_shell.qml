@@ -74,6 +74,28 @@ Item {
             fuzzyCompare(bar.width, root.width - 2 * data.margin, 0.5)
         }
 
+        function test_swipingANotice_data() {
+            return [
+                { tag: "dismissible", dismissible: true, closes: true },
+                { tag: "not dismissible", dismissible: false, closes: false },
+            ]
+        }
+
+        function test_swipingANotice(data) {
+            const root = showRoot()
+            notice("Swipe me", 5000, { dismissible: data.dismissible })
+            const bar = findChild(root, "noticeBar")
+            tryCompare(bar.transform[0], "y", 0, 1000, "the notice has slid in")
+            const at = bar.mapToItem(root, 20, bar.height / 2)
+            mousePress(root, at.x, at.y)
+            for (let step = 1; step <= 8; ++step)
+                mouseMove(root, at.x + step * 30, at.y, 10, Qt.LeftButton)
+            mouseRelease(root, at.x + 240, at.y)
+            compare(Views.noticeShowing, !data.closes)
+            if (!data.closes)
+                compare(bar.x, bar.restX)
+        }
+
         function test_goBackClosesTheNoticeFirstThenTheDialogThenTheRoute() {
             showRoot()
             Views.replaceAll("/home")

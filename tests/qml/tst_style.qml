@@ -62,6 +62,31 @@ Item {
         }
 
         Component {
+            id: flag
+            Flag { width: 40; height: 30 }
+        }
+
+        function test_flags_data() {
+            return [
+                { tag: "lower case", code: "de", picture: true },
+                { tag: "upper case", code: "US", picture: true },
+                { tag: "radial gradients", code: "bz", picture: true },
+                { tag: "radial gradients 2", code: "gt", picture: true },
+                { tag: "no location", code: "XX", picture: false },
+                { tag: "unknown", code: "zz", picture: false },
+                { tag: "empty", code: "", picture: false },
+                { tag: "not a code", code: "../de", picture: false },
+            ]
+        }
+
+        function test_flags(data) {
+            const item = createTemporaryObject(flag, stage, { countryCode: data.code })
+            compare(item.source.toString() !== "", data.picture)
+            if (data.picture)
+                tryCompare(item.children[0], "status", Image.Ready)
+        }
+
+        Component {
             id: rootView
             Main { initialRoute: ""; width: 450; height: 800 }
         }
