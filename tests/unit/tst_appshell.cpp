@@ -11,6 +11,7 @@
 #include "app/startup/halvovpnapp.h"
 #include "app/utils/appconstants.h"
 #include "app/views/app.h"
+#include "app/views/systemtheme.h"
 #include "app/views/views.h"
 #include "support/fakecommandrunner.h"
 #include "support/storagefixture.h"
@@ -133,6 +134,40 @@ private slots:
         LogCapture log;
         QCOMPARE(App::instance()->authController(), nullptr);
         QVERIFY(log.contains("❌ [APP] "));
+    }
+
+    void systemThemeReadsTheWindowsSetting_data() {
+        QTest::addColumn<QVariant>("appsUseLightTheme");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("0 asks for dark apps") << QVariant(0) << true;
+        QTest::newRow("1 asks for light apps") << QVariant(1) << false;
+        QTest::newRow("no value: light") << QVariant() << false;
+        QTest::newRow("not a number: light") << QVariant(QStringLiteral("dark")) << false;
+    }
+    void systemThemeReadsTheWindowsSetting() {
+        QFETCH(QVariant, appsUseLightTheme);
+        QFETCH(bool, dark);
+        QCOMPARE(SystemTheme::darkFromSetting(appsUseLightTheme), dark);
+    }
+
+    void controllersOpenTheirDialogsThroughTheSeam() {
+        AppViews &views = *Views::instance();
+        views.showCoinsModal(10, 50);
+        views.showEmailVerification(QStringLiteral("ann@example.com"));
+        DialogStack *dialogs = Views::instance()->dialogs();
+        QCOMPARE(dialogs->rowCount(), 2);
+        const QModelIndex coins = dialogs->index(0);
+        QVERIFY(dialogs->data(coins, DialogStack::SourceRole).toUrl().toString().endsWith("/screens/home/CoinsModal.qml"));
+        QCOMPARE(dialogs->data(coins, DialogStack::PropertiesRole).toMap().value("requiredCoins").toInt(), 50);
+        const QModelIndex verification = dialogs->index(1);
+        QVERIFY(dialogs->data(verification, DialogStack::SourceRole)
+                    .toUrl()
+                    .toString()
+                    .endsWith("/screens/auth/EmailVerificationModal.qml"));
+        QVERIFY2(!dialogs->data(verification, DialogStack::ClosesOnOutsideClickRole).toBool(),
+                 "a click outside leaves the verification dialog open");
+        Views::instance()->outsideClick(dialogs->data(verification, DialogStack::IdRole).toInt());
+        QCOMPARE(dialogs->rowCount(), 2);
     }
 
     void aNoticeActionRunsAfterItsNoticeClosed() {
