@@ -12,7 +12,10 @@
 #include "app/services/apiservice.h"
 #include "app/services/connectiontrackingservice.h"
 #include "app/services/httplookuptransport.h"
+#include "app/services/legalservice.h"
 #include "app/services/storageservice.h"
+#include "app/services/versioncheckservice.h"
+#include "app/services/vpndisclosureservice.h"
 #include "app/startup/globalerrorhook.h"
 #include "app/utils/appconstants.h"
 #include "app/utils/assetextractor.h"
@@ -73,10 +76,13 @@ QCoro::Task<bool> AppStartup::run() {
 }
 
 QCoro::Task<> AppStartup::registerServices() {
-    // Each line registers one object after the ones it looks up. Still to join, in this
-    // order: VersionCheckService and the disclosure status log after StorageService;
-    // LegalService and WindowsDesktopController after ServerController.
+    // Each line registers one object after the ones it looks up. Still to join:
+    // WindowsDesktopController after LegalService.
     co_await registerStorage();
+    registerService<VersionCheckService>([] { return new VersionCheckService; },
+                                         QStringLiteral("✅ [MAIN] Version check service initialized"));
+    const OrderedJson disclosure = co_await VpnDisclosureService::getDisclosureDetails();
+    logLine(QStringLiteral("📋 [MAIN] Disclosure status: ") + QString::fromUtf8(disclosure.toJson(0)));
     registerAdmin();
     registerService<AuthController>([] { return new AuthController; },
                                     QStringLiteral("✅ [MAIN] Auth controller initialized"));
@@ -89,6 +95,7 @@ QCoro::Task<> AppStartup::registerServices() {
                                        QStringLiteral("✅ [MAIN] Network controller initialized"));
     registerService<ServerController>([] { return new ServerController; },
                                       QStringLiteral("✅ [MAIN] Server controller initialized"));
+    registerService<LegalService>([] { return new LegalService; }, QStringLiteral("✅ [MAIN] Legal service initialized"));
 }
 
 void AppStartup::registerAdmin() {
