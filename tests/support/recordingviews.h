@@ -32,6 +32,11 @@ public:
     void showCoinsModal(qint64 currentCoins, qint64 requiredCoins) override {
         coinsDialogs.append({currentCoins, requiredCoins});
     }
+    void showLoginModal(const QString &title, const QString &message) override {
+        Q_UNUSED(message);
+        loginPrompts.append(title);
+    }
+    void showUpgradeModal() override { ++upgradePrompts; }
 
     QStringList titles() const {
         QStringList list;
@@ -64,5 +69,7 @@ public:
     QList<Dialog> dialogs;
     QList<std::pair<int, QVariant>> closedDialogs;
     int backSteps = 0;
+    QStringList loginPrompts;
+    int upgradePrompts = 0;
     QString route_ = QStringLiteral("/disclosure");
 };
