@@ -3,6 +3,7 @@
 #include "app/core/logger.h"
 #include "app/core/servicelocator.h"
 #include "app/routes/apppages.h"
+#include "app/utils/navigationhold.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
@@ -103,6 +104,8 @@ void Views::pushRoute(const QString &route) {
 }
 
 void Views::replaceRouteStack(const QString &route) {
+    if (NavigationHold::holds(route))
+        return;
     const AppPages::Route *page = AppPages::find(route);
     if (!page) {
         logLine(QStringLiteral("❌ [VIEWS] Unknown route %1").arg(route));
