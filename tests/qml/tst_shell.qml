@@ -132,7 +132,8 @@ Item {
 
         function test_replacingTheRoutesEndsOpenDialogs() {
             showRoot()
-            Views.replaceAll("/disclosure")
+            // Not the start-up gate: it holds route replacements until it has passed.
+            Views.replaceAll("/settings")
             const closed = signalSpy.createObject(testCase, { target: Views, signalName: "dialogClosed" })
             Views.open("CoinsModal", {})
             Views.replaceAll("/home")

@@ -27,9 +27,9 @@ DialogBase {
     Column {
         id: column
         anchors.fill: parent
-        readonly property real pad: Responsive.getModalContentPadding()
-        topPadding: pad
-        bottomPadding: pad
+        readonly property var pad: Responsive.getModalContentPadding()
+        topPadding: pad.top
+        bottomPadding: pad.bottom
         spacing: 0
 
         // Header
@@ -74,7 +74,7 @@ DialogBase {
             id: middle
             width: parent.width
             height: Math.max(0, Math.min(middleContent.implicitHeight,
-                                         modal.height - column.pad * 2 - logoCircle.height - title.height
+                                         Responsive.getModalMaxHeight() - column.pad.top - column.pad.bottom - logoCircle.height - title.height
                                          - Responsive.hp(3) - buttons.height - Responsive.hp(2)))
             contentHeight: middleContent.implicitHeight
             clip: true
@@ -83,13 +83,14 @@ DialogBase {
 
             Column {
                 id: middleContent
-                x: column.pad
-                width: middle.width - 2 * column.pad
+                x: column.pad.left
+                width: middle.width - column.pad.left - column.pad.right
                 spacing: Responsive.hp(1.5)
 
                 Rectangle {
                     width: parent.width
-                    height: message.implicitHeight + 2 * Responsive.getModalMessagePadding()
+                    readonly property var inset: Responsive.getModalMessagePadding()
+                    height: message.implicitHeight + inset.top + inset.bottom
                     radius: Responsive.wp(3)
                     color: Qt.rgba(1, 1, 1, 0.1)
                     border.color: Qt.rgba(1, 1, 1, 0.2)
@@ -98,7 +99,7 @@ DialogBase {
                         id: message
                         objectName: "disclosureMessage"
                         anchors.centerIn: parent
-                        width: parent.width - 2 * Responsive.getModalMessagePadding()
+                        width: parent.width - parent.inset.left - parent.inset.right
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.Wrap
                         font.pixelSize: Responsive.getModalFontSize(12)
@@ -149,8 +150,8 @@ DialogBase {
 
         Row {
             id: buttons
-            x: column.pad
-            width: parent.width - 2 * column.pad
+            x: column.pad.left
+            width: parent.width - column.pad.left - column.pad.right
             spacing: Responsive.getModalButtonSpacing()
             readonly property real part: (width - spacing) / 3
 
@@ -162,8 +163,8 @@ DialogBase {
                 textColor: "white"
                 text: "Not Now"
                 fontSize: Responsive.getModalButtonFontSize()
-                topPadding: Responsive.getModalButtonVerticalPadding()
-                bottomPadding: Responsive.getModalButtonVerticalPadding()
+                topPadding: Responsive.getModalButtonVerticalPadding().top
+                bottomPadding: Responsive.getModalButtonVerticalPadding().bottom
                 onClicked: if (modal.gate) modal.gate.reject()
             }
             AppButton {
@@ -173,8 +174,8 @@ DialogBase {
                 textColor: "#1E3A8A"
                 text: "Accept & Continue"
                 fontSize: Responsive.getModalButtonFontSize()
-                topPadding: Responsive.getModalButtonVerticalPadding()
-                bottomPadding: Responsive.getModalButtonVerticalPadding()
+                topPadding: Responsive.getModalButtonVerticalPadding().top
+                bottomPadding: Responsive.getModalButtonVerticalPadding().bottom
                 onClicked: if (modal.gate) modal.gate.accept()
             }
         }

@@ -18,13 +18,15 @@ DialogBase {
     // Fixed when the dialog opens: its size and whether it follows the service.
     property bool followsService: false
     readonly property bool serviceLoading: followsService && !!App.legalService && App.legalService.isLoading
+    // The renderer takes whole pixel sizes only.
+    function px(x) { return Math.round(Responsive.sp(x)) }
     readonly property string bodyHtml: {
         const service = App.legalService
         if (followsService && service)
-            return LegalStyles.page(LegalStyles.service(AppTheme.dark, Responsive.sp),
+            return LegalStyles.page(LegalStyles.service(AppTheme.dark, px),
                                     document === "privacy" ? service.formattedPrivacyHtml : service.formattedTermsHtml)
         const email = LegalContact.supportEmail
-        return LegalStyles.page(LegalStyles.fallback(AppTheme.dark, Responsive.sp),
+        return LegalStyles.page(LegalStyles.fallback(AppTheme.dark, px),
                                 document === "privacy" ? LegalStyles.privacyFallback(email) : LegalStyles.termsFallback(email))
     }
 

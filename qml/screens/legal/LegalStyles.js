@@ -23,9 +23,9 @@ function service(dark, px) {
     const boxText = dark ? at(0xFFFFFF, 0.9) : at(0x000000, 0.87)
     const cellText = dark ? at(0xFFFFFF, 0.85) : at(0x000000, 0.87)
     return rule("body", ["font-size: " + px(12) + "px", "color: " + body, "line-height: 150%", "margin: 0px", "padding: 0px"])
-        + rule("h1", ["font-size: " + px(18) + "px", "font-weight: 700", "color: " + (dark ? at(0x60A5FA, 0.9) : at(0x1E3A8A, 1)), "margin-bottom: 16px"])
-        + rule("h2", ["font-size: " + px(16) + "px", "font-weight: 700", "color: " + (dark ? at(0x60A5FA, 0.8) : at(0x3B82F6, 1)), "margin-top: 20px", "margin-bottom: 12px"])
-        + rule("h3", ["font-size: " + px(14) + "px", "font-weight: 600", "color: " + (dark ? at(0x60A5FA, 0.7) : at(0x3B82F6, 1)), "margin-top: 16px", "margin-bottom: 8px"])
+        + rule("p.h1", ["font-size: " + px(18) + "px", "font-weight: 700", "color: " + (dark ? at(0x60A5FA, 0.9) : at(0x1E3A8A, 1)), "margin-bottom: 16px"])
+        + rule("p.h2", ["font-size: " + px(16) + "px", "font-weight: 700", "color: " + (dark ? at(0x60A5FA, 0.8) : at(0x3B82F6, 1)), "margin-top: 20px", "margin-bottom: 12px"])
+        + rule("p.h3", ["font-size: " + px(14) + "px", "font-weight: 600", "color: " + (dark ? at(0x60A5FA, 0.7) : at(0x3B82F6, 1)), "margin-top: 16px", "margin-bottom: 8px"])
         + rule("p", ["font-size: " + px(12) + "px", "color: " + text, "line-height: 150%", "margin-bottom: 12px"])
         + rule("strong", ["font-weight: 700", "color: " + strong])
         + rule("ul", ["margin-left: 16px", "margin-bottom: 12px"])
@@ -49,8 +49,8 @@ function service(dark, px) {
 function fallback(dark, px) {
     const text = dark ? at(0xFFFFFF, 0.85) : at(0x1F2937, 1)
     return rule("body", ["font-size: " + px(12) + "px", "color: " + (dark ? at(0xFFFFFF, 0.9) : at(0x1F2937, 1)), "line-height: 150%", "margin: 0px", "padding: 0px"])
-        + rule("h1", ["font-size: " + px(16) + "px", "font-weight: 700", "color: " + (dark ? at(0x60A5FA, 0.9) : at(0x1E3A8A, 1)), "margin-bottom: 16px"])
-        + rule("h2", ["font-size: " + px(14) + "px", "font-weight: 700", "color: " + (dark ? at(0x60A5FA, 0.8) : at(0x3B82F6, 1)), "margin-top: 16px", "margin-bottom: 8px"])
+        + rule("p.h1", ["font-size: " + px(16) + "px", "font-weight: 700", "color: " + (dark ? at(0x60A5FA, 0.9) : at(0x1E3A8A, 1)), "margin-bottom: 16px"])
+        + rule("p.h2", ["font-size: " + px(14) + "px", "font-weight: 700", "color: " + (dark ? at(0x60A5FA, 0.8) : at(0x3B82F6, 1)), "margin-top: 16px", "margin-bottom: 8px"])
         + rule("p", ["font-size: " + px(12) + "px", "color: " + text, "line-height: 140%", "margin-bottom: 12px"])
         + rule("ul", ["margin-left: 16px", "margin-bottom: 12px"])
         + rule("li", ["font-size: " + px(12) + "px", "color: " + text, "margin-bottom: 4px"])
@@ -59,9 +59,18 @@ function fallback(dark, px) {
                               "background-color: " + at(0xF59E0B, dark ? 0.1 : 0.05), "border-left: 4px solid " + at(0xF59E0B, 1)])
 }
 
+// The renderer keeps its own sizes for h1 to h6 whatever a style sheet says, so headings
+// are shown as paragraphs of a heading class. body is markup reduced to the safe subset
+// (tags without attributes but a class), or one of the built-in pages.
+function headingsAsParagraphs(body) {
+    return body.replace(/<h([1-6])( class="([^"]*)")?>/g, function(tag, level, attribute, classes) {
+        return "<p class=\"h" + level + (classes ? " " + classes : "") + "\">"
+    }).replace(/<\/h[1-6]>/g, "</p>")
+}
+
 // A page for the renderer: its style sheet, then the body.
 function page(styleSheet, body) {
-    return "<html><head><style>" + styleSheet + "</style></head><body>" + body + "</body></html>"
+    return "<html><head><style>" + styleSheet + "</style></head><body>" + headingsAsParagraphs(body) + "</body></html>"
 }
 
 function escape(text) {

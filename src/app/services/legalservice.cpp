@@ -53,7 +53,8 @@ QString formatted(const QString &html, const QString &plain, const QString &plac
 } // namespace
 
 LegalService::LegalService(ApiService *api, StorageService *storage, QObject *parent)
-    : Registrable(parent), _api(api ? api : locate<ApiService>()), _storage(storage ? storage : locate<StorageService>()) {}
+    : Registrable(parent), _api(api ? api : ServiceLocator::instance().tryFind<ApiService>()),
+      _storage(storage ? storage : ServiceLocator::instance().tryFind<StorageService>()) {}
 
 void LegalService::onInit() { spawn(loadLegalDocuments(), QStringLiteral("[LEGAL] Loading legal documents")); }
 

@@ -29,7 +29,8 @@ class LegalService : public Registrable {
 public:
     static constexpr int kFreshHours = 24;
 
-    // Null arguments take the registered ApiService and StorageService.
+    // Null arguments take the registered ApiService and StorageService; without them every
+    // load ends in the built-in texts.
     explicit LegalService(ApiService *api = nullptr, StorageService *storage = nullptr, QObject *parent = nullptr);
 
     // Starts loadLegalDocuments without waiting.
