@@ -26,6 +26,12 @@ Item {
         }
 
         // The root view on "/disclosure", past its 500 ms start.
+        // Waits until a dialog of the gate is open and laid out.
+        function dialogShown(root) {
+            tryVerify(function() { return Views.dialogOpen })
+            waitForRendering(root)
+        }
+
         function startGate() {
             const root = createTemporaryObject(rootView, stage)
             verify(root)
@@ -39,7 +45,7 @@ Item {
 
         function test_firstRunShowsTheDisclosureAndAcceptingLeadsHome() {
             const root = startGate()
-            tryVerify(function() { return Views.dialogOpen })
+            dialogShown(root)
             const accept = findChild(root, "acceptButton")
             verify(accept && accept.visible)
             verify(findChild(root, "errorView").visible, "the error view lies behind the disclosure")
@@ -54,7 +60,7 @@ Item {
 
         function test_acceptedBeforeGoesStraightHome() {
             const first = startGate()
-            tryVerify(function() { return Views.dialogOpen })
+            dialogShown(first)
             mouseClick(findChild(first, "acceptButton"))
             tryCompare(Views, "currentRoute", "/home")
             first.destroy()
@@ -66,7 +72,7 @@ Item {
 
         function test_theDisclosureRefusesTheBackActionAndOutsideClicks() {
             const root = startGate()
-            tryVerify(function() { return Views.dialogOpen })
+            dialogShown(root)
             keyClick(Qt.Key_Escape)
             mouseClick(root, 5, 5)
             verify(Views.dialogOpen)
@@ -75,7 +81,9 @@ Item {
 
         function test_legalLinksOpenAboveTheDisclosureAndCloseBackToIt() {
             const root = startGate()
-            tryVerify(function() { return Views.dialogOpen })
+            dialogShown(root)
+            const scroll = findChild(root, "disclosureScroll")
+            scroll.contentY = scroll.contentHeight - scroll.height
             mouseClick(findChild(root, "termsLink"))
             compare(Views.dialogs.rowCount(), 2)
             mouseClick(findChild(root, "closeButton"))
@@ -85,7 +93,7 @@ Item {
 
         function test_notNowEndsTheProgramWithZero() {
             const root = startGate()
-            tryVerify(function() { return Views.dialogOpen })
+            dialogShown(root)
             mouseClick(findChild(root, "notNowButton"))
             verify(GateWorld.closeAsked)
             compare(GateWorld.exitCode, -1)
@@ -97,7 +105,7 @@ Item {
         function test_requiredUpdateKeepsTheWallUp() {
             GateWorld.requireUpdate("", "2.0.1", "A new version of HalvoVPN is available.")
             const root = startGate()
-            tryVerify(function() { return Views.dialogOpen })
+            dialogShown(root)
             compare(findChild(root, "versionLine").text, "Version 2.0.1 or later")
             compare(findChild(root, "message").text, "A new version of HalvoVPN is available.")
             verify(findChild(root, "acceptButton") === null)
@@ -121,7 +129,7 @@ Item {
         function test_updateAddressGoesToTheSystemOpener() {
             GateWorld.requireUpdate("https://www.halvovpn.example/download", "2.0.1", "Update")
             const root = startGate()
-            tryVerify(function() { return Views.dialogOpen })
+            dialogShown(root)
             mouseClick(findChild(root, "updateButton"))
             compare(GateWorld.urlsOpened, 1)
             verify(Views.dialogOpen)
@@ -129,7 +137,7 @@ Item {
 
         function test_errorViewRetryRunsTheChecksAgain() {
             const root = startGate()
-            tryVerify(function() { return Views.dialogOpen })
+            dialogShown(root)
             // The disclosure ends without acceptance (closed from outside).
             Views.back()
             tryVerify(function() { return Views.notice.title === "Error" })
@@ -138,7 +146,7 @@ Item {
             mouseClick(findChild(root, "retryButton"))
             verify(findChild(root, "loadingView").visible)
             Harness.advance(500)
-            tryVerify(function() { return Views.dialogOpen })
+            dialogShown(root)
         }
     }
 }

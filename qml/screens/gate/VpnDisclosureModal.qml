@@ -72,6 +72,7 @@ DialogBase {
         // Message and legal links, scrolling when the window is short.
         Flickable {
             id: middle
+            objectName: "disclosureScroll"
             width: parent.width
             height: Math.max(0, Math.min(middleContent.implicitHeight,
                                          Responsive.getModalMaxHeight() - column.pad.top - column.pad.bottom - logoCircle.height - title.height
