@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
+template <class T> T *sharedInstance();
 class QQmlEngine;
 class QJSEngine;
 
@@ -47,18 +48,26 @@ signals:
     void servicesChanged();
 
 private:
+    friend App *sharedInstance<App>();
     App();
     void locatorChanged();
     template <class T> T *registered() {
         // A look-up may build an object; the locator's news of that is passed on later, as
         // the value being read is already the new one.
         _reading = true;
-        T *object = ServiceLocator::instance().tryFind<T>();
+        T *object = nullptr;
+        try {
+            object = ServiceLocator::instance().tryFind<T>();
+        } catch (const std::exception &error) {
+            // A factory that cannot build (e.g. before storage is registered): none.
+            reportLookupFailure(error);
+        }
         _reading = false;
         keepFromQml(object);
         return object;
     }
     static void keepFromQml(QObject *object);
+    static void reportLookupFailure(const std::exception &error);
 
     bool _reading = false;
     bool _announcePending = false;
