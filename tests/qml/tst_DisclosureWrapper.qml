@@ -119,7 +119,7 @@ Item {
             keyClick(Qt.Key_Escape)
             mouseClick(root, 5, 5)
             // A sign-out during start-up asks for "/home": held while the wall is up.
-            Views.replaceAll("/home")
+            GateWorld.replaceRoutesFromCore("/home")
             Harness.advance(5000)
             verify(Views.dialogOpen)
             compare(Views.routeStack, ["/disclosure"])

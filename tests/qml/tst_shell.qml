@@ -155,8 +155,7 @@ Item {
 
         function test_replacingTheRoutesEndsOpenDialogs() {
             showRoot()
-            // Not the start-up gate: it holds route replacements until it has passed.
-            Views.replaceAll("/settings")
+            Views.replaceAll("/disclosure")
             const closed = signalSpy.createObject(testCase, { target: Views, signalName: "dialogClosed" })
             Views.open("CoinsModal", {})
             Views.replaceAll("/home")

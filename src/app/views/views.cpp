@@ -98,8 +98,11 @@ void Views::pushRoute(const QString &route) {
 }
 
 void Views::replaceRouteStack(const QString &route) {
-    if (NavigationHold::holds(route))
-        return;
+    if (!NavigationHold::holds(route))
+        replaceRoutes(route);
+}
+
+void Views::replaceRoutes(const QString &route) {
     const AppPages::Route *page = AppPages::find(route);
     if (!page) {
         logLine(QStringLiteral("❌ [VIEWS] Unknown route %1").arg(route));

@@ -6,6 +6,7 @@
 #include "app/services/storageservice.h"
 #include "app/services/storethread.h"
 #include "app/services/vpndisclosureservice.h"
+#include "app/utils/appviews.h"
 #include "platform/platform.h"
 #include "qmltestsetup.h"
 #include "support/testing.h"
@@ -45,6 +46,8 @@ void GateWorld::requireUpdate(const QString &updateUrl, const QString &minimumVe
 }
 
 bool GateWorld::disclosureAccepted() const { return awaitTask(VpnDisclosureService::hasAcceptedDisclosure()); }
+
+void GateWorld::replaceRoutesFromCore(const QString &route) { AppViews::current().replaceRouteStack(route); }
 
 void GateWorld::registerLegal(const QString &termsHtml, const QString &privacyHtml, const QString &privacyPlain) {
     const auto document = [](const QString &html, const QString &plain) {

@@ -27,6 +27,8 @@ public:
     Q_INVOKABLE void install();
     Q_INVOKABLE void requireUpdate(const QString &updateUrl, const QString &minimumVersionName, const QString &message);
     Q_INVOKABLE bool disclosureAccepted() const;
+    // A replacement of the routes as a controller asks for it (a sign-out).
+    Q_INVOKABLE void replaceRoutesFromCore(const QString &route);
     // Registers a LegalService whose cache holds these texts (fresh, so nothing is fetched).
     Q_INVOKABLE void registerLegal(const QString &termsHtml, const QString &privacyHtml, const QString &privacyPlain);
 
