@@ -13,7 +13,10 @@
 #include "app/services/adminservice.h"
 #include "app/services/apiservice.h"
 #include "app/services/connectiontrackingservice.h"
+#include "app/services/legalservice.h"
 #include "app/services/storageservice.h"
+#include "app/services/versioncheckservice.h"
+#include "app/services/vpndisclosureservice.h"
 #include "app/startup/globalerrorhook.h"
 #include "app/utils/appconstants.h"
 #include "app/utils/assetextractor.h"
@@ -79,10 +82,12 @@ QCoro::Task<bool> AppStartup::run() {
 }
 
 QCoro::Task<> AppStartup::registerServices() {
-    // Each line registers one object after the ones it looks up. Still to join, in this
-    // order: VersionCheckService and the disclosure status log after StorageService;
-    // LegalService after ServerController, before WindowsDesktopController.
+    // Each line registers one object after the ones it looks up.
     co_await registerStorage();
+    registerService<VersionCheckService>([] { return new VersionCheckService; },
+                                         QStringLiteral("✅ [MAIN] Version check service initialized"));
+    const OrderedJson disclosure = co_await VpnDisclosureService::getDisclosureDetails();
+    logLine(QStringLiteral("📋 [MAIN] Disclosure status: ") + QString::fromUtf8(disclosure.toJson(0)));
     registerAdmin();
     registerService<AuthController>(&CoreServices::makeAuthController,
                                     QStringLiteral("✅ [MAIN] Auth controller initialized"));
@@ -95,6 +100,7 @@ QCoro::Task<> AppStartup::registerServices() {
                                        QStringLiteral("✅ [MAIN] Network controller initialized"));
     registerService<ServerController>(&CoreServices::makeServerController,
                                       QStringLiteral("✅ [MAIN] Server controller initialized"));
+    registerService<LegalService>([] { return new LegalService; }, QStringLiteral("✅ [MAIN] Legal service initialized"));
     registerService<WindowsDesktopController>(
         [] { return new WindowsDesktopController(std::make_unique<QtSystemTray>()); },
         QStringLiteral("✅ [MAIN] Windows desktop controller initialized"));

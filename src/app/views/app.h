@@ -4,6 +4,7 @@
 #include "app/controllers/networkcontroller.h"
 #include "app/controllers/servercontroller.h"
 #include "app/controllers/vpncontroller.h"
+#include "app/services/legalservice.h"
 #include "app/core/servicelocator.h"
 
 #include <QObject>
@@ -25,6 +26,7 @@ class App : public QObject {
     Q_PROPERTY(VpnController *vpnController READ vpnController NOTIFY servicesChanged)
     Q_PROPERTY(ServerController *serverController READ serverController NOTIFY servicesChanged)
     Q_PROPERTY(NetworkController *networkController READ networkController NOTIFY servicesChanged)
+    Q_PROPERTY(LegalService *legalService READ legalService NOTIFY servicesChanged)
     // More controllers join here, one property and one getter each.
 
 public:
@@ -35,6 +37,7 @@ public:
     VpnController *vpnController() { return registered<VpnController>(); }
     ServerController *serverController() { return registered<ServerController>(); }
     NetworkController *networkController() { return registered<NetworkController>(); }
+    LegalService *legalService() { return registered<LegalService>(); }
 
     // The error view's "Retry": registers the core services again.
     Q_INVOKABLE void restartAppServices();

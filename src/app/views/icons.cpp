@@ -33,6 +33,7 @@ const std::map<int, Glyph> &table() {
         {62820, {"person", 0xe7fd}},              // user name field
         {62870, {"location_on", 0xe0c8}},         // location
         {62878, {"close", 0xe5cd}},               // close
+        {58922, {"system_update", 0xe62a}},       // the update wall's button
     };
     return glyphs;
 }

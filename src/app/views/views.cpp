@@ -4,6 +4,7 @@
 #include "app/core/logger.h"
 #include "app/core/servicelocator.h"
 #include "app/routes/apppages.h"
+#include "app/utils/navigationhold.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
@@ -97,6 +98,11 @@ void Views::pushRoute(const QString &route) {
 }
 
 void Views::replaceRouteStack(const QString &route) {
+    if (!NavigationHold::holds(route))
+        replaceRoutes(route);
+}
+
+void Views::replaceRoutes(const QString &route) {
     const AppPages::Route *page = AppPages::find(route);
     if (!page) {
         logLine(QStringLiteral("❌ [VIEWS] Unknown route %1").arg(route));
