@@ -17,6 +17,12 @@ public:
         route_ = route;
     }
     QString currentRoute() const override { return route_; }
+    void goBack() override { backSteps.append(QStringLiteral("back")); }
+    bool isDialogOpen() const override { return dialogOpen; }
+    void closeOpenDialogs() override {
+        backSteps.append(QStringLiteral("close dialogs"));
+        dialogOpen = false;
+    }
     void showEmailVerification(const QString &email) override { verifications.append(email); }
     void showCoinsModal(qint64 currentCoins, qint64 requiredCoins) override {
         coinsDialogs.append({currentCoins, requiredCoins});
@@ -43,5 +49,7 @@ public:
     QList<std::pair<qint64, qint64>> coinsDialogs;
     QStringList routes;
     QStringList verifications;
+    QStringList backSteps;
+    bool dialogOpen = false;
     QString route_ = QStringLiteral("/disclosure");
 };

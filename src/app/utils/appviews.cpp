@@ -16,6 +16,12 @@ void AppViews::replaceRouteStack(const QString &route) {
 
 QString AppViews::currentRoute() const { return QString(); }
 
+void AppViews::goBack() { logLine(QStringLiteral("🧭 [VIEWS] Go back")); }
+
+bool AppViews::isDialogOpen() const { return false; }
+
+void AppViews::closeOpenDialogs() { logLine(QStringLiteral("🧭 [VIEWS] Open dialogs closed")); }
+
 void AppViews::showEmailVerification(const QString &email) {
     Q_UNUSED(email);
     logLine(QStringLiteral("📧 [VIEWS] E-mail verification dialog"));

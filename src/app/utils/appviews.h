@@ -53,6 +53,12 @@ public:
     // Replaces the whole route stack by route.
     virtual void replaceRouteStack(const QString &route);
     virtual QString currentRoute() const;
+    // The go-back step: closes the notice on display (or waiting), else removes the top route
+    // or dialog when something lies beneath it.
+    virtual void goBack();
+    virtual bool isDialogOpen() const;
+    // Removes every open dialog, whatever notice is on display.
+    virtual void closeOpenDialogs();
     // The e-mail verification dialog after a registration.
     virtual void showEmailVerification(const QString &email);
     // The not-enough-coins dialog (CoinsModal) with the coins held and the coins needed.
