@@ -282,6 +282,15 @@ QCoro::Task<> AuthController::login(QString username, QString password) {
     setIsLoading(false);
 }
 
+void AuthController::startLogin(const QString &username, const QString &password) {
+    spawn(login(username, password), QStringLiteral("[AUTH] Sign-in"));
+}
+
+void AuthController::startRegister(const QString &username, const QString &email, const QString &password,
+                                   bool termsAccepted, bool privacyAccepted) {
+    spawn(registerAccount(username, email, password, termsAccepted, privacyAccepted), QStringLiteral("[AUTH] Registration"));
+}
+
 QCoro::Task<> AuthController::registerAccount(QString username, QString email, QString password, bool termsAccepted,
                                               bool privacyAccepted) {
     QPointer self(this);

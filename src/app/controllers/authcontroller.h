@@ -106,6 +106,11 @@ public:
     QCoro::Task<> refundCoins(CoinDeduction deduction);
     bool isCoinDeductionPending() const { return _coinDeductionPending; }
 
+    // The account forms' entry points: they start the operations above without waiting.
+    Q_INVOKABLE void startLogin(const QString &username, const QString &password);
+    Q_INVOKABLE void startRegister(const QString &username, const QString &email, const QString &password,
+                                   bool termsAccepted, bool privacyAccepted);
+
     Q_INVOKABLE void switchTab(int tab);
     Q_INVOKABLE void togglePasswordVisibility();
     Q_INVOKABLE void toggleConfirmPasswordVisibility();
