@@ -86,6 +86,7 @@ Column {
 
         IconButton {
             id: eye
+            objectName: "eyeButton"
             visible: field.secret
             codePoint: field.obscured ? 62109 : 62108
             size: field.iconSize
