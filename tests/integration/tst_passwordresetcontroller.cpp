@@ -137,7 +137,7 @@ private slots:
         QCOMPARE(notice.text, text);
         QCOMPARE(notice.durationMs, 4000);
         QVERIFY(!reset->isLoading());
-        QVERIFY(f->views.backSteps.isEmpty());
+        QCOMPARE(f->views.backSteps, 0);
     }
 
     void resetSucceedsAndClosesTheDialogASecondLater_data() {
@@ -148,7 +148,9 @@ private slots:
     void resetSucceedsAndClosesTheDialogASecondLater() {
         QFETCH(bool, dialogStillOpen);
         PasswordResetController *reset = atStepTwo();
-        f->views.dialogOpen = dialogStillOpen;
+        f->views.openDialog(QStringLiteral("ForgotPasswordDialog"), {}, {});
+        if (!dialogStillOpen)
+            f->views.closeDialog(1);
         reset->startResetPassword(memberCode(), kNewPassword);
         f->settle();
         QVERIFY(reset->isLoading());
@@ -159,12 +161,10 @@ private slots:
         QCOMPARE(f->backend.requests(kVerify).size(), 1);
         QCOMPARE(f->backend.requests(kSetPassword).size(), 1);
         f->run(milliseconds(900));
-        QVERIFY(f->views.backSteps.isEmpty());
+        QCOMPARE(f->views.backSteps, 0);
         f->run(milliseconds(100));
-        QStringList expected{QStringLiteral("back")};
-        if (dialogStillOpen)
-            expected << QStringLiteral("close dialogs");
-        QCOMPARE(f->views.backSteps, expected);
+        QCOMPARE(f->views.backSteps, 1);
+        QCOMPARE(f->views.allDialogsClosed, dialogStillOpen ? 1 : 0);
         QVERIFY(!reset->isLoading());
         // A successful reset leaves the step as it was.
         QCOMPARE(reset->currentStep(), 2);
@@ -182,7 +182,7 @@ private slots:
         f->settle();
         ServiceLocator::instance().remove<PasswordResetController>();
         f->run(milliseconds(1500));
-        QVERIFY(f->views.backSteps.isEmpty());
+        QCOMPARE(f->views.backSteps, 0);
     }
 
     void resetFailures_data() {
@@ -229,7 +229,7 @@ private slots:
         QCOMPARE(reset->currentStep(), 2);
         QCOMPARE(reset->email(), kEmail);
         QVERIFY(!reset->isLoading());
-        QVERIFY(f->views.backSteps.isEmpty());
+        QCOMPARE(f->views.backSteps, 0);
     }
 
     void resetStateAndToggles() {
@@ -265,7 +265,7 @@ private slots:
         f->await(reset->resetPassword(memberCode(), QStringLiteral("second-Try-7730")));
         f->await(reset->resetPassword(memberCode(), kNewPassword));
         f->run(milliseconds(1000));
-        QCOMPARE(f->views.backSteps, QStringList{QStringLiteral("back")});
+        QCOMPARE(f->views.backSteps, 1);
         // The run was logged...
         QVERIFY(f->log.contains(QStringLiteral("❌ [PWD_RESET] Path: /password-reset/v1/verify")));
         QVERIFY(f->log.contains(QStringLiteral("⏳ [API] Retrying request (3/3)")));

@@ -16,12 +16,22 @@ public:
         routes.append(route);
         route_ = route;
     }
+    void pushRoute(const QString &route) override {
+        pushed.append(route);
+        route_ = route;
+    }
     QString currentRoute() const override { return route_; }
-    void goBack() override { backSteps.append(QStringLiteral("back")); }
-    bool isDialogOpen() const override { return dialogOpen; }
+    void goBack() override { ++backSteps; }
+    int openDialog(const QString &view, const QVariantMap &properties, DialogOptions options) override {
+        dialogs.append({view, properties, options});
+        return int(dialogs.size());
+    }
+    void closeDialog(int id, const QVariant &result) override { closedDialogs.append({id, result}); }
+    bool isDialogOpen() const override { return dialogs.size() > closedDialogs.size(); }
     void closeOpenDialogs() override {
-        backSteps.append(QStringLiteral("close dialogs"));
-        dialogOpen = false;
+        ++allDialogsClosed;
+        while (isDialogOpen())
+            closedDialogs.append({int(closedDialogs.size()) + 1, QVariant()});
     }
     void showEmailVerification(const QString &email) override { verifications.append(email); }
     void showCoinsModal(qint64 currentCoins, qint64 requiredCoins) override {
@@ -47,9 +57,18 @@ public:
 
     QList<Notice> notices;
     QList<std::pair<qint64, qint64>> coinsDialogs;
+    struct Dialog {
+        QString view;
+        QVariantMap properties;
+        DialogOptions options;
+    };
+
     QStringList routes;
+    QStringList pushed;
     QStringList verifications;
-    QStringList backSteps;
-    bool dialogOpen = false;
+    QList<Dialog> dialogs;
+    QList<std::pair<int, QVariant>> closedDialogs;
+    int backSteps = 0;
+    int allDialogsClosed = 0;
     QString route_ = QStringLiteral("/disclosure");
 };
