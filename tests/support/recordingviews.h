@@ -37,6 +37,11 @@ public:
     void showCoinsModal(qint64 currentCoins, qint64 requiredCoins) override {
         coinsDialogs.append({currentCoins, requiredCoins});
     }
+    void showLoginModal(const QString &title, const QString &message) override {
+        Q_UNUSED(message);
+        loginPrompts.append(title);
+    }
+    void showUpgradeModal() override { ++upgradePrompts; }
 
     QStringList titles() const {
         QStringList list;
@@ -70,5 +75,7 @@ public:
     QList<std::pair<int, QVariant>> closedDialogs;
     int backSteps = 0;
     int allDialogsClosed = 0;
+    QStringList loginPrompts;
+    int upgradePrompts = 0;
     QString route_ = QStringLiteral("/disclosure");
 };

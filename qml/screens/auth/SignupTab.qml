@@ -35,7 +35,7 @@ AuthFormCard {
         if (usernameField.errorText !== "" || emailField.errorText !== "" || passwordField.errorText !== ""
                 || confirmField.errorText !== "" || !auth)
             return
-        auth.startRegister(usernameField.text.trim(), emailField.text.trim(), passwordField.text, true, true)
+        auth.startRegistration(usernameField.text.trim(), emailField.text.trim(), passwordField.text, true, true)
     }
 
     AppText {

@@ -1,6 +1,5 @@
 #include "authcontroller.h"
 
-#include "app/controllers/locatorhooks.h"
 #include "app/controllers/servercontroller.h"
 #include "app/core/apperror.h"
 #include "app/core/clock.h"
@@ -55,7 +54,7 @@ AppError missingVpnController() { return AppError(QStringLiteral("VpnController 
 } // namespace
 
 AuthController::AuthController(QObject *parent)
-    : Registrable(parent), _storage(locate<StorageService>()), _connection(LocatorHooks::connection()) {
+    : Registrable(parent), _storage(locate<StorageService>()) {
     _api = new ApiService(this);
 }
 
@@ -280,15 +279,6 @@ QCoro::Task<> AuthController::login(QString username, QString password) {
                    NoticeColors::error, 3000);
     }
     setIsLoading(false);
-}
-
-void AuthController::startLogin(const QString &username, const QString &password) {
-    spawn(login(username, password), QStringLiteral("[AUTH] Sign-in"));
-}
-
-void AuthController::startRegister(const QString &username, const QString &email, const QString &password,
-                                   bool termsAccepted, bool privacyAccepted) {
-    spawn(registerAccount(username, email, password, termsAccepted, privacyAccepted), QStringLiteral("[AUTH] Registration"));
 }
 
 QCoro::Task<> AuthController::registerAccount(QString username, QString email, QString password, bool termsAccepted,
@@ -688,4 +678,25 @@ void AuthController::showNotice(const QString &title, const QString &text, const
     if (sized)
         notice.frame();
     AppViews::current().showNotice(notice);
+}
+
+// ---- entry points for the views ----
+
+void AuthController::startLogin(const QString &username, const QString &password) {
+    spawn(login(username, password), QStringLiteral("[AUTH] Sign-in"), this, [this] { emit loginFinished(); });
+}
+
+void AuthController::startRegistration(const QString &username, const QString &email, const QString &password,
+                                       bool termsAccepted, bool privacyAccepted) {
+    spawn(registerAccount(username, email, password, termsAccepted, privacyAccepted), QStringLiteral("[AUTH] Registration"),
+          this, [this] { emit registrationFinished(); });
+}
+
+void AuthController::startLogout() {
+    spawn(logout(), QStringLiteral("[AUTH] Sign-out"), this, [this] { emit logoutFinished(); });
+}
+
+void AuthController::startProfileRefresh(bool showLoading) {
+    spawn(refreshUserProfile(showLoading), QStringLiteral("[AUTH] Profile refresh"), this,
+          [this] { emit profileRefreshFinished(); });
 }

@@ -37,8 +37,9 @@ class AuthController : public Registrable {
     Q_PROPERTY(QString membershipExpiryDate READ membershipExpiryDate NOTIFY currentUserChanged)
 
 public:
-    // What this controller needs of the connection. By default VpnController, found in the
-    // locator at each call (LocatorHooks); tests set their own.
+    // What this controller needs of the connection, given by whoever registers it (start-up
+    // passes VpnController's, found in the locator at each call); without them every call
+    // fails as for a missing VpnController.
     struct ConnectionHooks {
         std::function<bool()> isActive;            // connecting, establishing or connected
         std::function<bool()> isUp;                // establishing or connected
@@ -106,10 +107,13 @@ public:
     QCoro::Task<> refundCoins(CoinDeduction deduction);
     bool isCoinDeductionPending() const { return _coinDeductionPending; }
 
-    // The account forms' entry points: they start the operations above without waiting.
+    // Entry points for the views: each starts its operation and returns at once (failures are
+    // logged); where a screen waits for the end, a ...Finished signal follows.
     Q_INVOKABLE void startLogin(const QString &username, const QString &password);
-    Q_INVOKABLE void startRegister(const QString &username, const QString &email, const QString &password,
-                                   bool termsAccepted, bool privacyAccepted);
+    Q_INVOKABLE void startRegistration(const QString &username, const QString &email, const QString &password,
+                                       bool termsAccepted, bool privacyAccepted);
+    Q_INVOKABLE void startLogout();
+    Q_INVOKABLE void startProfileRefresh(bool showLoading = true);
 
     Q_INVOKABLE void switchTab(int tab);
     Q_INVOKABLE void togglePasswordVisibility();
@@ -130,6 +134,10 @@ signals:
     void selectedTabChanged();
     void obscurePasswordChanged();
     void obscureConfirmPasswordChanged();
+    void loginFinished();
+    void registrationFinished();
+    void logoutFinished();
+    void profileRefreshFinished();
 
 private:
     void setIsLoading(bool loading);

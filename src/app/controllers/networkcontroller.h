@@ -2,7 +2,7 @@
 
 #include "app/core/registrable.h"
 #include "app/models/networkinfo.h"
-#include "networklookuptransport.h"
+#include "app/services/networklookuptransport.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -34,6 +34,7 @@ public:
     const QDateTime &lastRateLimitTime() const { return _lastRateLimitTime; }
 
     QCoro::Task<> fetchNetworkInfo();
+    // For the views: starts fetchNetworkInfo; networkRefreshFinished follows its end.
     Q_INVOKABLE void refreshNetworkInfo();
     QCoro::Task<> forceRefreshForVPNEstablishment();
 
@@ -50,6 +51,7 @@ signals:
     void currentNetworkChanged();
     void previousNetworkChanged();
     void isLoadingChanged(bool loading);
+    void networkRefreshFinished();
 
 private:
     enum class Kind { normal, forced };

@@ -46,6 +46,13 @@ void AppViews::showCoinsModal(qint64 currentCoins, qint64 requiredCoins) {
                {{QStringLiteral("currentCoins"), currentCoins}, {QStringLiteral("requiredCoins"), requiredCoins}});
 }
 
+void AppViews::showLoginModal(const QString &title, const QString &message) {
+    Q_UNUSED(message);
+    logLine(QStringLiteral("🔐 [VIEWS] Sign-in prompt: %1").arg(title));
+}
+
+void AppViews::showUpgradeModal() { logLine(QStringLiteral("⭐ [VIEWS] Upgrade prompt")); }
+
 AppViews &AppViews::current() {
     static AppViews loggingDefault;
     return installed ? *installed : loggingDefault;
