@@ -150,7 +150,7 @@ private slots:
         PasswordResetController *reset = atStepTwo();
         f->views.openDialog(QStringLiteral("ForgotPasswordDialog"), {}, {});
         if (!dialogStillOpen)
-            f->views.closeDialog(1);
+            f->views.closeDialog(1, QVariant());
         reset->startResetPassword(memberCode(), kNewPassword);
         f->settle();
         QVERIFY(reset->isLoading());

@@ -35,9 +35,15 @@ Item {
             Views.push("/auth")
             tryVerify(function() { return findChild(root, "loginButton") !== null })
             tryCompare(findChild(root, "routeStack"), "busy", false)
+            waitForRendering(root)
         }
 
-        function field(name) { return findChild(root, name) }
+        // A part of the form on display (a discarded form may linger until it is deleted).
+        function field(name) {
+            const form = findChild(root, "formArea")
+            const inForm = form && form.item ? findChild(form.item, name) : null
+            return inForm !== null ? inForm : findChild(root, name)
+        }
         function errorOf(name) {
             const message = findChild(field(name), "errorText")
             return message.visible ? message.text : ""
@@ -166,7 +172,7 @@ Item {
             tryVerify(function() { return findChild(root, "signupButton") !== null })
             verify(findChild(field("tabPill1"), "pointer").visible)
             mouseClick(field("tabPill0"))
-            tryVerify(function() { return findChild(root, "loginButton") !== null })
+            tryVerify(function() { return findChild(field("formArea").item, "loginButton") !== null })
             compare(field("usernameField").text, "", "the form comes back empty")
             compare(field("passwordField").input.echoMode, TextInput.Normal, "the shown password stays shown")
         }

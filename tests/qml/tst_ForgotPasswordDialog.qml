@@ -29,11 +29,14 @@ Item {
             verify(root)
             Views.replaceAll("/auth")
             tryVerify(function() { return findChild(root, "forgotPasswordButton") !== null })
+            tryCompare(findChild(root, "routeStack"), "busy", false)
+            waitForRendering(root)
         }
 
         function open() {
             mouseClick(findChild(root, "forgotPasswordButton"))
             tryVerify(function() { return findChild(root, "sendCodeButton") !== null })
+            waitForRendering(root)
             verify(AuthWorld.isResetControllerRegistered())
         }
         function field(name) { return findChild(root, name) }
@@ -160,7 +163,7 @@ Item {
             Harness.advance(1)
             verify(!Views.dialogOpen, "the dialog is gone")
             verify(!Views.noticeShowing, "and so is the notice")
-            verify(!AuthWorld.isResetControllerRegistered())
+            tryVerify(function() { return !AuthWorld.isResetControllerRegistered() }, 2000, "the registration ends with the dialog")
 
             open()
             verify(!stepTwo(), "a second opening starts at step 1")
@@ -177,7 +180,7 @@ Item {
             compare(field("resetEmailField").text, email, "with the address still in its field")
             mouseClick(findChild(field("stepOne"), "closeButton"))
             verify(!Views.dialogOpen)
-            verify(!AuthWorld.isResetControllerRegistered())
+            tryVerify(function() { return !AuthWorld.isResetControllerRegistered() }, 2000, "the registration ends with the dialog")
         }
 
         function test_aTapOutsideCloses_data() {
@@ -191,7 +194,7 @@ Item {
                 open()
             mouseClick(root, 3, 3)
             verify(!Views.dialogOpen)
-            verify(!AuthWorld.isResetControllerRegistered())
+            tryVerify(function() { return !AuthWorld.isResetControllerRegistered() }, 2000, "the registration ends with the dialog")
         }
     }
 }

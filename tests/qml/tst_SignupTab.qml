@@ -30,11 +30,24 @@ Item {
             verify(root)
             Views.replaceAll("/auth")
             tryVerify(function() { return findChild(root, "tabPill1") !== null })
-            mouseClick(findChild(root, "tabPill1"))
-            tryVerify(function() { return findChild(root, "signupButton") !== null })
+            tryCompare(findChild(root, "routeStack"), "busy", false)
+            showTab(1)
         }
 
-        function field(name) { return findChild(root, name) }
+        // Shows a tab and waits until its form is laid out.
+        function showTab(index) {
+            mouseClick(findChild(root, "tabPill" + index))
+            const button = index === 0 ? "loginButton" : "signupButton"
+            tryVerify(function() { const form = findChild(root, "formArea").item
+                                   return form !== null && findChild(form, button) !== null })
+            waitForRendering(root)
+        }
+
+        // A part of the form on display (a discarded form may linger until it is deleted).
+        function field(name) {
+            const inForm = findChild(findChild(root, "formArea").item, name)
+            return inForm !== null ? inForm : findChild(root, name)
+        }
         function errorOf(name) {
             const message = findChild(field(name), "errorText")
             return message.visible ? message.text : ""
@@ -175,10 +188,8 @@ Item {
         function test_switchingAwayDiscardsTheForm() {
             fill("ann", "ann@example.com", "12345678", "12345678")
             mouseClick(consentBox("termsRow"))
-            mouseClick(field("tabPill0"))
-            tryVerify(function() { return findChild(root, "loginButton") !== null })
-            mouseClick(field("tabPill1"))
-            tryVerify(function() { return findChild(root, "signupButton") !== null })
+            showTab(0)
+            showTab(1)
             compare(field("usernameField").text, "")
             verify(!consentBox("termsRow").checked)
         }

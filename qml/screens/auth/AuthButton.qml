@@ -13,13 +13,13 @@ Button {
     property real ringSize: Responsive.wp(4)
     property real ringStroke: Responsive.wp(0.6)
     property real elevation: Responsive.wp(1)
-    property real verticalPadding: Responsive.hp(1)
+    property real labelPadding: Responsive.hp(1)
 
     readonly property color fill: "#1976D2"
 
     enabled: !busy
-    topPadding: verticalPadding
-    bottomPadding: verticalPadding
+    topPadding: labelPadding
+    bottomPadding: labelPadding
     leftPadding: Responsive.wp(3)
     rightPadding: Responsive.wp(3)
 

@@ -24,8 +24,23 @@ Row {
         bottomInset: 0
         leftInset: 0
         rightInset: 0
-        palette.accent: "#1976D2"
-        palette.highlight: "#1976D2"
+        indicator: Rectangle {
+            implicitWidth: 20
+            implicitHeight: 20
+            x: box.leftPadding
+            y: (box.height - height) / 2
+            radius: 2
+            color: box.checked ? "#1976D2" : "white"
+            border.color: box.checked ? "#1976D2" : Qt.rgba(0, 0, 0, 0.54)
+            border.width: 2
+            Icon {
+                anchors.centerIn: parent
+                name: "check"
+                size: 16
+                color: "white"
+                visible: box.checked
+            }
+        }
         // A click drops the binding to the flag: hand the value on and bind again.
         onToggled: {
             row.toggled(checked)

@@ -7,7 +7,7 @@ import HalvoVPN
 Item {
     id: screen
 
-    readonly property AuthController auth: App.authController
+    readonly property QtObject auth: App.authController
     readonly property int selectedTab: auth ? auth.selectedTab : 0
 
     Rectangle {

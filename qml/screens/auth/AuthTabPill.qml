@@ -32,16 +32,18 @@ Item {
         opacity: pill.selected && !pill.drawsShadow ? 0.12 : 0
         Behavior on opacity { NumberAnimation { duration: pill.duration; easing.type: Easing.InOutQuad } }
     }
-    DropShadow {
+    Loader {
         anchors.fill: face
-        visible: pill.drawsShadow
-        source: face
-        verticalOffset: 12
-        radius: pill.shadowBlur
-        samples: 25
-        color: Qt.rgba(0, 0, 0, 0.25)
-        opacity: pill.selected ? 1 : 0
-        Behavior on opacity { NumberAnimation { duration: pill.duration; easing.type: Easing.InOutQuad } }
+        active: pill.drawsShadow
+        sourceComponent: DropShadow {
+            source: face
+            verticalOffset: 12
+            radius: pill.shadowBlur
+            samples: 25
+            color: Qt.rgba(0, 0, 0, 0.25)
+            opacity: pill.selected ? 1 : 0
+            Behavior on opacity { NumberAnimation { duration: pill.duration; easing.type: Easing.InOutQuad } }
+        }
     }
 
     Rectangle {

@@ -22,11 +22,11 @@ Column {
     property real fontSize: Responsive.sp(13)
     property int fontWeight: Font.Normal
     property real letterSpacing: 0
-    property int horizontalAlignment: TextInput.AlignLeft
+    property int textAlignment: TextInput.AlignLeft
     property real labelSize: Responsive.sp(12)
     property real iconSize: Responsive.smallIcon()
-    property real horizontalPadding: Responsive.wp(3)
-    property real verticalPadding: Responsive.hp(2)
+    property real fieldHPadding: Responsive.wp(3)
+    property real fieldVPadding: Responsive.hp(2)
 
     readonly property color accent: "#1976D2"
     readonly property color errorColor: "#D32F2F"
@@ -39,7 +39,7 @@ Column {
     Item {
         id: box
         width: field.width
-        height: input.implicitHeight + 2 * field.verticalPadding
+        height: input.implicitHeight + 2 * field.fieldVPadding
 
         readonly property bool floated: input.activeFocus || input.text.length > 0
         readonly property color outline: field.errorText !== "" ? field.errorColor
@@ -59,23 +59,23 @@ Column {
             size: field.iconSize
             color: field.errorText !== "" ? field.errorColor : input.activeFocus ? field.accent : Qt.rgba(0, 0, 0, 0.54)
             anchors.left: parent.left
-            anchors.leftMargin: field.horizontalPadding
+            anchors.leftMargin: field.fieldHPadding
             anchors.verticalCenter: parent.verticalCenter
         }
 
         TextField {
             id: input
             anchors.left: leading.right
-            anchors.leftMargin: field.horizontalPadding
+            anchors.leftMargin: field.fieldHPadding
             anchors.right: eye.visible ? eye.left : parent.right
-            anchors.rightMargin: eye.visible ? Responsive.wp(1) : field.horizontalPadding
+            anchors.rightMargin: eye.visible ? Responsive.wp(1) : field.fieldHPadding
             anchors.verticalCenter: parent.verticalCenter
             padding: 0
             background: null
             font.pixelSize: field.fontSize
             font.weight: field.fontWeight
             font.letterSpacing: field.letterSpacing
-            horizontalAlignment: field.horizontalAlignment
+            horizontalAlignment: field.textAlignment
             color: Qt.rgba(0, 0, 0, 0.87)
             selectByMouse: true
             echoMode: field.secret && field.obscured ? TextInput.Password : TextInput.Normal
@@ -93,7 +93,7 @@ Column {
             color: Qt.rgba(0, 0, 0, 0.54)
             focusPolicy: Qt.NoFocus
             anchors.right: parent.right
-            anchors.rightMargin: field.horizontalPadding / 2
+            anchors.rightMargin: field.fieldHPadding / 2
             anchors.verticalCenter: parent.verticalCenter
             onClicked: field.eyeClicked()
         }
@@ -123,7 +123,7 @@ Column {
         text: field.errorText
         color: field.errorColor
         font.pixelSize: Responsive.sp(10.5)
-        leftPadding: field.horizontalPadding
+        leftPadding: field.fieldHPadding
         width: field.width
         wrapMode: Text.Wrap
     }

@@ -124,7 +124,7 @@ DialogBase {
             text: "OK, Got It!"
             fontSize: Responsive.sp(16)
             minimumHeight: Responsive.isMobile ? Responsive.hp(5.5) : Responsive.hp(6.5)
-            verticalPadding: Responsive.hp(3.5)
+            labelPadding: Responsive.hp(3.5)
             onClicked: modal.goBack()
         }
     }

@@ -9,7 +9,7 @@ import "AuthFormChecks.js" as Checks
 DialogBase {
     id: dialog
 
-    readonly property PasswordResetController reset: App.passwordResetController
+    readonly property QtObject reset: App.passwordResetController
     readonly property int step: reset ? reset.currentStep : 1
     readonly property bool busy: reset ? reset.isLoading : false
 
@@ -85,8 +85,8 @@ DialogBase {
                 fontSize: Responsive.sp(16)
                 labelSize: Responsive.sp(14)
                 iconSize: Responsive.mediumIcon()
-                horizontalPadding: Responsive.wp(4)
-                verticalPadding: dialog.fieldPadding
+                fieldHPadding: Responsive.wp(4)
+                fieldVPadding: dialog.fieldPadding
             }
             AuthGap { height: Responsive.hp(2.5) }
             AuthButton {
@@ -96,7 +96,7 @@ DialogBase {
                 busy: dialog.busy
                 fontSize: Responsive.sp(16)
                 minimumHeight: dialog.buttonHeight
-                verticalPadding: Responsive.hp(3.5)
+                labelPadding: Responsive.hp(3.5)
                 ringSize: Responsive.wp(5)
                 ringStroke: Responsive.wp(0.8)
                 onClicked: dialog.sendCode()
@@ -154,11 +154,11 @@ DialogBase {
                 fontSize: Responsive.sp(18)
                 fontWeight: Font.Bold
                 letterSpacing: Responsive.wp(1)
-                horizontalAlignment: TextInput.AlignHCenter
+                textAlignment: TextInput.AlignHCenter
                 labelSize: Responsive.sp(14)
                 iconSize: Responsive.mediumIcon()
-                horizontalPadding: Responsive.wp(4)
-                verticalPadding: dialog.fieldPadding
+                fieldHPadding: Responsive.wp(4)
+                fieldVPadding: dialog.fieldPadding
             }
             AuthGap { height: Responsive.hp(1.5) }
             AuthTextField {
@@ -173,8 +173,8 @@ DialogBase {
                 fontSize: Responsive.sp(16)
                 labelSize: Responsive.sp(14)
                 iconSize: Responsive.mediumIcon()
-                horizontalPadding: Responsive.wp(4)
-                verticalPadding: dialog.fieldPadding
+                fieldHPadding: Responsive.wp(4)
+                fieldVPadding: dialog.fieldPadding
             }
             AuthGap { height: Responsive.hp(1.5) }
             AuthTextField {
@@ -189,8 +189,8 @@ DialogBase {
                 fontSize: Responsive.sp(16)
                 labelSize: Responsive.sp(14)
                 iconSize: Responsive.mediumIcon()
-                horizontalPadding: Responsive.wp(4)
-                verticalPadding: dialog.fieldPadding
+                fieldHPadding: Responsive.wp(4)
+                fieldVPadding: dialog.fieldPadding
             }
             AuthGap { height: Responsive.hp(2.5) }
             AuthButton {
@@ -200,7 +200,7 @@ DialogBase {
                 busy: dialog.busy
                 fontSize: Responsive.sp(16)
                 minimumHeight: dialog.buttonHeight
-                verticalPadding: Responsive.hp(3.5)
+                labelPadding: Responsive.hp(3.5)
                 ringSize: Responsive.wp(5)
                 ringStroke: Responsive.wp(0.8)
                 onClicked: dialog.resetPassword()

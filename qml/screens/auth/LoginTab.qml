@@ -8,7 +8,7 @@ import "AuthFormChecks.js" as Checks
 AuthFormCard {
     id: tab
 
-    readonly property AuthController auth: App.authController
+    readonly property QtObject auth: App.authController
 
     function submit() {
         userField.errorText = Checks.required(userField.text, "Please enter your email or username")

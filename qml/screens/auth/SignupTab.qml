@@ -9,7 +9,7 @@ import "AuthFormChecks.js" as Checks
 AuthFormCard {
     id: tab
 
-    readonly property AuthController auth: App.authController
+    readonly property QtObject auth: App.authController
     property bool termsAccepted: false
     property bool privacyAccepted: false
     property string consentError: ""

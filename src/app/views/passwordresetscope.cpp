@@ -7,19 +7,18 @@
 
 PasswordResetScope::PasswordResetScope(QObject *parent) : QObject(parent) {
     ServiceLocator &locator = ServiceLocator::instance();
-    if (locator.isRegistered<PasswordResetController>()) {
-        logLine(QStringLiteral("⚠️ [PWD_RESET] A reset controller is registered already - using it"));
-        return;
-    }
+    if (locator.isRegistered<PasswordResetController>())
+        locator.remove<PasswordResetController>();
     try {
-        locator.put<PasswordResetController>(new PasswordResetController);
-        _owns = true;
+        _controller = locator.put<PasswordResetController>(new PasswordResetController);
     } catch (const std::exception &error) {
         logLine(QStringLiteral("❌ [PWD_RESET] Could not start a password reset: %1").arg(errorText(error)));
     }
 }
 
 PasswordResetScope::~PasswordResetScope() {
-    if (_owns)
-        ServiceLocator::instance().remove<PasswordResetController>();
+    ServiceLocator &locator = ServiceLocator::instance();
+    if (_controller && locator.isRegistered<PasswordResetController>() &&
+        locator.tryFind<PasswordResetController>() == _controller)
+        locator.remove<PasswordResetController>();
 }

@@ -9,14 +9,22 @@
 #include "support/clientfixture.h"
 
 #include <QJsonArray>
+#include <QCoreApplication>
 #include <QQmlEngine>
 
 AuthWorld *AuthWorld::instance() {
-    static AuthWorld *world = new AuthWorld;
+    static AuthWorld *world = [] {
+        auto *created = new AuthWorld;
+        // The stand-in is a child process: it must end with the run.
+        qAddPostRoutine([] { instance()->_backend.reset(); });
+        return created;
+    }();
     return world;
 }
 
 AuthWorld::AuthWorld() = default;
+
+AuthWorld::~AuthWorld() = default;
 
 void AuthWorld::clear() {
     settle();

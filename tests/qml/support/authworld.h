@@ -38,6 +38,7 @@ public:
 
 private:
     AuthWorld();
+    ~AuthWorld() override;
     void clear();
 
     std::unique_ptr<StandinBackend> _backend;
