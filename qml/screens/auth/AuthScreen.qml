@@ -20,6 +20,7 @@ Item {
         IconButton {
             objectName: "backButton"
             codePoint: 61775
+            size: 24
             color: "white"
             anchors.left: parent.left
             anchors.leftMargin: 4

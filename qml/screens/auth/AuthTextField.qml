@@ -35,6 +35,8 @@ Column {
     signal eyeClicked()
 
     spacing: Responsive.hp(0.5)
+    // Room for the label once it floats onto the outline.
+    topPadding: Math.ceil(field.labelSize * 0.6)
 
     Item {
         id: box

@@ -8,6 +8,7 @@ import "AuthFormChecks.js" as Checks
 // notices and the step belong to it, the fields to the dialog.
 DialogBase {
     id: dialog
+    objectName: "forgotPasswordDialog"
 
     readonly property QtObject reset: App.passwordResetController
     readonly property int step: reset ? reset.currentStep : 1
