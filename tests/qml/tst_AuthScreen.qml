@@ -35,7 +35,7 @@ Item {
             Views.push("/auth")
             tryVerify(function() { return findChild(root, "loginButton") !== null })
             tryCompare(findChild(root, "routeStack"), "busy", false)
-            waitForRendering(root)
+            waitForItemPolished(findChild(findChild(root, "formArea").item, "formColumn"))
         }
 
         // A part of the form on display (a discarded form may linger until it is deleted).

@@ -30,13 +30,13 @@ Item {
             Views.replaceAll("/auth")
             tryVerify(function() { return findChild(root, "forgotPasswordButton") !== null })
             tryCompare(findChild(root, "routeStack"), "busy", false)
-            waitForRendering(root)
+            waitForItemPolished(findChild(findChild(root, "formArea").item, "formColumn"))
         }
 
         function open() {
             mouseClick(findChild(root, "forgotPasswordButton"))
             tryVerify(function() { return findChild(root, "sendCodeButton") !== null })
-            waitForRendering(root)
+            waitForItemPolished(findChild(root, "stepOne"))
             verify(AuthWorld.isResetControllerRegistered())
         }
         function field(name) { return findChild(root, name) }

@@ -38,6 +38,7 @@ Item {
 
         Column {
             id: column
+            objectName: "formColumn"
             width: scroller.width
         }
     }

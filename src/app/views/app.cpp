@@ -43,4 +43,8 @@ void App::locatorChanged() {
 
 void App::restartAppServices() { spawn(HalvoVPNApp::_restartAppServices(), QStringLiteral("[APP] Restart")); }
 
+void App::reportLookupFailure(const std::exception &error) {
+    logLine(QStringLiteral("❌ [APP] A controller could not be built: %1").arg(errorText(error)));
+}
+
 void App::reportViewError(const QString &error) { logLine(QStringLiteral("❌ [APP] %1").arg(error)); }

@@ -53,12 +53,20 @@ private:
         // A look-up may build an object; the locator's news of that is passed on later, as
         // the value being read is already the new one.
         _reading = true;
-        T *object = ServiceLocator::instance().tryFind<T>();
+        T *object = nullptr;
+        // A factory whose object cannot be built (a service it needs is missing) reads as none:
+        // no exception may reach the QML engine.
+        try {
+            object = ServiceLocator::instance().tryFind<T>();
+        } catch (const std::exception &error) {
+            reportLookupFailure(error);
+        }
         _reading = false;
         keepFromQml(object);
         return object;
     }
     static void keepFromQml(QObject *object);
+    static void reportLookupFailure(const std::exception &error);
 
     bool _reading = false;
     bool _announcePending = false;
