@@ -98,6 +98,20 @@ void type(QQuickItem *within, const char *field, const QString &text) {
 
 void submit(QQuickItem *item) { QMetaObject::invokeMethod(item, "submit"); }
 
+// The sign-up form with its four fields filled, both consents given, and submitted.
+void submitSignup(ShotStage &stage, const QString &user, const QString &email, const QString &password,
+                  const QString &confirmation) {
+    startAccount(1);
+    stage.root(QStringLiteral("/auth"));
+    QQuickItem *signup = form(stage);
+    type(signup, "usernameField", user);
+    type(signup, "emailField", email);
+    type(signup, "passwordField", password);
+    type(signup, "confirmPasswordField", confirmation);
+    QMetaObject::invokeMethod(signup, "setConsent", Q_ARG(QVariant, true), Q_ARG(QVariant, true));
+    submit(signup);
+}
+
 // The forgot-password dialog over the sign-in tab.
 QQuickItem *openResetDialog(ShotStage &stage) {
     startAccount();
@@ -148,27 +162,13 @@ HALVO_SHOT("auth", "signup-consent-missing") {
 }
 
 HALVO_SHOT("auth", "signup-errors") {
-    startAccount(1);
-    stage.root(QStringLiteral("/auth"));
-    QQuickItem *signup = form(stage);
-    type(signup, "usernameField", QStringLiteral("ab"));
-    type(signup, "emailField", QStringLiteral("ann@example"));
-    type(signup, "passwordField", QStringLiteral("1234567"));
-    type(signup, "confirmPasswordField", QStringLiteral("123456"));
-    QMetaObject::invokeMethod(signup, "setConsent", Q_ARG(QVariant, true), Q_ARG(QVariant, true));
-    submit(signup);
+    submitSignup(stage, QStringLiteral("ab"), QStringLiteral("ann@example"), QStringLiteral("1234567"),
+                 QStringLiteral("123456"));
 }
 
 HALVO_SHOT("auth", "signup-busy") {
-    startAccount(1);
-    stage.root(QStringLiteral("/auth"));
-    QQuickItem *signup = form(stage);
-    type(signup, "usernameField", QStringLiteral("annlee"));
-    type(signup, "emailField", QStringLiteral("ann.lee@example.com"));
-    type(signup, "passwordField", QStringLiteral("ann-Secret-2024"));
-    type(signup, "confirmPasswordField", QStringLiteral("ann-Secret-2024"));
-    QMetaObject::invokeMethod(signup, "setConsent", Q_ARG(QVariant, true), Q_ARG(QVariant, true));
-    submit(signup);
+    submitSignup(stage, QStringLiteral("annlee"), QStringLiteral("ann.lee@example.com"), QStringLiteral("ann-Secret-2024"),
+                 QStringLiteral("ann-Secret-2024"));
 }
 
 HALVO_SHOT("auth", "verification") {

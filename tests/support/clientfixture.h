@@ -69,7 +69,7 @@ public:
         settle();
     }
     // Waits (in real time, without moving the clock) until the wire and the store thread are quiet.
-    void settle() {
+    static void settle() {
         QElapsedTimer real;
         real.start();
         for (int quiet = 0; quiet < 3 && real.elapsed() < 30000;) {

@@ -53,20 +53,7 @@ void AuthWorld::start() {
     settle();
 }
 
-void AuthWorld::settle() {
-    QElapsedTimer real;
-    real.start();
-    for (int quiet = 0; quiet < 3 && real.elapsed() < 30000;) {
-        if (HttpClient::requestsInFlight() > 0) {
-            quiet = 0;
-            QTest::qWait(2);
-            continue;
-        }
-        awaitTask(StoreThread::run<bool>([] { return true; }));
-        ManualClock::settle();
-        ++quiet;
-    }
-}
+void AuthWorld::settle() { ClientFixture::settle(); }
 
 int AuthWorld::requestCount(const QString &path) const { return int(_backend->requests(path).size()); }
 
