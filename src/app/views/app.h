@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
+template <class T> T *sharedInstance();
 class QQmlEngine;
 class QJSEngine;
 
@@ -47,6 +48,7 @@ signals:
     void servicesChanged();
 
 private:
+    friend App *sharedInstance<App>();
     App();
     void locatorChanged();
     template <class T> T *registered() {
@@ -54,11 +56,10 @@ private:
         // the value being read is already the new one.
         _reading = true;
         T *object = nullptr;
-        // A factory whose object cannot be built (a service it needs is missing) reads as none:
-        // no exception may reach the QML engine.
         try {
             object = ServiceLocator::instance().tryFind<T>();
         } catch (const std::exception &error) {
+            // A factory that cannot build (e.g. before storage is registered): none.
             reportLookupFailure(error);
         }
         _reading = false;

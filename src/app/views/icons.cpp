@@ -1,5 +1,6 @@
 #include "icons.h"
 
+#include "sharedinstance.h"
 #include <QQmlEngine>
 #include <map>
 
@@ -37,14 +38,7 @@ const std::map<int, Glyph> &table() {
 }
 } // namespace
 
-Icons *Icons::instance() {
-    static Icons *icons = [] {
-        auto *created = new Icons;
-        QQmlEngine::setObjectOwnership(created, QQmlEngine::CppOwnership);
-        return created;
-    }();
-    return icons;
-}
+Icons *Icons::instance() { return sharedInstance<Icons>(); }
 
 Icons *Icons::create(QQmlEngine *, QJSEngine *) { return instance(); }
 

@@ -1,5 +1,6 @@
 #include "views.h"
 
+#include "sharedinstance.h"
 #include "app/core/logger.h"
 #include "app/core/servicelocator.h"
 #include "app/routes/apppages.h"
@@ -39,14 +40,7 @@ const QHash<QString, QUrl> &viewFiles() {
 
 Views::Views() { connect(&_notices, &NoticeQueue::changed, this, &Views::noticeChanged); }
 
-Views *Views::instance() {
-    static Views *views = [] {
-        auto *created = new Views;
-        QQmlEngine::setObjectOwnership(created, QQmlEngine::CppOwnership);
-        return created;
-    }();
-    return views;
-}
+Views *Views::instance() { return sharedInstance<Views>(); }
 
 Views *Views::create(QQmlEngine *, QJSEngine *) { return instance(); }
 

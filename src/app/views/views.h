@@ -10,6 +10,7 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+template <class T> T *sharedInstance();
 class QQmlEngine;
 class QJSEngine;
 
@@ -79,6 +80,7 @@ signals:
     void dialogClosed(int dialogId, const QVariant &result);
 
 private:
+    friend Views *sharedInstance<Views>();
     Views();
     // Runs the route's binding in the route's scope; false for an unknown route.
     bool prepare(const QString &route);
