@@ -5,6 +5,7 @@
 #include <QUrl>
 #include <QRegularExpression>
 #include <QUuid>
+#include <cstdio>
 
 namespace {
 QByteArray newToken(const char *prefix) {
@@ -59,6 +60,7 @@ BackendApi::BackendApi(const QJsonObject &fixtures) : _fixtures(fixtures) {
         Account account;
         account.password = record.take("password").toString();
         account.resetCode = record.take("reset_code").toString();
+        account.fixedResetCode = !account.resetCode.isEmpty();
         account.maxDevices = record.take("max_devices").toInt(1);
         record.insert("avatar_urls", QJsonObject{{"24", "https://www.halvovpn.example/avatar/24.png"},
                                                  {"96", "https://www.halvovpn.example/avatar/96.png"}});
@@ -198,7 +200,6 @@ StandinReply BackendApi::registerAccount(const StandinRequest &request) {
                                                    {"message", "An account with this username or e-mail already exists."}});
     Account account;
     account.password = password;
-    account.resetCode = QStringLiteral("000000");
     account.record = QJsonObject{{"user_id", _nextUserId++}, {"user_name", username}, {"user_email", email},
                                  {"user_nicename", username}, {"user_display_name", username}, {"first_name", ""},
                                  {"last_name", ""}, {"approved_status", false}, {"membership_status", "inactive"},
@@ -391,17 +392,27 @@ StandinReply BackendApi::socialLinks() {
 }
 
 StandinReply BackendApi::resetInitiate(const StandinRequest &request) {
-    Account *account = accountByName(request.json().value("email").toString());
+    const QString email = request.json().value("email").toString();
+    if (email.isEmpty())
+        return StandinReply::json(400, QJsonObject{{"success", false}, {"message", "Please provide an e-mail address."}});
+    Account *account = accountByName(email);
     if (!account)
         return StandinReply::json(404, QJsonObject{{"success", false}, {"message", "No account is registered with this e-mail address."}});
+    // Demo accounts keep the code of the fixtures; new accounts get a fresh one each time.
+    if (!account->fixedResetCode)
+        account->resetCode = QString::number(QRandomGenerator::global()->bounded(10000, 100000));
     account->resetVerified = false;
+    // The stand-in's "mail": the code goes to its log, for demos and tests.
+    std::fprintf(stderr, "📧 [MAIL] Password reset code for %s: %s\n", qPrintable(account->record.value("user_email").toString()),
+                 qPrintable(account->resetCode));
+    std::fflush(stderr);
     return StandinReply::json(200, QJsonObject{{"success", true}, {"message", "A verification code has been sent to your e-mail."}});
 }
 
 StandinReply BackendApi::resetVerify(const StandinRequest &request) {
     const QJsonObject body = request.json();
     Account *account = accountByName(body.value("email").toString());
-    if (!account || body.value("verification_code").toString() != account->resetCode)
+    if (!account || account->resetCode.isEmpty() || body.value("verification_code").toString() != account->resetCode)
         return StandinReply::json(400, QJsonObject{{"success", false}, {"message", "Invalid or expired verification code."}});
     account->resetVerified = true;
     return StandinReply::json(200, QJsonObject{{"success", true}, {"message", "Code verified."}});

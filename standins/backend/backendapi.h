@@ -28,7 +28,8 @@ private:
     struct Account {
         QJsonObject record; // the account record as the backend sends it, without the token
         QString password;
-        QString resetCode;
+        QString resetCode;      // the code last "mailed"; empty before the first request
+        bool fixedResetCode = false; // demo accounts always get their fixture's code
         bool resetVerified = false;
         int maxDevices = 1;
     };

@@ -69,7 +69,7 @@ public:
         settle();
     }
     // Waits (in real time, without moving the clock) until nothing is in flight.
-    void settle() {
+    static void settle() {
         QElapsedTimer real;
         real.start();
         for (int quiet = 0; quiet < 3 && real.elapsed() < 30000;) {

@@ -28,6 +28,11 @@ public:
     }
     void closeDialog(int id, const QVariant &result) override { closedDialogs.append({id, result}); }
     bool isDialogOpen() const override { return dialogs.size() > closedDialogs.size(); }
+    void closeOpenDialogs() override {
+        ++allDialogsClosed;
+        while (isDialogOpen())
+            closedDialogs.append({int(closedDialogs.size()) + 1, QVariant()});
+    }
     void showEmailVerification(const QString &email) override { verifications.append(email); }
     void showCoinsModal(qint64 currentCoins, qint64 requiredCoins) override {
         coinsDialogs.append({currentCoins, requiredCoins});
@@ -71,5 +76,6 @@ public:
     QList<Dialog> dialogs;
     QList<std::pair<int, QVariant>> closedDialogs;
     int backSteps = 0;
+    int allDialogsClosed = 0;
     QString route_ = QStringLiteral("/disclosure");
 };

@@ -1,6 +1,105 @@
 import QtQuick
 import HalvoVPN
 
-PlaceholderScreen {
-    title: "AuthScreen"
+// The "/auth" screen: a title bar with the back icon, the two-pill tab selector and the form of
+// the selected tab. Which tab is shown lives in the account controller, so a form is built anew
+// (empty) each time its tab is shown.
+Item {
+    id: screen
+
+    readonly property QtObject auth: App.authController
+    readonly property int selectedTab: auth ? auth.selectedTab : 0
+
+    Rectangle {
+        id: titleBar
+        objectName: "titleBar"
+        width: parent.width
+        height: 56
+        color: "#0D47A1"
+
+        IconButton {
+            objectName: "backButton"
+            codePoint: 61775
+            size: 24
+            color: "white"
+            anchors.left: parent.left
+            anchors.leftMargin: 4
+            anchors.verticalCenter: parent.verticalCenter
+            onClicked: Views.back()
+        }
+        AppText {
+            anchors.centerIn: parent
+            text: "Authentication"
+            color: "white"
+            font.pixelSize: Responsive.sp(18)
+            font.weight: Font.DemiBold
+        }
+    }
+
+    Rectangle {
+        id: body
+        anchors.top: titleBar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        gradient: Gradient {
+            GradientStop { position: 0; color: "#1976D2" }
+            GradientStop { position: 1; color: "#E3F2FD" }
+        }
+
+        Item {
+            id: content
+            anchors.fill: parent
+            anchors.margins: Responsive.wp(4)
+
+            Row {
+                id: tabs
+                objectName: "tabSelector"
+                x: Responsive.wp(4)
+                width: content.width - 2 * Responsive.wp(4)
+
+                Repeater {
+                    model: [{ label: "Login", emoji: "🔐" }, { label: "Sign Up", emoji: "✨" }]
+                    delegate: Item {
+                        required property var modelData
+                        required property int index
+                        width: tabs.width / 2
+                        height: pill.implicitHeight
+                        AuthTabPill {
+                            id: pill
+                            objectName: "tabPill" + index
+                            x: Responsive.wp(1.5)
+                            width: parent.width - 2 * Responsive.wp(1.5)
+                            height: parent.height
+                            index: parent.index
+                            label: modelData.label
+                            emoji: modelData.emoji
+                            selected: index === 0 ? screen.selectedTab === 0 : screen.selectedTab === 1
+                            onTapped: function(tab) { if (screen.auth) screen.auth.switchTab(tab) }
+                        }
+                    }
+                }
+            }
+
+            Loader {
+                id: form
+                objectName: "formArea"
+                anchors.top: tabs.bottom
+                anchors.topMargin: Responsive.hp(2)
+                anchors.bottom: parent.bottom
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Responsive.isMobile ? content.width : Math.min(content.width, Responsive.wp(85))
+                sourceComponent: screen.selectedTab === 0 ? loginTab : signupTab
+            }
+        }
+    }
+
+    Component {
+        id: loginTab
+        LoginTab {}
+    }
+    Component {
+        id: signupTab
+        SignupTab {}
+    }
 }

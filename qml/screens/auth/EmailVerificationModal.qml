@@ -1,22 +1,130 @@
 import QtQuick
 import HalvoVPN
 
-// The e-mail verification dialog (placeholder until the account screens land).
+// Shown after an accepted registration: asks the user to confirm the address before signing
+// in. A tap outside does not close it; its button takes the go-back step (so a press while the
+// registration's notice shows closes that notice first).
 DialogBase {
     id: modal
 
     property string email: ""
 
+    readonly property real margin: Responsive.wp(6)
+
+    implicitHeight: column.implicitHeight + 2 * margin
+
     Column {
-        anchors.centerIn: parent
-        spacing: Responsive.hp(2)
-        AppText {
+        id: column
+        x: modal.margin
+        y: modal.margin
+        width: modal.width - 2 * modal.margin
+
+        Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: "Verify your email: " + modal.email
+            width: mailIcon.width + 2 * Responsive.wp(4)
+            height: width
+            radius: width / 2
+            color: "#E3F2FD"
+            Icon {
+                id: mailIcon
+                anchors.centerIn: parent
+                codePoint: 62388
+                size: Responsive.wp(12)
+                color: "#1E88E5"
+            }
         }
-        AppButton {
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: "OK"
+        AuthGap { height: Responsive.hp(2) }
+        AppText {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: "Verify Your Email"
+            color: "#1976D2"
+            font.pixelSize: Responsive.sp(20)
+            font.weight: Font.Bold
+        }
+        AuthGap { height: Responsive.hp(1.5) }
+        AppText {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: "Account created successfully!"
+            color: "#43A047"
+            font.pixelSize: Responsive.sp(16)
+            font.weight: Font.DemiBold
+        }
+        AuthGap { height: Responsive.hp(1) }
+        AppText {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            lineHeight: 1.4
+            text: "We've sent a verification email to:"
+            color: "#616161"
+            font.pixelSize: Responsive.sp(14)
+        }
+        AppText {
+            objectName: "verificationEmail"
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WrapAnywhere
+            lineHeight: 1.4
+            text: modal.email
+            color: "#1E88E5"
+            font.pixelSize: Responsive.sp(14)
+            font.weight: Font.Bold
+        }
+        AuthGap { height: Responsive.hp(1.5) }
+        Rectangle {
+            width: parent.width
+            height: instructions.implicitHeight + 2 * Responsive.wp(3)
+            radius: Responsive.wp(2)
+            color: "#FFF8E1"
+            border.color: "#FFE082"
+            border.width: 1
+
+            Column {
+                id: instructions
+                x: Responsive.wp(3)
+                y: Responsive.wp(3)
+                width: parent.width - 2 * Responsive.wp(3)
+                Row {
+                    spacing: Responsive.wp(2)
+                    Icon {
+                        codePoint: 61709
+                        size: Responsive.mediumIcon()
+                        color: "#FFB300"
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                    AppText {
+                        text: "Important Instructions:"
+                        color: "#FF8F00"
+                        font.pixelSize: Responsive.sp(14)
+                        font.weight: Font.Bold
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                }
+                AuthGap { height: Responsive.hp(0.5) }
+                AppText {
+                    width: parent.width
+                    wrapMode: Text.Wrap
+                    lineHeight: 1.3
+                    color: "#FF8F00"
+                    font.pixelSize: Responsive.sp(13)
+                    text: "• Please verify your email before attempting to login\n"
+                          + "• Check your junk/spam folder if you don't see our email\n"
+                          + "• The verification link may take a few minutes to arrive"
+                }
+            }
+        }
+        AuthGap { height: Responsive.hp(2.5) }
+        AuthButton {
+            objectName: "confirmButton"
+            width: parent.width
+            text: "OK, Got It!"
+            fontSize: Responsive.sp(16)
+            minimumHeight: Responsive.isMobile ? Responsive.hp(5.5) : Responsive.hp(6.5)
+            labelPadding: Responsive.hp(3.5)
             onClicked: modal.goBack()
         }
     }

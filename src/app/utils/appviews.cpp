@@ -34,6 +34,8 @@ void AppViews::closeDialog(int id, const QVariant &result) {
 
 bool AppViews::isDialogOpen() const { return false; }
 
+void AppViews::closeOpenDialogs() { logLine(QStringLiteral("🪟 [VIEWS] Open dialogs closed")); }
+
 void AppViews::showEmailVerification(const QString &email) {
     openDialog(QStringLiteral("EmailVerificationModal"), {{QStringLiteral("email"), email}},
                DialogOptions{.closesOnOutsideClick = false});

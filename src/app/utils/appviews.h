@@ -85,6 +85,8 @@ public:
     virtual int openDialog(const QString &view, const QVariantMap &properties = {}, DialogOptions options = {});
     virtual void closeDialog(int id, const QVariant &result = {});
     virtual bool isDialogOpen() const;
+    // Closes every open dialog, whatever notice is on display.
+    virtual void closeOpenDialogs();
 
     // The e-mail verification dialog after a registration.
     virtual void showEmailVerification(const QString &email);

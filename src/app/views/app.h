@@ -2,6 +2,7 @@
 
 #include "app/controllers/authcontroller.h"
 #include "app/controllers/networkcontroller.h"
+#include "app/controllers/passwordresetcontroller.h"
 #include "app/controllers/servercontroller.h"
 #include "app/controllers/vpncontroller.h"
 #include "app/services/legalservice.h"
@@ -27,6 +28,7 @@ class App : public QObject {
     Q_PROPERTY(ServerController *serverController READ serverController NOTIFY servicesChanged)
     Q_PROPERTY(NetworkController *networkController READ networkController NOTIFY servicesChanged)
     Q_PROPERTY(LegalService *legalService READ legalService NOTIFY servicesChanged)
+    Q_PROPERTY(PasswordResetController *passwordResetController READ passwordResetController NOTIFY servicesChanged)
     // More controllers join here, one property and one getter each.
 
 public:
@@ -38,6 +40,7 @@ public:
     ServerController *serverController() { return registered<ServerController>(); }
     NetworkController *networkController() { return registered<NetworkController>(); }
     LegalService *legalService() { return registered<LegalService>(); }
+    PasswordResetController *passwordResetController() { return registered<PasswordResetController>(); }
 
     // The error view's "Retry": registers the core services again.
     Q_INVOKABLE void restartAppServices();

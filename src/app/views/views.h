@@ -41,6 +41,7 @@ public:
     int openDialog(const QString &view, const QVariantMap &properties = {}, DialogOptions options = {}) override;
     void closeDialog(int id, const QVariant &result = {}) override;
     bool isDialogOpen() const override { return !_dialogs.isEmpty(); }
+    void closeOpenDialogs() override { closeAllDialogs(); }
 
     QVariantMap notice() const { return _notices.currentView(); }
     bool noticeShowing() const { return _notices.isShowing(); }

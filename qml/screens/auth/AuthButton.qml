@@ -1,0 +1,69 @@
+import QtQuick
+import QtQuick.Controls
+import HalvoVPN
+
+// The full-width blue button of the account forms and dialogs: white label on blue; while busy
+// it is disabled and shows a white progress ring in place of its label.
+Button {
+    id: button
+
+    property bool busy: false
+    property real minimumHeight: Responsive.hp(4)
+    property real fontSize: Responsive.sp(14)
+    property real ringSize: Responsive.wp(4)
+    property real ringStroke: Responsive.wp(0.6)
+    property real elevation: Responsive.wp(1)
+    property real labelPadding: Responsive.hp(1)
+
+    readonly property color fill: "#1976D2"
+
+    enabled: !busy
+    topPadding: labelPadding
+    bottomPadding: labelPadding
+    leftPadding: Responsive.wp(3)
+    rightPadding: Responsive.wp(3)
+
+    contentItem: Item {
+        implicitHeight: Math.max(label.implicitHeight, ring.implicitHeight)
+        implicitWidth: label.implicitWidth
+
+        AppText {
+            id: label
+            objectName: "buttonLabel"
+            anchors.centerIn: parent
+            visible: !button.busy
+            text: button.text
+            color: "white"
+            font.pixelSize: button.fontSize
+            font.weight: Font.Bold
+        }
+        ProgressRing {
+            id: ring
+            objectName: "busyRing"
+            anchors.centerIn: parent
+            visible: button.busy
+            running: visible
+            color: "white"
+            size: button.ringSize
+            stroke: button.ringStroke
+        }
+    }
+
+    background: Item {
+        implicitHeight: button.minimumHeight
+        // A soft shadow under the fill stands in for the elevation.
+        Rectangle {
+            anchors.fill: parent
+            anchors.topMargin: button.elevation
+            anchors.bottomMargin: -button.elevation / 2
+            radius: Responsive.wp(3)
+            color: Qt.rgba(0, 0, 0, button.enabled ? 0.18 : 0.08)
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: Responsive.wp(3)
+            color: !button.enabled ? Qt.rgba(0x19 / 255, 0x76 / 255, 0xD2 / 255, 0.6)
+                                   : button.down ? Qt.darker(button.fill, 1.15) : button.fill
+        }
+    }
+}

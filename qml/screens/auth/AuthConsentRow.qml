@@ -1,0 +1,77 @@
+import QtQuick
+import QtQuick.Controls
+import HalvoVPN
+
+// One consent row of the sign-up form: a small checkbox, "I agree to the " and a link. The box
+// and the plain text change the flag; the link opens its text and leaves the flag alone.
+Row {
+    id: row
+
+    property bool accepted: false
+    property string linkText: ""
+    signal toggled(bool value)
+    signal linkActivated()
+
+    spacing: 0
+
+    CheckBox {
+        id: box
+        objectName: "consentBox"
+        checked: row.accepted
+        scale: 0.8
+        padding: 0
+        topInset: 0
+        bottomInset: 0
+        leftInset: 0
+        rightInset: 0
+        indicator: Rectangle {
+            implicitWidth: 20
+            implicitHeight: 20
+            x: box.leftPadding
+            y: (box.height - height) / 2
+            radius: 2
+            color: box.checked ? "#1976D2" : "white"
+            border.color: box.checked ? "#1976D2" : Qt.rgba(0, 0, 0, 0.54)
+            border.width: 2
+            Icon {
+                anchors.centerIn: parent
+                name: "check"
+                size: 16
+                color: "white"
+                visible: box.checked
+            }
+        }
+        // A click drops the binding to the flag: hand the value on and bind again.
+        onToggled: {
+            row.toggled(checked)
+            checked = Qt.binding(function() { return row.accepted })
+        }
+    }
+    Row {
+        anchors.top: parent.top
+        anchors.topMargin: Responsive.wp(2)
+        AppText {
+            objectName: "consentText"
+            text: "I agree to the "
+            color: "#212121"
+            font.pixelSize: Responsive.sp(8.5)
+            MouseArea {
+                anchors.fill: parent
+                onClicked: row.toggled(!row.accepted)
+            }
+        }
+        AppText {
+            objectName: "consentLink"
+            text: row.linkText
+            color: "#1976D2"
+            font.pixelSize: Responsive.sp(8.5)
+            font.weight: Font.Medium
+            font.underline: true
+            MouseArea {
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: row.linkActivated()
+            }
+        }
+    }
+}

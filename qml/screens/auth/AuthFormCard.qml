@@ -1,0 +1,45 @@
+import QtQuick
+import HalvoVPN
+
+// The raised white card that holds a form, with a soft shadow for its elevation; its content
+// scrolls vertically (bouncing at the ends) inside an inner margin of wp(4).
+Item {
+    id: card
+
+    default property alias content: column.data
+    property real elevation: Responsive.wp(2)
+    readonly property real radius: Responsive.wp(4)
+    readonly property real margin: Responsive.wp(4)
+
+    Rectangle {
+        anchors.fill: parent
+        anchors.topMargin: card.elevation / 2
+        anchors.bottomMargin: -card.elevation / 2
+        radius: card.radius
+        color: Qt.rgba(0, 0, 0, 0.12)
+    }
+    Rectangle {
+        anchors.fill: parent
+        radius: card.radius
+        color: "white"
+    }
+
+    Flickable {
+        id: scroller
+        objectName: "formScroller"
+        anchors.fill: parent
+        anchors.margins: card.margin
+        clip: true
+        contentWidth: width
+        contentHeight: column.implicitHeight
+        boundsBehavior: Flickable.DragAndOvershootBounds
+        // Room above the first field for its floating label.
+        topMargin: Responsive.hp(0.5)
+
+        Column {
+            id: column
+            objectName: "formColumn"
+            width: scroller.width
+        }
+    }
+}

@@ -1,0 +1,108 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import HalvoVPN
+
+// One pill of the tab selector: white with a blue border, a shadow, its emoji and the pointer
+// below while selected; a faint white pill with the label alone otherwise. A tap anywhere on it
+// reports its index, also when it is already selected.
+Item {
+    id: pill
+
+    property int index: 0
+    property string label: ""
+    property string emoji: ""
+    property bool selected: false
+    signal tapped(int index)
+
+    readonly property color blue: "#1976D2"
+    readonly property int duration: 300
+    readonly property real shadowBlur: Responsive.wp(7)
+    readonly property bool drawsShadow: GraphicsInfo.api !== GraphicsInfo.Software
+
+    implicitHeight: content.implicitHeight + 2 * Responsive.hp(4)
+
+    // The software renderer draws no blur: a soft plate below stands in for the shadow there.
+    Rectangle {
+        id: shadowPlate
+        anchors.fill: face
+        anchors.topMargin: 12
+        anchors.bottomMargin: -12
+        radius: face.radius
+        color: "black"
+        opacity: pill.selected && !pill.drawsShadow ? 0.12 : 0
+        Behavior on opacity { NumberAnimation { duration: pill.duration; easing.type: Easing.InOutQuad } }
+    }
+    Loader {
+        anchors.fill: face
+        active: pill.drawsShadow
+        sourceComponent: DropShadow {
+            source: face
+            verticalOffset: 12
+            radius: pill.shadowBlur
+            samples: 25
+            color: Qt.rgba(0, 0, 0, 0.25)
+            opacity: pill.selected ? 1 : 0
+            Behavior on opacity { NumberAnimation { duration: pill.duration; easing.type: Easing.InOutQuad } }
+        }
+    }
+
+    Rectangle {
+        id: face
+        anchors.fill: parent
+        radius: Responsive.wp(5)
+        color: pill.selected ? "white" : Qt.rgba(1, 1, 1, 0.1)
+        border.color: pill.blue
+        border.width: pill.selected ? 3 : 0
+        Behavior on color { ColorAnimation { duration: pill.duration; easing.type: Easing.InOutQuad } }
+        Behavior on border.width { NumberAnimation { duration: pill.duration; easing.type: Easing.InOutQuad } }
+
+        Row {
+            id: content
+            anchors.centerIn: parent
+            spacing: 0
+
+            Text {
+                id: emojiText
+                text: pill.emoji
+                textFormat: Text.PlainText
+                font.family: "Noto Color Emoji"
+                font.pixelSize: Responsive.sp(16)
+                width: pill.selected ? 24 : 0
+                clip: true
+                horizontalAlignment: Text.AlignHCenter
+                anchors.verticalCenter: parent.verticalCenter
+                opacity: pill.selected ? 1 : 0
+                rotation: pill.selected ? 0 : 180
+                Behavior on width { NumberAnimation { duration: pill.duration; easing.type: Easing.InOutQuad } }
+                Behavior on opacity { NumberAnimation { duration: pill.duration; easing.type: Easing.InOutQuad } }
+            }
+            Item {
+                width: pill.selected ? Responsive.wp(2) : 0
+                height: 1
+                Behavior on width { NumberAnimation { duration: pill.duration; easing.type: Easing.InOutQuad } }
+            }
+            AppText {
+                objectName: "pillLabel"
+                text: pill.label
+                color: pill.selected ? pill.blue : Qt.rgba(1, 1, 1, 0.8)
+                font.pixelSize: Responsive.sp(14)
+                font.weight: Font.Bold
+                anchors.verticalCenter: parent.verticalCenter
+            }
+        }
+    }
+
+    TrianglePainter {
+        objectName: "pointer"
+        visible: pill.selected
+        width: 16
+        height: 8
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.top: parent.bottom
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        onClicked: pill.tapped(pill.index)
+    }
+}

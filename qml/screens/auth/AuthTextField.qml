@@ -1,0 +1,135 @@
+import QtQuick
+import QtQuick.Controls
+import HalvoVPN
+
+// An outlined text field of the account forms: a label that floats onto the outline once the
+// field has focus or text, an icon before the text, an optional eye button after it, and the
+// check message under the outline. A secret field hides its text while `obscured`; the flag
+// changes only the display, never what the field keeps or hands on. Checks run only when the
+// form asks (errorText is set by the form).
+Column {
+    id: field
+
+    property string label: ""
+    property int iconCodePoint: 0
+    property alias text: input.text
+    property alias maximumLength: input.maximumLength
+    property alias inputMethodHints: input.inputMethodHints
+    property bool secret: false
+    property bool obscured: true
+    property string errorText: ""
+
+    property real fontSize: Responsive.sp(13)
+    property int fontWeight: Font.Normal
+    property real letterSpacing: 0
+    property int textAlignment: TextInput.AlignLeft
+    property real labelSize: Responsive.sp(12)
+    property real iconSize: Responsive.smallIcon()
+    property real fieldHPadding: Responsive.wp(3)
+    property real fieldVPadding: Responsive.hp(2)
+
+    readonly property color accent: "#1976D2"
+    readonly property color errorColor: "#D32F2F"
+    readonly property alias input: input
+
+    signal eyeClicked()
+
+    spacing: Responsive.hp(0.5)
+    // Room for the label once it floats onto the outline.
+    topPadding: Math.ceil(field.labelSize * 0.6)
+
+    Item {
+        id: box
+        width: field.width
+        height: input.implicitHeight + 2 * field.fieldVPadding
+
+        readonly property bool floated: input.activeFocus || input.text.length > 0
+        readonly property color outline: field.errorText !== "" ? field.errorColor
+                                         : input.activeFocus ? field.accent : Qt.rgba(0, 0, 0, 0.38)
+
+        Rectangle {
+            anchors.fill: parent
+            radius: Responsive.wp(3)
+            color: "transparent"
+            border.color: box.outline
+            border.width: input.activeFocus ? Responsive.wp(0.5) : 1
+        }
+
+        Icon {
+            id: leading
+            codePoint: field.iconCodePoint
+            size: field.iconSize
+            color: field.errorText !== "" ? field.errorColor : input.activeFocus ? field.accent : Qt.rgba(0, 0, 0, 0.54)
+            anchors.left: parent.left
+            anchors.leftMargin: field.fieldHPadding
+            anchors.verticalCenter: parent.verticalCenter
+        }
+
+        TextField {
+            id: input
+            anchors.left: leading.right
+            anchors.leftMargin: field.fieldHPadding
+            anchors.right: eye.visible ? eye.left : parent.right
+            anchors.rightMargin: eye.visible ? Responsive.wp(1) : field.fieldHPadding
+            anchors.verticalCenter: parent.verticalCenter
+            padding: 0
+            background: null
+            font.pixelSize: field.fontSize
+            font.weight: field.fontWeight
+            font.letterSpacing: field.letterSpacing
+            horizontalAlignment: field.textAlignment
+            color: Qt.rgba(0, 0, 0, 0.87)
+            selectByMouse: true
+            echoMode: field.secret && field.obscured ? TextInput.Password : TextInput.Normal
+            // A secret stays out of prediction and input history whether it is shown or not.
+            inputMethodHints: field.secret ? (Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase)
+                                           : Qt.ImhNone
+        }
+
+        IconButton {
+            id: eye
+            objectName: "eyeButton"
+            visible: field.secret
+            codePoint: field.obscured ? 62109 : 62108
+            size: field.iconSize
+            color: Qt.rgba(0, 0, 0, 0.54)
+            focusPolicy: Qt.NoFocus
+            anchors.right: parent.right
+            anchors.rightMargin: field.fieldHPadding / 2
+            anchors.verticalCenter: parent.verticalCenter
+            onClicked: field.eyeClicked()
+        }
+
+        // The label: inside the field while it is empty and unfocused, on the outline otherwise.
+        Rectangle {
+            id: labelPlate
+            x: box.floated ? Responsive.wp(2) : input.x - 2
+            y: box.floated ? -height / 2 : (box.height - height) / 2
+            width: labelText.implicitWidth + 4
+            height: labelText.implicitHeight
+            color: box.floated ? "white" : "transparent"
+            AppText {
+                id: labelText
+                x: 2
+                text: field.label
+                font.pixelSize: box.floated ? field.labelSize * 0.9 : field.labelSize
+                color: field.errorText !== "" ? field.errorColor
+                       : input.activeFocus ? field.accent : Qt.rgba(0, 0, 0, 0.6)
+            }
+        }
+    }
+
+    AppText {
+        objectName: "errorText"
+        visible: field.errorText !== ""
+        text: field.errorText
+        color: field.errorColor
+        font.pixelSize: Responsive.sp(10.5)
+        leftPadding: field.fieldHPadding
+        width: field.width
+        wrapMode: Text.Wrap
+    }
+
+    // The text of a secret does not outlive its form.
+    Component.onDestruction: if (secret) input.clear()
+}

@@ -1,0 +1,212 @@
+import QtQuick
+import HalvoVPN
+import "AuthFormChecks.js" as Checks
+
+// The two-step password reset: step 1 asks for the address and requests a code; step 2 shows
+// where the code went and takes the five-digit code and the new password twice. Each opening
+// registers a fresh PasswordResetController for as long as the dialog lives; the requests,
+// notices and the step belong to it, the fields to the dialog.
+DialogBase {
+    id: dialog
+    objectName: "forgotPasswordDialog"
+
+    readonly property QtObject reset: App.passwordResetController
+    readonly property int step: reset ? reset.currentStep : 1
+    readonly property bool busy: reset ? reset.isLoading : false
+
+    readonly property real margin: Responsive.wp(6)
+    readonly property real maxHeight: Responsive.isMobile ? Responsive.hp(85) : Responsive.hp(80)
+    readonly property real fieldPadding: Responsive.isMobile ? Responsive.hp(3) : Responsive.hp(3.5)
+    readonly property real buttonHeight: Responsive.isMobile ? Responsive.hp(5.5) : Responsive.hp(6.5)
+
+    implicitWidth: Responsive.isMobile ? Responsive.wp(90) : Responsive.wp(75)
+    implicitHeight: Math.min(maxHeight, (step === 1 ? stepOne.implicitHeight : stepTwo.implicitHeight) + 2 * margin)
+
+    PasswordResetScope {}
+
+    function closeFromIcon() {
+        if (reset)
+            reset.resetState()
+        goBack()
+    }
+
+    function sendCode() {
+        emailField.errorText = Checks.email(emailField.text)
+        if (emailField.errorText === "" && reset)
+            reset.startInitiateReset(emailField.text.trim())
+    }
+
+    function resetPassword() {
+        codeField.errorText = Checks.resetCode(codeField.text)
+        newPasswordField.errorText = Checks.password(newPasswordField.text, "Please enter a new password")
+        confirmField.errorText = Checks.confirmation(confirmField.text, newPasswordField.text,
+                                                     "Please confirm your new password")
+        if (codeField.errorText === "" && newPasswordField.errorText === "" && confirmField.errorText === "" && reset)
+            reset.startResetPassword(codeField.text, newPasswordField.text)
+    }
+
+    Flickable {
+        id: scroller
+        anchors.fill: parent
+        anchors.margins: dialog.margin
+        clip: true
+        contentWidth: width
+        contentHeight: dialog.step === 1 ? stepOne.implicitHeight : stepTwo.implicitHeight
+        boundsBehavior: Flickable.DragAndOvershootBounds
+
+        Column {
+            id: stepOne
+            objectName: "stepOne"
+            width: scroller.width
+            visible: dialog.step === 1
+
+            ResetStepHeader {
+                width: parent.width
+                iconCodePoint: 62327
+                title: "Reset Password"
+                onCloseClicked: dialog.closeFromIcon()
+            }
+            AuthGap { height: Responsive.hp(2.5) }
+            AppText {
+                width: parent.width
+                wrapMode: Text.Wrap
+                lineHeight: 1.4
+                text: "Enter your email address and we'll send you a verification code."
+                color: "#757575"
+                font.pixelSize: Responsive.sp(14)
+            }
+            AuthGap { height: Responsive.hp(2.5) }
+            AuthTextField {
+                id: emailField
+                objectName: "resetEmailField"
+                width: parent.width
+                label: "Email"
+                iconCodePoint: 62388
+                inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
+                fontSize: Responsive.sp(16)
+                labelSize: Responsive.sp(14)
+                iconSize: Responsive.mediumIcon()
+                fieldHPadding: Responsive.wp(4)
+                fieldVPadding: dialog.fieldPadding
+            }
+            AuthGap { height: Responsive.hp(2.5) }
+            AuthButton {
+                objectName: "sendCodeButton"
+                width: parent.width
+                text: "Send Verification Code"
+                busy: dialog.busy
+                fontSize: Responsive.sp(16)
+                minimumHeight: dialog.buttonHeight
+                labelPadding: Responsive.hp(3.5)
+                ringSize: Responsive.wp(5)
+                ringStroke: Responsive.wp(0.8)
+                onClicked: dialog.sendCode()
+            }
+            AuthGap { height: Responsive.hp(2) }
+        }
+
+        Column {
+            id: stepTwo
+            objectName: "stepTwo"
+            width: scroller.width
+            visible: dialog.step !== 1
+
+            ResetStepHeader {
+                width: parent.width
+                iconCodePoint: 62655
+                title: "Verify & Reset"
+                onCloseClicked: dialog.closeFromIcon()
+            }
+            AuthGap { height: Responsive.hp(1.5) }
+            AppText {
+                text: "Verification code sent to:"
+                color: "#757575"
+                font.pixelSize: Responsive.sp(13)
+            }
+            AuthGap { height: Responsive.hp(0.5) }
+            Rectangle {
+                width: parent.width
+                height: sentTo.implicitHeight + 2 * Responsive.hp(2)
+                radius: Responsive.wp(2)
+                color: "#E3F2FD"
+                border.color: "#90CAF9"
+                AppText {
+                    id: sentTo
+                    objectName: "sentToEmail"
+                    x: Responsive.wp(3)
+                    width: parent.width - 2 * Responsive.wp(3)
+                    anchors.verticalCenter: parent.verticalCenter
+                    wrapMode: Text.WrapAnywhere
+                    text: dialog.reset ? dialog.reset.email : ""
+                    color: "#1976D2"
+                    font.pixelSize: Responsive.sp(14)
+                    font.weight: Font.Bold
+                }
+            }
+            AuthGap { height: Responsive.hp(2) }
+            AuthTextField {
+                id: codeField
+                objectName: "codeField"
+                width: parent.width
+                label: "Verification Code"
+                iconCodePoint: 62282
+                maximumLength: 5
+                inputMethodHints: Qt.ImhDigitsOnly
+                fontSize: Responsive.sp(18)
+                fontWeight: Font.Bold
+                letterSpacing: Responsive.wp(1)
+                textAlignment: TextInput.AlignHCenter
+                labelSize: Responsive.sp(14)
+                iconSize: Responsive.mediumIcon()
+                fieldHPadding: Responsive.wp(4)
+                fieldVPadding: dialog.fieldPadding
+            }
+            AuthGap { height: Responsive.hp(1.5) }
+            AuthTextField {
+                id: newPasswordField
+                objectName: "newPasswordField"
+                width: parent.width
+                label: "New Password"
+                iconCodePoint: 62382
+                secret: true
+                obscured: dialog.reset ? dialog.reset.obscureNewPassword : true
+                onEyeClicked: if (dialog.reset) dialog.reset.toggleNewPasswordVisibility()
+                fontSize: Responsive.sp(16)
+                labelSize: Responsive.sp(14)
+                iconSize: Responsive.mediumIcon()
+                fieldHPadding: Responsive.wp(4)
+                fieldVPadding: dialog.fieldPadding
+            }
+            AuthGap { height: Responsive.hp(1.5) }
+            AuthTextField {
+                id: confirmField
+                objectName: "confirmNewPasswordField"
+                width: parent.width
+                label: "Confirm New Password"
+                iconCodePoint: 62382
+                secret: true
+                obscured: dialog.reset ? dialog.reset.obscureConfirmPassword : true
+                onEyeClicked: if (dialog.reset) dialog.reset.toggleConfirmPasswordVisibility()
+                fontSize: Responsive.sp(16)
+                labelSize: Responsive.sp(14)
+                iconSize: Responsive.mediumIcon()
+                fieldHPadding: Responsive.wp(4)
+                fieldVPadding: dialog.fieldPadding
+            }
+            AuthGap { height: Responsive.hp(2.5) }
+            AuthButton {
+                objectName: "resetButton"
+                width: parent.width
+                text: "Reset Password"
+                busy: dialog.busy
+                fontSize: Responsive.sp(16)
+                minimumHeight: dialog.buttonHeight
+                labelPadding: Responsive.hp(3.5)
+                ringSize: Responsive.wp(5)
+                ringStroke: Responsive.wp(0.8)
+                onClicked: dialog.resetPassword()
+            }
+            AuthGap { height: Responsive.hp(2) }
+        }
+    }
+}

@@ -1,0 +1,51 @@
+import QtQuick
+import HalvoVPN
+
+// The header row of a step of the forgot-password dialog: the step's icon in a tinted box, its
+// title, and the close icon at the right.
+Item {
+    id: header
+
+    property int iconCodePoint: 0
+    property string title: ""
+    signal closeClicked()
+
+    implicitHeight: Math.max(iconBox.height, titleText.implicitHeight, closeButton.implicitHeight)
+
+    Rectangle {
+        id: iconBox
+        width: stepIcon.width + 2 * Responsive.wp(2)
+        height: width
+        radius: Responsive.wp(2)
+        color: Qt.rgba(0x19 / 255, 0x76 / 255, 0xD2 / 255, 0.1)
+        anchors.verticalCenter: parent.verticalCenter
+        Icon {
+            id: stepIcon
+            anchors.centerIn: parent
+            codePoint: header.iconCodePoint
+            size: Responsive.mediumIcon()
+            color: "#1976D2"
+        }
+    }
+    AppText {
+        id: titleText
+        anchors.left: iconBox.right
+        anchors.leftMargin: Responsive.wp(2)
+        anchors.right: closeButton.left
+        anchors.verticalCenter: parent.verticalCenter
+        text: header.title
+        elide: Text.ElideRight
+        color: "#1976D2"
+        font.pixelSize: Responsive.sp(20)
+        font.weight: Font.Bold
+    }
+    IconButton {
+        id: closeButton
+        objectName: "closeButton"
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        codePoint: 62878
+        size: Responsive.mediumIcon()
+        onClicked: header.closeClicked()
+    }
+}

@@ -1,0 +1,200 @@
+import QtQuick
+import QtTest
+import HalvoVPN
+import HalvoVPN.Testing
+
+// The forgot-password dialog on a real PasswordResetController against the stand-in backend.
+Item {
+    id: stage
+    width: 450
+    height: 800
+
+    TestCase {
+        id: testCase
+        name: "ForgotPasswordDialog"
+        when: windowShown
+
+        Component {
+            id: rootView
+            Main { initialRoute: "" }
+        }
+
+        property Item root: null
+        readonly property string email: "member@halvovpn.test"
+
+        function init() {
+            Harness.reset()
+            AuthWorld.start()
+            root = createTemporaryObject(rootView, stage, { width: 450, height: 800 })
+            verify(root)
+            Views.replaceAll("/auth")
+            tryVerify(function() { return findChild(root, "forgotPasswordButton") !== null })
+            tryCompare(findChild(root, "routeStack"), "busy", false)
+            waitForItemPolished(findChild(findChild(root, "formArea").item, "formColumn"))
+        }
+
+        function open() {
+            mouseClick(findChild(root, "forgotPasswordButton"))
+            tryVerify(function() { return findChild(root, "sendCodeButton") !== null })
+            waitForItemPolished(findChild(root, "stepOne"))
+            verify(AuthWorld.isResetControllerRegistered())
+        }
+        function field(name) { return findChild(root, name) }
+        function errorOf(name) {
+            const message = findChild(field(name), "errorText")
+            return message.visible ? message.text : ""
+        }
+        function stepTwo() { return field("stepTwo").visible }
+        // Step 2 for the demo account; the code-sent notice is closed unless keepNotice.
+        function toStepTwo(keepNotice) {
+            open()
+            field("resetEmailField").text = email
+            mouseClick(field("sendCodeButton"))
+            AuthWorld.settle()
+            verify(stepTwo())
+            compare(Views.notice.text, "Verification code sent. Please check your email.")
+            if (!keepNotice)
+                Views.closeNotice()
+        }
+        function fillStepTwo(code, password, confirm) {
+            field("codeField").text = code
+            field("newPasswordField").text = password
+            field("confirmNewPasswordField").text = confirm
+        }
+
+        function test_stepOneChecks_data() {
+            return [
+                { tag: "blank", email: "", error: "Please enter your email" },
+                { tag: "no address", email: "member", error: "Please enter a valid email" },
+                { tag: "space before", email: " " + "member@halvovpn.test", error: "Please enter a valid email" },
+            ]
+        }
+
+        function test_stepOneChecks(data) {
+            open()
+            field("resetEmailField").text = data.email
+            mouseClick(field("sendCodeButton"))
+            AuthWorld.settle()
+            compare(errorOf("resetEmailField"), data.error)
+            compare(AuthWorld.requestCount("/password-reset/v1/initiate"), 0)
+            verify(!stepTwo())
+        }
+
+        function test_aSentCodeLeadsToStepTwoWithTheAddress() {
+            toStepTwo()
+            compare(field("sentToEmail").text, email)
+            compare(AuthWorld.lastRequestBody("/password-reset/v1/initiate"), '{"email":"member@halvovpn.test"}')
+        }
+
+        function test_anUnknownAddressStaysOnStepOne() {
+            open()
+            field("resetEmailField").text = "nobody@halvovpn.test"
+            mouseClick(field("sendCodeButton"))
+            AuthWorld.settle()
+            verify(!stepTwo())
+            compare(Views.notice.title, "Error")
+            compare(Views.notice.text, "No account is registered with this e-mail address.")
+            compare(field("resetEmailField").text, "nobody@halvovpn.test")
+        }
+
+        function test_stepTwoChecks_data() {
+            return [
+                { tag: "all empty", fields: ["", "", ""],
+                  errors: ["Please enter the verification code", "Please enter a new password",
+                           "Please confirm your new password"] },
+                { tag: "four digits", fields: ["1234", "new-Pa55-word", "new-Pa55-word"],
+                  errors: ["Please enter a valid 5-digit code", "", ""] },
+                { tag: "a letter", fields: ["12a45", "new-Pa55-word", "new-Pa55-word"],
+                  errors: ["Please enter a valid 5-digit code", "", ""] },
+                { tag: "a space", fields: ["12 45", "new-Pa55-word", "new-Pa55-word"],
+                  errors: ["Please enter a valid 5-digit code", "", ""] },
+                { tag: "seven characters", fields: ["12345", "1234567", "1234567"],
+                  errors: ["", "Password must be at least 8 characters", ""] },
+                { tag: "confirmation differs in case", fields: ["12345", "new-Pa55-word", "NEW-Pa55-word"],
+                  errors: ["", "", "Passwords do not match"] },
+            ]
+        }
+
+        function test_stepTwoChecks(data) {
+            toStepTwo()
+            fillStepTwo(data.fields[0], data.fields[1], data.fields[2])
+            mouseClick(field("resetButton"))
+            AuthWorld.settle()
+            compare(errorOf("codeField"), data.errors[0])
+            compare(errorOf("newPasswordField"), data.errors[1])
+            compare(errorOf("confirmNewPasswordField"), data.errors[2])
+            compare(AuthWorld.requestCount("/password-reset/v1/verify"), 0, "nothing is sent")
+        }
+
+        function test_aSixthDigitCannotBeEntered() {
+            toStepTwo()
+            const code = field("codeField")
+            code.input.forceActiveFocus()
+            keyClick(Qt.Key_1)
+            keyClick(Qt.Key_2)
+            keyClick(Qt.Key_3)
+            keyClick(Qt.Key_4)
+            keyClick(Qt.Key_5)
+            keyClick(Qt.Key_6)
+            compare(code.text, "12345")
+        }
+
+        function test_aWrongCodeKeepsTheDialog() {
+            toStepTwo()
+            fillStepTwo("11111", "new-Pa55-word", "new-Pa55-word")
+            mouseClick(field("resetButton"))
+            AuthWorld.settle()
+            compare(Views.notice.text, "Invalid verification code.")
+            compare(AuthWorld.requestCount("/password-reset/v1/set-password"), 0)
+            verify(Views.dialogOpen)
+            verify(stepTwo())
+            compare(field("codeField").text, "11111")
+        }
+
+        function test_theDialogGoesASecondAfterSuccessAndOpensAgainAtStepOne() {
+            toStepTwo()
+            fillStepTwo(AuthWorld.resetCode("member"), "member-Fresh-Pa55", "member-Fresh-Pa55")
+            mouseClick(field("resetButton"))
+            verify(field("resetButton").busy)
+            AuthWorld.settle()
+            compare(Views.notice.text, "Password reset successful. You can now login.")
+            Harness.advance(999)
+            verify(Views.dialogOpen)
+            Harness.advance(1)
+            verify(!Views.dialogOpen, "the dialog is gone")
+            verify(!Views.noticeShowing, "and so is the notice")
+            tryVerify(function() { return !AuthWorld.isResetControllerRegistered() }, 2000, "the registration ends with the dialog")
+
+            open()
+            verify(!stepTwo(), "a second opening starts at step 1")
+            compare(field("resetEmailField").text, "")
+        }
+
+        function test_theCloseIconClosesTheNoticeFirstAndResets() {
+            toStepTwo(true)
+            const closeIcon = findChild(field("stepTwo"), "closeButton")
+            mouseClick(closeIcon)
+            verify(!Views.noticeShowing)
+            verify(Views.dialogOpen)
+            verify(!stepTwo(), "the dialog turned to step 1")
+            compare(field("resetEmailField").text, email, "with the address still in its field")
+            mouseClick(findChild(field("stepOne"), "closeButton"))
+            verify(!Views.dialogOpen)
+            tryVerify(function() { return !AuthWorld.isResetControllerRegistered() }, 2000, "the registration ends with the dialog")
+        }
+
+        function test_aTapOutsideCloses_data() {
+            return [{ tag: "step 1", second: false }, { tag: "step 2", second: true }]
+        }
+
+        function test_aTapOutsideCloses(data) {
+            if (data.second)
+                toStepTwo()
+            else
+                open()
+            mouseClick(root, 3, 3)
+            verify(!Views.dialogOpen)
+            tryVerify(function() { return !AuthWorld.isResetControllerRegistered() }, 2000, "the registration ends with the dialog")
+        }
+    }
+}

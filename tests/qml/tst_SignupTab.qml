@@ -1,0 +1,197 @@
+import QtQuick
+import QtTest
+import HalvoVPN
+import HalvoVPN.Testing
+
+// The sign-up tab and the e-mail verification dialog on the real account controller against
+// the stand-in backend.
+Item {
+    id: stage
+    width: 450
+    height: 800
+
+    TestCase {
+        id: testCase
+        name: "SignupTab"
+        when: windowShown
+
+        Component {
+            id: rootView
+            Main { initialRoute: "" }
+        }
+
+        property Item root: null
+        property int serial: 0
+
+        function init() {
+            Harness.reset()
+            AuthWorld.start()
+            root = createTemporaryObject(rootView, stage, { width: 450, height: 800 })
+            verify(root)
+            Views.replaceAll("/auth")
+            tryVerify(function() { return findChild(root, "tabPill1") !== null })
+            tryCompare(findChild(root, "routeStack"), "busy", false)
+            showTab(1)
+        }
+
+        // Shows a tab and waits until its form is laid out.
+        function showTab(index) {
+            mouseClick(findChild(root, "tabPill" + index))
+            const button = index === 0 ? "loginButton" : "signupButton"
+            tryVerify(function() { const form = findChild(root, "formArea").item
+                                   return form !== null && findChild(form, button) !== null })
+            waitForItemPolished(findChild(findChild(root, "formArea").item, "formColumn"))
+        }
+
+        // A part of the form on display (a discarded form may linger until it is deleted).
+        function field(name) {
+            const inForm = findChild(findChild(root, "formArea").item, name)
+            return inForm !== null ? inForm : findChild(root, name)
+        }
+        function errorOf(name) {
+            const message = findChild(field(name), "errorText")
+            return message.visible ? message.text : ""
+        }
+        function fill(user, email, password, confirm) {
+            field("usernameField").text = user
+            field("emailField").text = email
+            field("passwordField").text = password
+            field("confirmPasswordField").text = confirm
+        }
+        function consentBox(row) { return findChild(field(row), "consentBox") }
+        function acceptBoth() {
+            mouseClick(consentBox("termsRow"))
+            mouseClick(consentBox("privacyRow"))
+        }
+        function consentError() {
+            const error = field("consentError")
+            return error.visible ? error.text : ""
+        }
+        function submit() {
+            mouseClick(field("signupButton"))
+            AuthWorld.settle()
+        }
+
+        function test_withoutConsentOnlyTheConsentMessageShows() {
+            submit()
+            compare(consentError(), "You must accept both Terms of Service and Privacy Policy to continue")
+            compare(field("consentFrame").border.width, 2)
+            for (const name of ["usernameField", "emailField", "passwordField", "confirmPasswordField"])
+                compare(errorOf(name), "", name + " is not checked")
+            compare(AuthWorld.requestCount("/custom/v1/register"), 0)
+        }
+
+        function test_consentMessageClearsWhenBothAreTicked() {
+            mouseClick(consentBox("termsRow"))
+            submit()
+            verify(consentError() !== "")
+            mouseClick(consentBox("privacyRow"))
+            compare(consentError(), "", "cleared at the second tick")
+            mouseClick(consentBox("privacyRow"))
+            compare(consentError(), "", "unticking does not bring it back")
+            compare(field("consentFrame").border.width, 1)
+        }
+
+        function test_theTextTicksTheBoxAndTheLinkOpensTheText() {
+            const row = field("termsRow")
+            mouseClick(findChild(row, "consentText"))
+            verify(consentBox("termsRow").checked)
+            mouseClick(findChild(row, "consentText"))
+            verify(!consentBox("termsRow").checked)
+            mouseClick(findChild(row, "consentLink"))
+            verify(!consentBox("termsRow").checked, "the link leaves the box alone")
+            verify(Views.dialogOpen || Harness.logged("No dialog view named TermsDialog"))
+        }
+
+        function test_fieldChecks_data() {
+            return [
+                { tag: "all empty", fields: ["", "", "", ""],
+                  errors: ["Please enter a username", "Please enter your email", "Please enter a password",
+                           "Please confirm your password"] },
+                { tag: "short user name and password", fields: ["ab", "ann@example.com", "1234567", "1234567"],
+                  errors: ["Username must be at least 3 characters", "", "Password must be at least 8 characters", ""] },
+                { tag: "confirmation differs in case", fields: ["ann", "ann@example.com", "Secret-Pa55", "secret-pa55"],
+                  errors: ["", "", "", "Passwords do not match"] },
+                { tag: "invalid e-mail", fields: ["ann", "ann@example", "12345678", "12345678"],
+                  errors: ["", "Please enter a valid email", "", ""] },
+            ]
+        }
+
+        function test_fieldChecks(data) {
+            fill(data.fields[0], data.fields[1], data.fields[2], data.fields[3])
+            acceptBoth()
+            submit()
+            compare(errorOf("usernameField"), data.errors[0])
+            compare(errorOf("emailField"), data.errors[1])
+            compare(errorOf("passwordField"), data.errors[2])
+            compare(errorOf("confirmPasswordField"), data.errors[3])
+            compare(AuthWorld.requestCount("/custom/v1/register"), 0)
+        }
+
+        function test_emailTest_data() {
+            return [
+                { tag: "one-letter last label", email: "ann@example.c", valid: false },
+                { tag: "no dot after the at sign", email: "ann@example", valid: false },
+                { tag: "leading dot", email: ".ann@example.com", valid: false },
+                { tag: "doubled dot", email: "ann..lee@example.com", valid: false },
+                { tag: "trailing dot in the local part", email: "ann.@example.com", valid: false },
+                { tag: "space before", email: " ann@example.com", valid: false },
+                { tag: "space after", email: "ann@example.com ", valid: false },
+                { tag: "two at signs", email: "ann@lee@example.com", valid: false },
+                { tag: "bracketed address", email: "ann@[192.168.0.1]", valid: true },
+                { tag: "quoted local part", email: "\"ann lee\"@example.com", valid: true },
+                { tag: "letters outside ASCII", email: "jörg@example.de", valid: true },
+                { tag: "sub-domains and plus", email: "ann.lee+vpn@mail.example.org", valid: true },
+            ]
+        }
+
+        function test_emailTest(data) {
+            // The password is too short, so nothing is sent whatever the address.
+            fill("ann", data.email, "short", "short")
+            acceptBoth()
+            submit()
+            compare(errorOf("emailField"), data.valid ? "" : "Please enter a valid email")
+            compare(AuthWorld.requestCount("/custom/v1/register"), 0)
+        }
+
+        function test_anAcceptedRegistrationShowsTheVerificationDialogOverTheSignInTab() {
+            serial += 1
+            const name = "newbie" + Date.now() % 100000 + serial
+            fill("   " + name + " ", name + "@halvovpn.test", "newbie-Pa55-31", "newbie-Pa55-31")
+            acceptBoth()
+            mouseClick(field("signupButton"))
+            verify(field("signupButton").busy)
+            AuthWorld.settle()
+            compare(AuthWorld.requestCount("/custom/v1/register"), 1)
+            verify(AuthWorld.lastRequestBody("/custom/v1/register").startsWith(
+                       '{"username":"' + name + '","email":"' + name + '@halvovpn.test","password":"newbie-Pa55-31",'
+                       + '"accepted_terms":true,"accepted_privacy":true'))
+            verify(!AuthWorld.signedIn(), "the new account is not signed in")
+            compare(App.authController.selectedTab, 0)
+            tryVerify(function() { return findChild(root, "loginButton") !== null }, 5000, "the sign-in tab shows")
+            verify(Views.dialogOpen)
+            const email = findChild(root, "verificationEmail")
+            verify(email)
+            compare(email.text, name + "@halvovpn.test")
+            compare(Views.notice.title, "Success")
+
+            mouseClick(root, 3, 3)
+            verify(Views.dialogOpen, "a tap outside does not close it")
+            const ok = findChild(root, "confirmButton")
+            mouseClick(ok)
+            verify(!Views.noticeShowing, "the first press closes the notice")
+            verify(Views.dialogOpen)
+            mouseClick(ok)
+            verify(!Views.dialogOpen)
+        }
+
+        function test_switchingAwayDiscardsTheForm() {
+            fill("ann", "ann@example.com", "12345678", "12345678")
+            mouseClick(consentBox("termsRow"))
+            showTab(0)
+            showTab(1)
+            compare(field("usernameField").text, "")
+            verify(!consentBox("termsRow").checked)
+        }
+    }
+}
