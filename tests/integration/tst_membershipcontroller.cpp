@@ -42,22 +42,11 @@ class MembershipControllerTest : public QObject {
     QList<QUrl> opened;
     bool openerAnswer = true;
 
-    // Lets virtual time run until done holds (or a minute of virtual time has passed).
-    bool runUntil(const std::function<bool()> &done) {
-        for (int step = 0; step < 600; ++step) {
-            f->settle();
-            if (done())
-                return true;
-            f->clock.advance(milliseconds(100));
-        }
-        return done();
-    }
-
     MembershipController *start(bool withAdmin = true) {
         if (withAdmin)
             f->put(new AdminService(f->storage));
         auto *membership = f->put(new MembershipController);
-        [&] { QVERIFY(runUntil([&] { return f->log.contains(QStringLiteral("Membership controller initialized")); })); }();
+        [&] { QVERIFY(f->runUntil([&] { return f->log.contains(QStringLiteral("Membership controller initialized")); })); }();
         return membership;
     }
 
