@@ -1,6 +1,6 @@
 // Stand-in for the service's backend and the public lookup services, for development and
 // tests on Linux. Listens on 127.0.0.1 only.
-//   halvo-backend [--port N] [--fixtures FILE]
+//   halvo-backend [--port N] [--fixtures FILE] [--demo]
 // With port 0 (the default) a free port is picked; the first line on stdout is always
 // "LISTENING <port>".
 #include "backendserver.h"
@@ -19,6 +19,7 @@ int main(int argc, char **argv) {
     parser.addOption({"port", "Port to listen on (0 picks a free one).", "port", "0"});
     parser.addOption({"fixtures", "Fixture file with accounts, plans and servers.", "file",
                       QCoreApplication::applicationDirPath() + QStringLiteral("/halvo-backend-fixtures.json")});
+    parser.addOption({"demo", "Start with the demo accounts' other devices connected."});
     parser.process(app);
 
     QFile file(parser.value("fixtures"));
@@ -29,6 +30,8 @@ int main(int argc, char **argv) {
     const QJsonObject fixtures = QJsonDocument::fromJson(file.readAll()).object();
 
     BackendServer server(fixtures);
+    if (parser.isSet("demo"))
+        server.api().addDemoConnections();
     const quint16 port = server.listen(QHostAddress::LocalHost, quint16(parser.value("port").toUInt()));
     if (port == 0) {
         std::fprintf(stderr, "cannot listen on port %s\n", qPrintable(parser.value("port")));
