@@ -21,6 +21,11 @@ public:
     void showCoinsModal(qint64 currentCoins, qint64 requiredCoins) override {
         coinsDialogs.append({currentCoins, requiredCoins});
     }
+    void showLoginModal(const QString &title, const QString &message) override {
+        Q_UNUSED(message);
+        loginPrompts.append(title);
+    }
+    void showUpgradeModal() override { ++upgradePrompts; }
 
     QStringList titles() const {
         QStringList list;
@@ -43,5 +48,7 @@ public:
     QList<std::pair<qint64, qint64>> coinsDialogs;
     QStringList routes;
     QStringList verifications;
+    QStringList loginPrompts;
+    int upgradePrompts = 0;
     QString route_ = QStringLiteral("/disclosure");
 };

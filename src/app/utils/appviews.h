@@ -57,6 +57,10 @@ public:
     virtual void showEmailVerification(const QString &email);
     // The not-enough-coins dialog (CoinsModal) with the coins held and the coins needed.
     virtual void showCoinsModal(qint64 currentCoins, qint64 requiredCoins);
+    // The sign-in prompt (LoginModal) with its title and message.
+    virtual void showLoginModal(const QString &title, const QString &message);
+    // The upgrade prompt (UpgradeModal).
+    virtual void showUpgradeModal();
 
     static AppViews &current();
     // Installs views (not owned); nullptr restores the logging default.
