@@ -189,6 +189,17 @@ private slots:
         QVERIFY(f->log.contains(QStringLiteral("⚠️ [MEMBERSHIP] Admin service not available, using fallback plans")));
     }
 
+    void activeMemberIsOfferedOnlyHigherTiers() {
+        signIn(); // the member holds "1_month"
+        MembershipController *membership = start();
+        QStringList shown;
+        for (const QVariant &plan : membership->plansToShow())
+            shown.append(plan.value<MembershipPlan>().id());
+        QCOMPARE(shown, QStringList{QStringLiteral("1_year")});
+        QVERIFY(membership->isCurrentPlan(QStringLiteral("1_month")));
+        QVERIFY(!membership->isCurrentPlan(QStringLiteral("1_year")));
+    }
+
     // The checkout address reaches the opener; its bridge token never reaches the log.
     void upgradeOpensTheCheckoutWithTheBridgeToken() {
         signIn();

@@ -14,6 +14,7 @@
 #include "app/services/storageservice.h"
 #include "app/utils/appviews.h"
 #include "app/utils/linkopening.h"
+#include "app/utils/plantiers.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -49,6 +50,24 @@ QVariantList MembershipController::plansValue() const {
     for (const MembershipPlan &plan : _plans)
         list.append(QVariant::fromValue(plan));
     return list;
+}
+
+QVariantList MembershipController::plansToShow() const {
+    PlanTiers::Account account;
+    if (_auth && _auth->currentUser()) {
+        account.signedIn = true;
+        account.active = _auth->hasMembership() && !_auth->isMembershipExpired();
+        account.activePlan = _auth->activeMembershipPlan();
+    }
+    QVariantList list;
+    for (const MembershipPlan &plan : PlanTiers::filteredPlans(_plans, account))
+        list.append(QVariant::fromValue(plan));
+    return list;
+}
+
+bool MembershipController::isCurrentPlan(const QString &planId) const {
+    return _auth && PlanTiers::isCurrentPlan(planId, _auth->activeMembershipPlan(), _auth->membershipStatus(),
+                                             _auth->isMembershipExpired());
 }
 
 AdminService *MembershipController::_adminService() const {
@@ -308,7 +327,7 @@ void MembershipController::upgrade(const QString &planId) {
 
 QCoro::Task<> MembershipController::handleUpgradeToWebsite(QString planId) {
     QPointer self(this);
-    if (!_auth->currentUser()) {
+    if (!_auth || !_auth->currentUser()) {
         notify(QStringLiteral("Authentication Required"), QStringLiteral("Please login first to upgrade your membership"),
                NoticeColors::warning, 3000);
         co_return;

@@ -5,6 +5,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QList>
+#include <QPointer>
 #include <QVariantList>
 
 class AdminService;
@@ -53,6 +54,10 @@ public:
     // Entry points for the views (started without waiting).
     Q_INVOKABLE void refresh();
     Q_INVOKABLE void upgrade(const QString &planId);
+    // The plans screen's view of the list for the account as it is now: the plans it lists
+    // (only higher tiers for an active member) and which card is the account's own plan.
+    Q_INVOKABLE QVariantList plansToShow() const;
+    Q_INVOKABLE bool isCurrentPlan(const QString &planId) const;
 
     AdminService *_adminService() const;
     static QList<MembershipPlan> fallbackPlans();
@@ -88,7 +93,7 @@ private:
     void setErrorMessage(const QString &value);
 
     ApiService *_api;
-    AuthController *_auth;
+    QPointer<AuthController> _auth;
     StorageService *_storage;
     bool _isUpgrading = false;
     bool _isRedirecting = false;
