@@ -1,8 +1,8 @@
 #include "app/controllers/authcontroller.h"
 #include "app/controllers/membershipcontroller.h"
 #include "app/core/storedtime.h"
-#include "app/utils/linkopening.h"
 #include "support/clientfixture.h"
+#include "support/recordingopener.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -39,8 +39,7 @@ class MembershipControllerTest : public QObject {
 
     std::unique_ptr<ClientFixture> f;
     AuthController *auth = nullptr;
-    QList<QUrl> opened;
-    bool openerAnswer = true;
+    std::unique_ptr<RecordingOpener> opener;
 
     MembershipController *start(bool withAdmin = true) {
         if (withAdmin)
@@ -67,15 +66,10 @@ private slots:
         f = std::make_unique<ClientFixture>();
         QVERIFY(f->backend.isRunning());
         auth = f->put(new AuthController);
-        opened.clear();
-        openerAnswer = true;
-        LinkOpening::setOpener([this](const QUrl &url) {
-            opened.append(url);
-            return openerAnswer;
-        });
+        opener = std::make_unique<RecordingOpener>();
     }
     void cleanup() {
-        LinkOpening::setOpener({});
+        opener.reset();
         f.reset();
     }
 
@@ -207,8 +201,8 @@ private slots:
         QSignalSpy upgrading(membership, &MembershipController::isUpgradingChanged);
         f->await(membership->upgradeToSpecificPlan(QStringLiteral("1_year")));
 
-        QCOMPARE(opened.size(), 1);
-        const QUrl checkout = opened.first();
+        QCOMPARE(opener->opened.size(), 1);
+        const QUrl checkout = opener->opened.first();
         QCOMPARE(checkout.scheme(), QStringLiteral("https"));
         QCOMPARE(checkout.host(), QStringLiteral("www.halvovpn.example"));
         const QString token = QUrlQuery(checkout).queryItemValue(QStringLiteral("bridge_token"));
@@ -273,7 +267,7 @@ private slots:
         QFETCH(int, durationMs);
         if (signedIn)
             signIn();
-        this->openerAnswer = openerAnswer;
+        opener->answer = openerAnswer;
         MembershipController *membership = start();
         if (!answer.isEmpty())
             f->backend.answerRaw(kBridgePath, answer, status);
@@ -282,7 +276,7 @@ private slots:
         QCOMPARE(f->views.titles(), QStringList{title});
         QCOMPARE(f->views.notices.first().text, text);
         QCOMPARE(f->views.notices.first().durationMs, durationMs);
-        QCOMPARE(opened.size(), openerAnswer ? 0 : 1);
+        QCOMPARE(opener->opened.size(), openerAnswer ? 0 : 1);
         QCOMPARE(f->backend.requests(kBridgePath).size(), signedIn ? 1 : 0);
         QVERIFY(!membership->isUpgrading());
         QVERIFY(!membership->isRedirecting());

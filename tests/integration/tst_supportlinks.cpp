@@ -1,6 +1,6 @@
 #include "app/controllers/supportlinks.h"
-#include "app/utils/linkopening.h"
 #include "support/clientfixture.h"
+#include "support/recordingopener.h"
 
 namespace {
 const QString kLinksPath = QStringLiteral("/custom/v1/client/social-links");
@@ -12,22 +12,16 @@ class SupportLinksTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<ClientFixture> f;
-    QList<QUrl> opened;
-    bool openerAnswer = true;
+    std::unique_ptr<RecordingOpener> opener;
 
 private slots:
     void init() {
         f = std::make_unique<ClientFixture>();
         QVERIFY(f->backend.isRunning());
-        opened.clear();
-        openerAnswer = true;
-        LinkOpening::setOpener([this](const QUrl &url) {
-            opened.append(url);
-            return openerAnswer;
-        });
+        opener = std::make_unique<RecordingOpener>();
     }
     void cleanup() {
-        LinkOpening::setOpener({});
+        opener.reset();
         f.reset();
     }
 
@@ -108,7 +102,7 @@ private slots:
 
     void launch_data() {
         QTest::addColumn<QString>("address");
-        QTest::addColumn<bool>("opener");
+        QTest::addColumn<bool>("openerAnswer");
         QTest::addColumn<int>("handedOn");
         QTest::addColumn<bool>("notice");
         QTest::newRow("https") << "https://t.me/halvovpn" << true << 1 << false;
@@ -121,13 +115,13 @@ private slots:
     }
     void launch() {
         QFETCH(QString, address);
-        QFETCH(bool, opener);
+        QFETCH(bool, openerAnswer);
         QFETCH(int, handedOn);
         QFETCH(bool, notice);
-        openerAnswer = opener;
+        opener->answer = openerAnswer;
         SupportLinks links;
         links.launchUrl(address);
-        QCOMPARE(opened.size(), handedOn);
+        QCOMPARE(opener->opened.size(), handedOn);
         QCOMPARE(f->views.titles(), notice ? QStringList{QStringLiteral("Error")} : QStringList{});
         if (notice) {
             QCOMPARE(f->views.notices.first().text, QStringLiteral("Could not open link. Please try again."));

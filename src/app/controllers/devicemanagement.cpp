@@ -11,12 +11,7 @@
 
 namespace {
 void notify(const QString &title, const QString &text, const QColor &background, int durationMs) {
-    Notice notice;
-    notice.title = title;
-    notice.text = text;
-    notice.background = background;
-    notice.durationMs = durationMs;
-    AppViews::current().showNotice(notice);
+    AppViews::current().showNotice(Notice::make(title, text, background, durationMs));
 }
 } // namespace
 

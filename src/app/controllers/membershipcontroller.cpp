@@ -25,11 +25,7 @@
 
 namespace {
 void notify(const QString &title, const QString &text, const QColor &background, int durationMs) {
-    Notice notice;
-    notice.title = title;
-    notice.text = text;
-    notice.background = background;
-    notice.durationMs = durationMs;
+    Notice notice = Notice::make(title, text, background, durationMs);
     notice.frame();
     AppViews::current().showNotice(notice);
 }

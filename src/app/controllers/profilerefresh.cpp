@@ -9,13 +9,9 @@
 
 namespace {
 Notice topNotice(const QString &title, const QString &text, QColor background, int durationMs) {
-    Notice notice;
-    notice.title = title;
-    notice.text = text;
-    notice.place = Notice::Place::Top;
     background.setAlphaF(0.9f);
-    notice.background = background;
-    notice.durationMs = durationMs;
+    Notice notice = Notice::make(title, text, background, durationMs);
+    notice.place = Notice::Place::Top;
     return notice;
 }
 } // namespace

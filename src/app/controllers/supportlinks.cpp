@@ -69,10 +69,6 @@ void SupportLinks::launchUrl(const QString &address) {
     if (LinkOpening::openWebAddress(address))
         return;
     logLine(QStringLiteral("⚠️ [SUPPORT] Could not open link: %1").arg(address));
-    Notice notice;
-    notice.title = QStringLiteral("Error");
-    notice.text = QStringLiteral("Could not open link. Please try again.");
-    notice.background = kRedAccent;
-    notice.durationMs = 3000;
-    AppViews::current().showNotice(notice);
+    AppViews::current().showNotice(
+        Notice::make(QStringLiteral("Error"), QStringLiteral("Could not open link. Please try again."), kRedAccent, 3000));
 }

@@ -24,6 +24,16 @@ struct Notice {
     std::optional<double> marginWp;
     std::optional<Action> action;
 
+    // A notice at the bottom with white text.
+    static Notice make(QString title, QString text, QColor background, int durationMs) {
+        Notice notice;
+        notice.title = std::move(title);
+        notice.text = std::move(text);
+        notice.background = background;
+        notice.durationMs = durationMs;
+        return notice;
+    }
+
     // The framed look: rounded corners and a margin from the window's edges.
     void frame() {
         cornerRadiusWp = 3;
