@@ -16,7 +16,7 @@ void notify(const QString &title, const QString &text, const QColor &background,
 } // namespace
 
 DeviceManagement::DeviceManagement(ConnectionTrackingService *tracking, QObject *parent)
-    : QObject(parent), _tracking(tracking ? tracking : locate<ConnectionTrackingService>()) {}
+    : QObject(parent), _tracking(tracking ? tracking : ServiceLocator::instance().tryFind<ConnectionTrackingService>()) {}
 
 QString DeviceManagement::limitLine() const { return DeviceList::limitLine(_maxDevices); }
 

@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QPointer>
 #include <QVariantList>
 #include <optional>
@@ -13,6 +14,7 @@ class ConnectionTrackingService;
 // a load or disconnect that is still running changes nothing and shows nothing.
 class DeviceManagement : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(QVariantList devices READ devices NOTIFY devicesChanged)
     Q_PROPERTY(int maxDevices READ maxDevices NOTIFY devicesChanged)
@@ -22,7 +24,7 @@ class DeviceManagement : public QObject {
     Q_PROPERTY(bool isDisconnecting READ isDisconnecting NOTIFY isDisconnectingChanged)
 
 public:
-    // tracking defaults to the registered ConnectionTrackingService.
+    // tracking defaults to the registered ConnectionTrackingService (none: every load fails).
     explicit DeviceManagement(ConnectionTrackingService *tracking = nullptr, QObject *parent = nullptr);
 
     bool isLoading() const { return _isLoading; }

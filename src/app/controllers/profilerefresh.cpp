@@ -17,7 +17,7 @@ Notice topNotice(const QString &title, const QString &text, QColor background, i
 } // namespace
 
 ProfileRefresh::ProfileRefresh(AuthController *auth, QObject *parent)
-    : QObject(parent), _auth(auth ? auth : locate<AuthController>()) {}
+    : QObject(parent), _auth(auth ? auth : ServiceLocator::instance().tryFind<AuthController>()) {}
 
 void ProfileRefresh::refresh() { spawn(refreshProfileData(), QStringLiteral("[PROFILE] Refresh")); }
 

@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QPointer>
 
 class AuthController;
@@ -10,6 +11,7 @@ class AuthController;
 // screen's notices ("Profile Updated" only after a refresh that was applied).
 class ProfileRefresh : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(bool isRefreshing READ isRefreshing NOTIFY isRefreshingChanged)
     Q_PROPERTY(int refreshCounter READ refreshCounter NOTIFY refreshCounterChanged)
 

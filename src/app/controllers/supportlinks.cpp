@@ -19,7 +19,7 @@ QString addressAt(const QJsonObject &data, const char *key) {
 } // namespace
 
 SupportLinks::SupportLinks(ApiService *api, QObject *parent)
-    : QObject(parent), _api(api ? api : locate<ApiService>()) {}
+    : QObject(parent), _api(api ? api : ServiceLocator::instance().tryFind<ApiService>()) {}
 
 void SupportLinks::fetch() { spawn(fetchSocialLinks(), QStringLiteral("[SUPPORT] Links")); }
 

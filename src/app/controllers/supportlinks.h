@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QPointer>
 
 class ApiService;
@@ -11,6 +12,7 @@ class ApiService;
 // screen is gone) changes nothing.
 class SupportLinks : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
     Q_PROPERTY(bool hasError READ hasError NOTIFY changed)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY changed)

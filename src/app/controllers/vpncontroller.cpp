@@ -1,5 +1,6 @@
 #include "vpncontroller.h"
 
+#include "app/controllers/killswitchsetting.h"
 #include "app/core/apperror.h"
 #include "app/core/clock.h"
 #include "app/core/logger.h"
@@ -421,6 +422,10 @@ QCoro::Task<> VpnController::disconnectWindows() {
 }
 
 QCoro::Task<> VpnController::disableWindowsKillSwitch() { co_await _killSwitch->disable(); }
+
+void VpnController::switchKillSwitch(bool on) {
+    spawn(KillSwitchSetting::flip(this, on), QStringLiteral("[HALVOVPN] Kill switch setting"));
+}
 
 QCoro::Task<bool> VpnController::applyKillSwitchSetting(bool enabled) {
     QPointer self(this);

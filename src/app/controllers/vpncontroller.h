@@ -60,6 +60,8 @@ public:
     // for that connection (on) or lifts it (off). False when the block could not be put in
     // force; the setting is then off again.
     QCoro::Task<bool> applyKillSwitchSetting(bool enabled);
+    // The settings screen's switch flipped to on (see KillSwitchSetting); started without waiting.
+    Q_INVOKABLE void switchKillSwitch(bool on);
 
     VpnStatus status() const { return _status; }
     QString statusText() const { return Vpn::statusText(_status); }

@@ -24,6 +24,12 @@ struct Notice {
     std::optional<double> marginWp;
     std::optional<Action> action;
 
+    // The framed look: rounded corners and a margin from the window's edges.
+    void frame() {
+        cornerRadiusWp = 3;
+        marginWp = 4;
+    }
+
     // A notice at the bottom with white text.
     static Notice make(QString title, QString text, QColor background, int durationMs) {
         Notice notice;
@@ -32,12 +38,6 @@ struct Notice {
         notice.background = background;
         notice.durationMs = durationMs;
         return notice;
-    }
-
-    // The framed look: rounded corners and a margin from the window's edges.
-    void frame() {
-        cornerRadiusWp = 3;
-        marginWp = 4;
     }
 };
 
