@@ -690,6 +690,10 @@ void AuthController::startLogout() {
 }
 
 void AuthController::startProfileRefresh(bool showLoading) {
-    spawn(refreshUserProfile(showLoading), QStringLiteral("[AUTH] Profile refresh"), this,
+    auto refresh = [](QPointer<AuthController> self, bool showLoading) -> QCoro::Task<> {
+        if (self)
+            co_await self->refreshUserProfile(showLoading);
+    };
+    spawn(refresh(this, showLoading), QStringLiteral("[AUTH] Profile refresh"), this,
           [this] { emit profileRefreshFinished(); });
 }
