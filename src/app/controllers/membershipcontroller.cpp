@@ -153,6 +153,21 @@ QCoro::Task<> MembershipController::refreshMembershipPlans() {
     co_await fetchMembershipPlans();
 }
 
+QCoro::Task<> MembershipController::refreshFromScreen() {
+    QPointer self(this);
+    QColor background = NoticeColors::info;
+    background.setAlphaF(0.9f);
+    AppViews::current().showNotice(Notice::make(QString(), QStringLiteral("Refreshing membership plans..."), background, 1000));
+    co_await refreshMembershipPlans();
+    if (!self || !_auth || !_auth->currentUser())
+        co_return;
+    co_await _auth->refreshUserProfile(true);
+}
+
+void MembershipController::startScreenRefresh() {
+    spawn(refreshFromScreen(), QStringLiteral("[MEMBERSHIP] Screen refresh"));
+}
+
 void MembershipController::refresh() { spawn(refreshMembershipPlans(), QStringLiteral("[MEMBERSHIP] Refresh")); }
 
 QCoro::Task<> MembershipController::fetchMembershipPlans() {

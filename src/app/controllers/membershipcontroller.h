@@ -54,6 +54,9 @@ public:
     // Entry points for the views (started without waiting).
     Q_INVOKABLE void refresh();
     Q_INVOKABLE void upgrade(const QString &planId);
+    // The plans screen's refresh: says so, reloads the plans, then the signed-in account.
+    QCoro::Task<> refreshFromScreen();
+    Q_INVOKABLE void startScreenRefresh();
     // The plans screen's view of the list for the account as it is now: the plans it lists
     // (only higher tiers for an active member) and which card is the account's own plan.
     Q_INVOKABLE QVariantList plansToShow() const;

@@ -1,6 +1,7 @@
 #include "accounttext.h"
 
 #include "app/models/user.h"
+#include "appconstants.h"
 #include "plantiers.h"
 #include "profileformat.h"
 
@@ -19,6 +20,8 @@ bool AccountText::showsDeviceCard(const QVariant &account) {
 }
 
 QString AccountText::daysRemainingText(int days) { return ProfileFormat::daysRemainingText(days); }
+
+bool AccountText::coinSystemEnabled() { return AppConstants::enableCoinSystem(); }
 
 int AccountText::gridColumns(double windowWidth) { return PlanTiers::gridColumns(windowWidth); }
 
