@@ -10,19 +10,38 @@ void AppViews::showNotice(const Notice &notice) {
     logLine(QStringLiteral("💬 [VIEWS] Notice: %1 - %2").arg(notice.title, notice.text));
 }
 
+void AppViews::pushRoute(const QString &route) { logLine(QStringLiteral("🧭 [VIEWS] Route %1 opened").arg(route)); }
+
 void AppViews::replaceRouteStack(const QString &route) {
     logLine(QStringLiteral("🧭 [VIEWS] Route stack replaced by %1").arg(route));
 }
 
 QString AppViews::currentRoute() const { return QString(); }
 
+void AppViews::goBack() { logLine(QStringLiteral("🧭 [VIEWS] Back")); }
+
+int AppViews::openDialog(const QString &view, const QVariantMap &properties, DialogOptions options) {
+    Q_UNUSED(properties);
+    Q_UNUSED(options);
+    logLine(QStringLiteral("🪟 [VIEWS] Dialog %1").arg(view));
+    return 0;
+}
+
+void AppViews::closeDialog(int id, const QVariant &result) {
+    Q_UNUSED(id);
+    Q_UNUSED(result);
+}
+
+bool AppViews::isDialogOpen() const { return false; }
+
 void AppViews::showEmailVerification(const QString &email) {
-    Q_UNUSED(email);
-    logLine(QStringLiteral("📧 [VIEWS] E-mail verification dialog"));
+    openDialog(QStringLiteral("EmailVerificationModal"), {{QStringLiteral("email"), email}},
+               DialogOptions{.closesOnOutsideClick = false});
 }
 
 void AppViews::showCoinsModal(qint64 currentCoins, qint64 requiredCoins) {
-    logLine(QStringLiteral("🪙 [VIEWS] Coins dialog: %1 of %2 coins").arg(currentCoins).arg(requiredCoins));
+    openDialog(QStringLiteral("CoinsModal"),
+               {{QStringLiteral("currentCoins"), currentCoins}, {QStringLiteral("requiredCoins"), requiredCoins}});
 }
 
 void AppViews::showLoginModal(const QString &title, const QString &message) {
