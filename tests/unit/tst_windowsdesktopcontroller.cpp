@@ -286,6 +286,23 @@ private slots:
         QCOMPARE(world->env->tunnelFake.disconnects, 0);
     }
 
+    void afterARestartOfTheServicesTheTrayDrivesTheNewVpnController() {
+        start();
+        ServiceLocator::instance().remove<VpnController>();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        auto *env = new FakeVpnEnvironment;
+        vpn = ServiceLocator::instance().put<VpnController>(new VpnController(std::unique_ptr<VpnEnvironment>(env)));
+        ManualClock::settle();
+        vpn->setStatus(VpnStatus::Connecting);
+
+        QVERIFY(tray->trigger("Disconnect VPN"));
+        clock().advance(5s);
+        QCOMPARE(vpn->status(), VpnStatus::Disconnected);
+        QCOMPARE(tray->toolTip, QStringLiteral("HalvoVPN - Disconnected"));
+        vpn->setStatus(VpnStatus::Connected);
+        QCOMPARE(tray->toolTip, QStringLiteral("HalvoVPN - Connected"));
+    }
+
     // --- window ------------------------------------------------------------------------------
 
     void theCloseButtonHidesToTheTrayWithoutTheKillSwitch() {

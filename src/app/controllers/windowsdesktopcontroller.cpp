@@ -13,7 +13,7 @@
 #include "platform/platform.h"
 #include "vpncontroller.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -141,9 +141,23 @@ TrayMenu WindowsDesktopController::_buildTrayMenu(bool autoStart) {
 }
 
 void WindowsDesktopController::_setupVpnStatusMonitoring() {
+    _monitorsStatus = true;
     if (_vpnController)
         QObject::connect(_vpnController, &VpnController::statusChanged, this,
                          &WindowsDesktopController::_updateTrayForVpnStatus);
+}
+
+// A restart of the services replaces VpnController but not this controller: the tray then
+// follows and drives the registered one.
+VpnController *WindowsDesktopController::vpn() {
+    if (_vpnController)
+        return _vpnController;
+    _vpnController = ServiceLocator::instance().tryFind<VpnController>();
+    if (_vpnController && _monitorsStatus) {
+        _setupVpnStatusMonitoring();
+        _updateTrayForVpnStatus(_vpnController->status());
+    }
+    return _vpnController;
 }
 
 void WindowsDesktopController::_updateTrayForVpnStatus(VpnStatus status) {
@@ -157,6 +171,7 @@ void WindowsDesktopController::_updateTrayForVpnStatus(VpnStatus status) {
 // --- tray --------------------------------------------------------------------------------
 
 void WindowsDesktopController::_handleTrayEvent(SystemTray::Event event) {
+    vpn();
     switch (event) {
     case SystemTray::Event::Click:
         _toggleWindowVisibility();
@@ -174,9 +189,10 @@ void WindowsDesktopController::_handleTrayEvent(SystemTray::Event event) {
 // account without access cannot connect from the tray either: a refusal brings the window
 // up with the prompt the slider would show.
 void WindowsDesktopController::_handleTrayConnect() {
-    if (!_vpnController)
+    VpnController *controller = vpn();
+    if (!controller)
         return;
-    const VpnStatus status = _vpnController->status();
+    const VpnStatus status = controller->status();
     if (status != VpnStatus::Connected && status != VpnStatus::Disconnected)
         return;
     if (status == VpnStatus::Disconnected) {
@@ -188,12 +204,13 @@ void WindowsDesktopController::_handleTrayConnect() {
             return;
         }
     }
-    spawn(_vpnController->attemptConnection(), QStringLiteral("[WINDOWS] Tray connect"));
+    spawn(controller->attemptConnection(), QStringLiteral("[WINDOWS] Tray connect"));
 }
 
 void WindowsDesktopController::_handleTrayDisconnect() {
-    if (_vpnController && _vpnController->status() != VpnStatus::Disconnected)
-        spawn(_vpnController->disconnect(), QStringLiteral("[WINDOWS] Tray disconnect"));
+    VpnController *controller = vpn();
+    if (controller && controller->status() != VpnStatus::Disconnected)
+        spawn(controller->disconnect(), QStringLiteral("[WINDOWS] Tray disconnect"));
 }
 
 QCoro::Task<> WindowsDesktopController::_toggleAutoStart() {
@@ -243,7 +260,8 @@ void WindowsDesktopController::_toggleWindowVisibility() {
 // --- window events -----------------------------------------------------------------------
 
 void WindowsDesktopController::onWindowClose() {
-    if (_vpnController && _vpnController->isKillSwitchActive()) {
+    VpnController *controller = vpn();
+    if (controller && controller->isKillSwitchActive()) {
         spawn(_closeWithKillSwitch(), QStringLiteral("[WINDOWS] Close"));
         return;
     }
@@ -264,8 +282,8 @@ QCoro::Task<> WindowsDesktopController::_closeWithKillSwitch() {
     QPointer self(this);
     log(QStringLiteral("Kill switch is active - cleaning up before close"));
     try {
-        if (QPointer vpn = _vpnController)
-            co_await vpn->disableWindowsKillSwitch();
+        if (QPointer controller = _vpnController)
+            co_await controller->disableWindowsKillSwitch();
     } catch (const std::exception &error) {
         log(QStringLiteral("Error disabling kill switch before close: ") + errorText(error));
     }

@@ -64,6 +64,7 @@ private:
     TrayMenu _buildTrayMenu(bool autoStart);
     QString _getTrayIconPath() const;
     void _setupVpnStatusMonitoring();
+    VpnController *vpn();
     void _updateTrayForVpnStatus(VpnStatus status);
     void _handleTrayEvent(SystemTray::Event event);
     void _handleTrayConnect();
@@ -85,5 +86,6 @@ private:
     bool _isTrayInitialized = false;
     bool _isWindowVisible = true;
     bool _isMinimizedToTray = false;
+    bool _monitorsStatus = false;
     bool _closing = false;
 };
