@@ -439,6 +439,12 @@ StandinReply BackendApi::resetSetPassword(const StandinRequest &request) {
     return StandinReply::json(200, QJsonObject{{"success", true}, {"message", "Your password has been changed."}});
 }
 
+void BackendApi::setMinimumVersionCode(int code) {
+    QJsonObject version = _fixtures.value("version").toObject();
+    version.insert("minimum_version_code", code);
+    _fixtures.insert("version", version);
+}
+
 StandinReply BackendApi::versionCheck(const StandinRequest &request) {
     const QJsonObject version = _fixtures.value("version").toObject();
     const int code = request.query.queryItemValue(QStringLiteral("version_code")).toInt();

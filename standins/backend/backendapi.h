@@ -24,6 +24,8 @@ public:
 
     // Ends every connection of an account, as another device or the backend would.
     int endConnections(const QString &username);
+    // The lowest version code the version check lets through (the fixtures' until changed).
+    void setMinimumVersionCode(int code);
 
 private:
     struct Account {

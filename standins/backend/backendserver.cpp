@@ -110,6 +110,10 @@ StandinReply BackendServer::control(const StandinRequest &request) {
         _lookups.setPublicAddress(body.value("public_ip").toString(), body.value("location").toObject());
         return StandinReply::json(200, QJsonObject{{"ok", true}});
     }
+    if (request.path == QLatin1String("/__control/version")) {
+        _api.setMinimumVersionCode(body.value("minimum_version_code").toInt());
+        return StandinReply::json(200, QJsonObject{{"ok", true}});
+    }
     if (request.path == QLatin1String("/__control") && request.method == "POST") {
         Switch added;
         added.path = body.value("path").toString();

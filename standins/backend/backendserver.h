@@ -19,6 +19,7 @@
 //   GET  /__control/requests           the record: method, path, query, headers, body
 //   POST /__control/end-connections    {"username"} ends that account's connections
 //   POST /__control/network            {"public_ip", "location"?} changes the public address
+//   POST /__control/version            {"minimum_version_code"} builds below it must update
 class BackendServer : public QAbstractHttpServer {
 public:
     explicit BackendServer(const QJsonObject &fixtures);

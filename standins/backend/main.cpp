@@ -1,6 +1,6 @@
 // Stand-in for the service's backend and the public lookup services, for development and
 // tests on Linux. Listens on 127.0.0.1 only.
-//   halvo-backend [--port N] [--fixtures FILE] [--demo]
+//   halvo-backend [--port N] [--fixtures FILE] [--minimum-version-code N] [--demo]
 // With port 0 (the default) a free port is picked; the first line on stdout is always
 // "LISTENING <port>".
 #include "backendserver.h"
@@ -19,6 +19,7 @@ int main(int argc, char **argv) {
     parser.addOption({"port", "Port to listen on (0 picks a free one).", "port", "0"});
     parser.addOption({"fixtures", "Fixture file with accounts, plans and servers.", "file",
                       QCoreApplication::applicationDirPath() + QStringLiteral("/halvo-backend-fixtures.json")});
+    parser.addOption({"minimum-version-code", "Builds below this code must update (default: the fixtures').", "code"});
     parser.addOption({"demo", "Start with the demo accounts' other devices connected."});
     parser.process(app);
 
@@ -27,8 +28,13 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "cannot read fixtures %s\n", qPrintable(file.fileName()));
         return 2;
     }
-    const QJsonObject fixtures = QJsonDocument::fromJson(file.readAll()).object();
+    QJsonObject fixtures = QJsonDocument::fromJson(file.readAll()).object();
 
+    if (parser.isSet("minimum-version-code")) {
+        QJsonObject version = fixtures.value("version").toObject();
+        version.insert("minimum_version_code", parser.value("minimum-version-code").toInt());
+        fixtures.insert("version", version);
+    }
     BackendServer server(fixtures);
     if (parser.isSet("demo"))
         server.api().addDemoConnections();

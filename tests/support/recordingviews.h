@@ -66,10 +66,10 @@ public:
     QStringList routes;
     QStringList pushed;
     QStringList verifications;
-    QStringList loginPrompts;
-    int upgradePrompts = 0;
     QList<Dialog> dialogs;
     QList<std::pair<int, QVariant>> closedDialogs;
     int backSteps = 0;
+    QStringList loginPrompts;
+    int upgradePrompts = 0;
     QString route_ = QStringLiteral("/disclosure");
 };

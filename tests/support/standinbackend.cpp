@@ -85,6 +85,10 @@ void StandinBackend::endConnections(const QString &username) {
     call("POST", QStringLiteral("/__control/end-connections"), {{"username", username}});
 }
 
+void StandinBackend::setMinimumVersionCode(int code) {
+    call("POST", QStringLiteral("/__control/version"), {{"minimum_version_code", code}});
+}
+
 QJsonArray StandinBackend::requests(const QString &path) const {
     const QJsonArray all = call("GET", QStringLiteral("/__control/requests")).toArray();
     if (path.isEmpty())

@@ -34,6 +34,8 @@ public:
     void setSwitch(const QJsonObject &rule);
     void reset();
     void endConnections(const QString &username);
+    // Builds below code get "update_required" from the version check.
+    void setMinimumVersionCode(int code);
 
     // Requests the stand-in received, oldest first; optionally only those for path.
     QJsonArray requests(const QString &path = {}) const;

@@ -260,3 +260,14 @@ QCoro::Task<> PreferencesStore::flush() {
     auto task = StoreThread::run<bool>(std::move(nothing));
     co_await std::move(task);
 }
+
+QCoro::Task<> PreferencesStore::commit() {
+    // Queued behind any save already handed over, so the file ends with these values.
+    _saveQueued = false;
+    std::function<bool()> job = [path = _path, bytes = encode(_values)] {
+        save(path, bytes);
+        return true;
+    };
+    auto task = StoreThread::run<bool>(std::move(job));
+    co_await std::move(task);
+}

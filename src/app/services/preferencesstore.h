@@ -34,6 +34,9 @@ public:
 
     // Waits until every change made so far is on disk.
     QCoro::Task<> flush();
+    // Writes every change made so far now and waits for it; fails (AppError) when the file
+    // cannot be written. For the callers that must know their values are kept.
+    QCoro::Task<> commit();
 
     const QString &path() const { return _path; }
 

@@ -14,7 +14,10 @@
 #include "app/services/apiservice.h"
 #include "app/services/connectiontrackingservice.h"
 #include "app/services/httplookuptransport.h"
+#include "app/services/legalservice.h"
 #include "app/services/storageservice.h"
+#include "app/services/versioncheckservice.h"
+#include "app/services/vpndisclosureservice.h"
 #include "app/startup/globalerrorhook.h"
 #include "app/utils/appconstants.h"
 #include "app/utils/assetextractor.h"
@@ -77,10 +80,19 @@ QCoro::Task<bool> AppStartup::run() {
 }
 
 QCoro::Task<> AppStartup::registerServices() {
+<<<<<<< HEAD
+    // Each line registers one object after the ones it looks up. Still to join:
+    // WindowsDesktopController after LegalService.
+=======
     // Each line registers one object after the ones it looks up. Still to join, in this
     // order: VersionCheckService and the disclosure status log after StorageService;
     // LegalService after ServerController, before WindowsDesktopController.
+>>>>>>> desktop
     co_await registerStorage();
+    registerService<VersionCheckService>([] { return new VersionCheckService; },
+                                         QStringLiteral("✅ [MAIN] Version check service initialized"));
+    const OrderedJson disclosure = co_await VpnDisclosureService::getDisclosureDetails();
+    logLine(QStringLiteral("📋 [MAIN] Disclosure status: ") + QString::fromUtf8(disclosure.toJson(0)));
     registerAdmin();
     registerService<AuthController>(
         [] {
@@ -101,6 +113,11 @@ QCoro::Task<> AppStartup::registerServices() {
                                    QStringLiteral("✅ [MAIN] VPN controller initialized"));
     registerService<NetworkController>([] { return new NetworkController(std::make_unique<HttpLookupTransport>()); },
                                        QStringLiteral("✅ [MAIN] Network controller initialized"));
+<<<<<<< HEAD
+    registerService<ServerController>([] { return new ServerController; },
+                                      QStringLiteral("✅ [MAIN] Server controller initialized"));
+    registerService<LegalService>([] { return new LegalService; }, QStringLiteral("✅ [MAIN] Legal service initialized"));
+=======
     registerService<ServerController>(
         [] {
             auto *servers = new ServerController;
@@ -111,6 +128,7 @@ QCoro::Task<> AppStartup::registerServices() {
     registerService<WindowsDesktopController>(
         [] { return new WindowsDesktopController(std::make_unique<QtSystemTray>()); },
         QStringLiteral("✅ [MAIN] Windows desktop controller initialized"));
+>>>>>>> desktop
 }
 
 void AppStartup::registerAdmin() {

@@ -1,0 +1,216 @@
+#include "app/core/storedtime.h"
+#include "app/services/apiservice.h"
+#include "app/services/legalservice.h"
+#include "support/backendfixture.h"
+#include "support/recordingviews.h"
+
+namespace {
+const QString kPath = QStringLiteral("/custom/v1/legal/documents");
+const QString kTermsKey = QString::fromLatin1(StorageKeys::cachedTerms);
+const QString kPrivacyKey = QString::fromLatin1(StorageKeys::cachedPrivacy);
+const QString kFetchKey = QString::fromLatin1(StorageKeys::legalDocsLastFetch);
+const QString kCachedTerms = QStringLiteral(R"({"plain_content":"Cached terms","content":"<p>Cached terms</p>","version":"3.0"})");
+const QString kCachedPrivacy = QStringLiteral(R"({"plain_content":"Cached privacy","content":"<p>Cached privacy</p>","version":"4.0"})");
+} // namespace
+
+// The legal texts: the cache and its 24 h freshness, the fetch, and the built-in texts.
+class LegalServiceTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<BackendFixture> world;
+    std::unique_ptr<RecordingViews> views;
+    std::unique_ptr<ApiService> api;
+    std::unique_ptr<LegalService> legal;
+
+    void start() {
+        world = std::make_unique<BackendFixture>();
+        QVERIFY(world->backend.isRunning());
+        views = std::make_unique<RecordingViews>();
+        api = std::make_unique<ApiService>();
+        legal = std::make_unique<LegalService>(api.get(), world->storage);
+    }
+
+    // A cache as a run `hoursAgo` hours before left it.
+    void storeCache(double hoursAgo) {
+        world->storage->write(kTermsKey, kCachedTerms);
+        world->storage->write(kPrivacyKey, kCachedPrivacy);
+        world->storage->write(kFetchKey, StoredTime::format(world->clock.now().addSecs(qint64(-hoursAgo * 3600))));
+    }
+
+    void load() {
+        QSignalSpy busy(legal.get(), &LegalService::isLoadingChanged);
+        awaitNetworkTask(legal->loadLegalDocuments(), world->clock);
+        QVERIFY(!legal->isLoading());
+        QCOMPARE(busy.size(), 2);
+    }
+
+    QJsonObject fixtureDocument(const char *name) {
+        return StandinBackend::fixtures().value("legal").toObject().value(QLatin1String(name)).toObject();
+    }
+
+    QJsonObject storedObject(const QString &key) {
+        return QJsonDocument::fromJson(world->storage->read<QString>(key).value_or(QString()).toUtf8()).object();
+    }
+
+    void verifyFallbackPlainTexts() {
+        QVERIFY(legal->termsPlain().startsWith(QStringLiteral("Acceptance of Terms\n\nBy creating an account")));
+        QVERIFY(legal->termsPlain().contains(QStringLiteral("\n\nDescription of Service\n\nHalvoVPN provides")));
+        QVERIFY(legal->privacyPlain().startsWith(QStringLiteral("Information We Collect\n\n- Account information")));
+        QCOMPARE(legal->privacyPlain().count(QStringLiteral("\n- ")), 4);
+        QCOMPARE(legal->termsVersion(), QStringLiteral("1.0"));
+        QCOMPARE(legal->privacyVersion(), QStringLiteral("1.0"));
+    }
+
+private slots:
+    void cleanup() {
+        legal.reset();
+        api.reset();
+        views.reset();
+        world.reset();
+    }
+
+    void firstStartFetchesAndStoresBothDocuments() {
+        start();
+        LogCapture log;
+        load();
+        const QJsonObject terms = fixtureDocument("terms");
+        const QJsonObject privacy = fixtureDocument("privacy");
+        QCOMPARE(legal->termsPlain(), terms.value("plain_content").toString());
+        QCOMPARE(legal->termsHtml(), terms.value("content").toString());
+        QCOMPARE(legal->privacyHtml(), privacy.value("content").toString());
+        QCOMPARE(storedObject(kTermsKey), terms);
+        QCOMPARE(storedObject(kPrivacyKey), privacy);
+        QCOMPARE(StoredTime::parse(*world->storage->read<QString>(kFetchKey)), world->clock.now());
+        QCOMPARE(world->backend.requests(kPath).size(), 1);
+        QVERIFY(log.contains(QStringLiteral("✅ [LEGAL] Loaded from cache - Terms: 0 chars, Privacy: 0 chars")));
+        QVERIFY(log.contains(QStringLiteral("✅ [LEGAL] Updated from API - Terms v1.0, Privacy v1.0")));
+    }
+
+    void startWithin24HoursReadsTheCacheAndSendsNothing() {
+        start();
+        storeCache(23.9);
+        load();
+        QCOMPARE(legal->termsPlain(), QStringLiteral("Cached terms"));
+        QCOMPARE(legal->privacyHtml(), QStringLiteral("<p>Cached privacy</p>"));
+        QCOMPARE(legal->termsVersion(), QStringLiteral("3.0"));
+        QVERIFY(world->backend.requests(kPath).isEmpty());
+    }
+
+    void staleCacheWithBackendDownKeepsCachedHtmlAndLoadsBuiltInTexts() {
+        start();
+        storeCache(25);
+        world->backend.failNext(kPath, 503, -1);
+        LogCapture log;
+        load();
+        QCOMPARE(legal->termsHtml(), QStringLiteral("<p>Cached terms</p>"));
+        QCOMPARE(legal->privacyHtml(), QStringLiteral("<p>Cached privacy</p>"));
+        verifyFallbackPlainTexts();
+        QVERIFY(log.contains(QStringLiteral("❌ [LEGAL] API fetch failed: ")));
+        QVERIFY(log.contains(QStringLiteral("❌ [LEGAL] Error loading legal documents: ")));
+        QVERIFY(log.contains(QStringLiteral("⚠️ [LEGAL] Loading fallback hardcoded content")));
+        // The fetch time stays, so the next start tries again.
+        QVERIFY(world->storage->read<QString>(kFetchKey) != StoredTime::format(world->clock.now()));
+    }
+
+    void refusedAnswerGivesBuiltInTextsAtStart_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("success false") << QByteArray(R"({"success":false,"documents":{}})");
+        QTest::newRow("success as text") << QByteArray(R"({"success":"true","documents":{}})");
+        QTest::newRow("documents missing") << QByteArray(R"({"success":true})");
+        QTest::newRow("terms not an object") << QByteArray(R"({"success":true,"documents":{"terms":"x"}})");
+        QTest::newRow("version a number") << QByteArray(R"({"success":true,"documents":{"terms":{"version":2}}})");
+    }
+    void refusedAnswerGivesBuiltInTextsAtStart() {
+        QFETCH(QByteArray, body);
+        start();
+        world->backend.answerRaw(kPath, body);
+        LogCapture log;
+        load();
+        verifyFallbackPlainTexts();
+        QCOMPARE(legal->termsHtml(), QString());
+        QVERIFY(!world->storage->read<QString>(kFetchKey));
+        QVERIFY(log.contains(QStringLiteral("❌ [LEGAL] API fetch failed: Exception: ")));
+    }
+
+    void refusedRefreshShowsTheErrorNoticeAndKeepsTheTexts() {
+        start();
+        storeCache(1);
+        load();
+        world->backend.answerRaw(kPath, R"({"success":false})");
+        QSignalSpy busy(legal.get(), &LegalService::isLoadingChanged);
+        LogCapture log;
+        awaitNetworkTask(legal->refreshLegalDocuments(), world->clock);
+        QCOMPARE(busy.size(), 2);
+        QCOMPARE(legal->termsPlain(), QStringLiteral("Cached terms"));
+        QCOMPARE(legal->privacyHtml(), QStringLiteral("<p>Cached privacy</p>"));
+        QVERIFY(log.contains(QStringLiteral(R"(❌ [LEGAL] Error refreshing legal documents: Exception: API returned error: {"success":false})")));
+        QCOMPARE(views->notices.size(), 1);
+        const Notice &notice = views->notices.first();
+        QCOMPARE(notice.title, QStringLiteral("Error"));
+        QCOMPARE(notice.text, QStringLiteral("Failed to update legal documents. Using cached version."));
+        QCOMPARE(notice.place, Notice::Place::Top);
+        QCOMPARE(notice.durationMs, Notice().durationMs);
+        QVERIFY(!notice.background.isValid());
+    }
+
+    void refreshIgnoresFreshness() {
+        start();
+        storeCache(1);
+        load();
+        awaitNetworkTask(legal->refreshLegalDocuments(), world->clock);
+        QCOMPARE(world->backend.requests(kPath).size(), 1);
+        QCOMPARE(legal->termsHtml(), fixtureDocument("terms").value("content").toString());
+        QVERIFY(views->notices.isEmpty());
+    }
+
+    void answerWithOnlyTermsKeepsPrivacyAndStoresTheFetchTime() {
+        start();
+        storeCache(30);
+        world->backend.answerRaw(kPath, R"({"success":true,"documents":{"terms":{"plain_content":"New terms","content":"<p>New</p>","version":"5.0"}}})");
+        load();
+        QCOMPARE(legal->termsPlain(), QStringLiteral("New terms"));
+        QCOMPARE(legal->termsVersion(), QStringLiteral("5.0"));
+        QCOMPARE(legal->privacyPlain(), QStringLiteral("Cached privacy"));
+        QCOMPARE(legal->privacyVersion(), QStringLiteral("4.0"));
+        QCOMPARE(*world->storage->read<QString>(kPrivacyKey), kCachedPrivacy);
+        QCOMPARE(StoredTime::parse(*world->storage->read<QString>(kFetchKey)), world->clock.now());
+    }
+
+    void damagedCacheLoadsBuiltInTextsAndFetchesNothing_data() {
+        QTest::addColumn<QString>("cached");
+        QTest::newRow("not JSON") << QStringLiteral("<p>terms</p>");
+        QTest::newRow("a list") << QStringLiteral("[1]");
+        QTest::newRow("content not text") << QStringLiteral(R"({"content":5})");
+    }
+    void damagedCacheLoadsBuiltInTextsAndFetchesNothing() {
+        QFETCH(QString, cached);
+        start();
+        world->storage->write(kTermsKey, cached);
+        load();
+        verifyFallbackPlainTexts();
+        QVERIFY(world->backend.requests(kPath).isEmpty());
+    }
+
+    void formattedTextsShowHtmlThenPlainTextThenThePlaceholder() {
+        start();
+        QCOMPARE(legal->getFormattedTermsHtml(), QStringLiteral("<p>Terms of Service content is being loaded...</p>"));
+        QCOMPARE(legal->getFormattedPrivacyHtml(), QStringLiteral("<p>Privacy Policy content is being loaded...</p>"));
+        world->storage->write(kTermsKey, QStringLiteral(R"({"plain_content":"A <b>&\nB\n\nC"})"));
+        world->storage->write(kPrivacyKey, QStringLiteral("{\"plain_content\":\"x\",\"content\":\"<p onclick='a()'>P</p><script>x()</script>\"}"));
+        world->storage->write(kFetchKey, StoredTime::format(world->clock.now()));
+        load();
+        QCOMPARE(legal->getFormattedTermsHtml(), QStringLiteral("<p>A &lt;b&gt;&amp;<br/>B</p><p>C</p>"));
+        QCOMPARE(legal->getFormattedPrivacyHtml(), QStringLiteral("<p>P</p>"));
+    }
+
+    void failedFirstFetchShowsTheBuiltInTextsNotThePlaceholder() {
+        start();
+        world->backend.failNext(kPath, 500, -1);
+        load();
+        QVERIFY(legal->getFormattedTermsHtml().startsWith(QStringLiteral("<p>Acceptance of Terms</p><p>By creating")));
+        QVERIFY(legal->getFormattedPrivacyHtml().contains(QStringLiteral("<br/>- Payment information")));
+    }
+};
+
+QTEST_MAIN(LegalServiceTest)
+#include "tst_legalservice.moc"
