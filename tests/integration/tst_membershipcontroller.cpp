@@ -2,7 +2,7 @@
 #include "app/controllers/membershipcontroller.h"
 #include "app/core/storedtime.h"
 #include "support/clientfixture.h"
-#include "support/recordingopener.h"
+#include "support/fakeurlopener.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -39,7 +39,7 @@ class MembershipControllerTest : public QObject {
 
     std::unique_ptr<ClientFixture> f;
     AuthController *auth = nullptr;
-    std::unique_ptr<RecordingOpener> opener;
+    std::unique_ptr<FakeUrlOpener> opener;
 
     MembershipController *start(bool withAdmin = true) {
         if (withAdmin)
@@ -66,7 +66,7 @@ private slots:
         f = std::make_unique<ClientFixture>();
         QVERIFY(f->backend.isRunning());
         auth = f->put(new AuthController);
-        opener = std::make_unique<RecordingOpener>();
+        opener = std::make_unique<FakeUrlOpener>();
     }
     void cleanup() {
         opener.reset();
@@ -267,7 +267,7 @@ private slots:
         QFETCH(int, durationMs);
         if (signedIn)
             signIn();
-        opener->answer = openerAnswer;
+        opener->openable = openerAnswer;
         MembershipController *membership = start();
         if (!answer.isEmpty())
             f->backend.answerRaw(kBridgePath, answer, status);
@@ -276,7 +276,8 @@ private slots:
         QCOMPARE(f->views.titles(), QStringList{title});
         QCOMPARE(f->views.notices.first().text, text);
         QCOMPARE(f->views.notices.first().durationMs, durationMs);
-        QCOMPARE(opener->opened.size(), openerAnswer ? 0 : 1);
+        QCOMPARE(opener->opened.size(), 0);
+        QCOMPARE(opener->asked.size(), openerAnswer ? 0 : 1);
         QCOMPARE(f->backend.requests(kBridgePath).size(), signedIn ? 1 : 0);
         QVERIFY(!membership->isUpgrading());
         QVERIFY(!membership->isRedirecting());

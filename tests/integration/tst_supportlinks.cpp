@@ -1,6 +1,6 @@
 #include "app/controllers/supportlinks.h"
 #include "support/clientfixture.h"
-#include "support/recordingopener.h"
+#include "support/fakeurlopener.h"
 
 namespace {
 const QString kLinksPath = QStringLiteral("/custom/v1/client/social-links");
@@ -12,13 +12,13 @@ class SupportLinksTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<ClientFixture> f;
-    std::unique_ptr<RecordingOpener> opener;
+    std::unique_ptr<FakeUrlOpener> opener;
 
 private slots:
     void init() {
         f = std::make_unique<ClientFixture>();
         QVERIFY(f->backend.isRunning());
-        opener = std::make_unique<RecordingOpener>();
+        opener = std::make_unique<FakeUrlOpener>();
     }
     void cleanup() {
         opener.reset();
@@ -118,10 +118,11 @@ private slots:
         QFETCH(bool, openerAnswer);
         QFETCH(int, handedOn);
         QFETCH(bool, notice);
-        opener->answer = openerAnswer;
+        opener->openable = openerAnswer;
         SupportLinks links;
         links.launchUrl(address);
-        QCOMPARE(opener->opened.size(), handedOn);
+        QCOMPARE(opener->asked.size(), handedOn);
+        QCOMPARE(opener->opened.size(), openerAnswer ? handedOn : 0);
         QCOMPARE(f->views.titles(), notice ? QStringList{QStringLiteral("Error")} : QStringList{});
         if (notice) {
             QCOMPARE(f->views.notices.first().text, QStringLiteral("Could not open link. Please try again."));

@@ -2,7 +2,7 @@
 
 #include "app/core/apperror.h"
 #include "app/core/logger.h"
-#include "app/core/servicelocator.h"
+#include "app/core/quietlookup.h"
 #include "app/core/tasks.h"
 #include "app/models/jsonfields.h"
 #include "app/services/connectiontrackingservice.h"
@@ -16,7 +16,7 @@ void notify(const QString &title, const QString &text, const QColor &background,
 } // namespace
 
 DeviceManagement::DeviceManagement(ConnectionTrackingService *tracking, QObject *parent)
-    : QObject(parent), _tracking(tracking ? tracking : ServiceLocator::instance().tryFind<ConnectionTrackingService>()) {}
+    : QObject(parent), _tracking(tracking ? tracking : quietLookup<ConnectionTrackingService>()) {}
 
 QString DeviceManagement::limitLine() const { return DeviceList::limitLine(_maxDevices); }
 

@@ -13,7 +13,7 @@
 #include "app/services/httprequesterror.h"
 #include "app/services/storageservice.h"
 #include "app/utils/appviews.h"
-#include "app/utils/linkopening.h"
+#include "app/utils/safeurlopener.h"
 #include "app/utils/plantiers.h"
 
 #include <QJsonArray>
@@ -395,7 +395,11 @@ QCoro::Task<> MembershipController::handleUpgradeToWebsite(QString planId) {
 
 void MembershipController::_launchWebsite(const QString &address) {
     try {
-        if (!LinkOpening::openWebAddress(address))
+        const SafeUrlOpener::Outcome outcome =
+            SafeUrlOpener::openHttpsUrl(address, {QStringLiteral("✅ [MEMBERSHIP] Checkout opened: "),
+                                                  QStringLiteral("❌ [MEMBERSHIP] Cannot launch checkout: "),
+                                                  QStringLiteral("❌ [MEMBERSHIP] Checkout address refused: ")});
+        if (outcome != SafeUrlOpener::Outcome::Opened)
             throw AppError(QStringLiteral("Could not launch website"));
     } catch (const std::exception &error) {
         logLine(QStringLiteral("❌ [MEMBERSHIP] Error launching website: %1").arg(errorText(error)));

@@ -3,7 +3,7 @@
 #include "app/controllers/authcontroller.h"
 #include "app/core/apperror.h"
 #include "app/core/logger.h"
-#include "app/core/servicelocator.h"
+#include "app/core/quietlookup.h"
 #include "app/core/tasks.h"
 #include "app/utils/appviews.h"
 
@@ -16,8 +16,7 @@ Notice topNotice(const QString &title, const QString &text, QColor background, i
 }
 } // namespace
 
-ProfileRefresh::ProfileRefresh(AuthController *auth, QObject *parent)
-    : QObject(parent), _auth(auth ? auth : ServiceLocator::instance().tryFind<AuthController>()) {}
+ProfileRefresh::ProfileRefresh(AuthController *auth, QObject *parent) : QObject(parent), _auth(auth) {}
 
 void ProfileRefresh::refresh() { spawn(refreshProfileData(), QStringLiteral("[PROFILE] Refresh")); }
 
@@ -25,6 +24,8 @@ QCoro::Task<> ProfileRefresh::refreshProfileData() {
     if (_isRefreshing)
         co_return;
     QPointer self(this);
+    if (!_auth)
+        _auth = quietLookup<AuthController>();
     setIsRefreshing(true);
     logLine(QStringLiteral("🔄 [PROFILE] Refresh button clicked"));
     std::optional<QString> failure;

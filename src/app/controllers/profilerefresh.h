@@ -16,7 +16,7 @@ class ProfileRefresh : public QObject {
     Q_PROPERTY(int refreshCounter READ refreshCounter NOTIFY refreshCounterChanged)
 
 public:
-    // auth defaults to the registered AuthController.
+    // auth defaults to the registered AuthController, found at the first refresh.
     explicit ProfileRefresh(AuthController *auth = nullptr, QObject *parent = nullptr);
 
     bool isRefreshing() const { return _isRefreshing; }

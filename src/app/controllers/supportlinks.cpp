@@ -2,12 +2,12 @@
 
 #include "app/core/apperror.h"
 #include "app/core/logger.h"
-#include "app/core/servicelocator.h"
+#include "app/core/quietlookup.h"
 #include "app/core/tasks.h"
 #include "app/models/jsonfields.h"
 #include "app/services/apiservice.h"
 #include "app/utils/appviews.h"
-#include "app/utils/linkopening.h"
+#include "app/utils/safeurlopener.h"
 
 namespace {
 const QColor kRedAccent = QColor::fromRgba(0xFFFF5252);
@@ -19,7 +19,7 @@ QString addressAt(const QJsonObject &data, const char *key) {
 } // namespace
 
 SupportLinks::SupportLinks(ApiService *api, QObject *parent)
-    : QObject(parent), _api(api ? api : ServiceLocator::instance().tryFind<ApiService>()) {}
+    : QObject(parent), _api(api ? api : quietLookup<ApiService>()) {}
 
 void SupportLinks::fetch() { spawn(fetchSocialLinks(), QStringLiteral("[SUPPORT] Links")); }
 
@@ -66,9 +66,12 @@ QCoro::Task<> SupportLinks::fetchSocialLinks() {
 }
 
 void SupportLinks::launchUrl(const QString &address) {
-    if (LinkOpening::openWebAddress(address))
+    const SafeUrlOpener::Outcome outcome =
+        SafeUrlOpener::openHttpsUrl(address, {QStringLiteral("✅ [SUPPORT] Opened link: "),
+                                              QStringLiteral("❌ [SUPPORT] Cannot launch URL: "),
+                                              QStringLiteral("❌ [SUPPORT] Error opening link: ")});
+    if (outcome == SafeUrlOpener::Outcome::Opened)
         return;
-    logLine(QStringLiteral("⚠️ [SUPPORT] Could not open link: %1").arg(address));
     AppViews::current().showNotice(
         Notice::make(QStringLiteral("Error"), QStringLiteral("Could not open link. Please try again."), kRedAccent, 3000));
 }

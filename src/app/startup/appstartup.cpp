@@ -80,14 +80,7 @@ QCoro::Task<bool> AppStartup::run() {
 }
 
 QCoro::Task<> AppStartup::registerServices() {
-<<<<<<< HEAD
-    // Each line registers one object after the ones it looks up. Still to join:
-    // WindowsDesktopController after LegalService.
-=======
-    // Each line registers one object after the ones it looks up. Still to join, in this
-    // order: VersionCheckService and the disclosure status log after StorageService;
-    // LegalService after ServerController, before WindowsDesktopController.
->>>>>>> desktop
+    // Each line registers one object after the ones it looks up.
     co_await registerStorage();
     registerService<VersionCheckService>([] { return new VersionCheckService; },
                                          QStringLiteral("✅ [MAIN] Version check service initialized"));
@@ -113,11 +106,6 @@ QCoro::Task<> AppStartup::registerServices() {
                                    QStringLiteral("✅ [MAIN] VPN controller initialized"));
     registerService<NetworkController>([] { return new NetworkController(std::make_unique<HttpLookupTransport>()); },
                                        QStringLiteral("✅ [MAIN] Network controller initialized"));
-<<<<<<< HEAD
-    registerService<ServerController>([] { return new ServerController; },
-                                      QStringLiteral("✅ [MAIN] Server controller initialized"));
-    registerService<LegalService>([] { return new LegalService; }, QStringLiteral("✅ [MAIN] Legal service initialized"));
-=======
     registerService<ServerController>(
         [] {
             auto *servers = new ServerController;
@@ -125,10 +113,10 @@ QCoro::Task<> AppStartup::registerServices() {
             return servers;
         },
         QStringLiteral("✅ [MAIN] Server controller initialized"));
+    registerService<LegalService>([] { return new LegalService; }, QStringLiteral("✅ [MAIN] Legal service initialized"));
     registerService<WindowsDesktopController>(
         [] { return new WindowsDesktopController(std::make_unique<QtSystemTray>()); },
         QStringLiteral("✅ [MAIN] Windows desktop controller initialized"));
->>>>>>> desktop
 }
 
 void AppStartup::registerAdmin() {

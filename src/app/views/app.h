@@ -1,9 +1,11 @@
 #pragma once
 
 #include "app/controllers/authcontroller.h"
+#include "app/controllers/membershipcontroller.h"
 #include "app/controllers/networkcontroller.h"
 #include "app/controllers/servercontroller.h"
 #include "app/controllers/vpncontroller.h"
+#include "app/core/quietlookup.h"
 #include "app/core/servicelocator.h"
 
 #include <QObject>
@@ -24,6 +26,7 @@ class App : public QObject {
     Q_PROPERTY(VpnController *vpnController READ vpnController NOTIFY servicesChanged)
     Q_PROPERTY(ServerController *serverController READ serverController NOTIFY servicesChanged)
     Q_PROPERTY(NetworkController *networkController READ networkController NOTIFY servicesChanged)
+    Q_PROPERTY(MembershipController *membershipController READ membershipController NOTIFY servicesChanged)
     // More controllers join here, one property and one getter each.
 
 public:
@@ -34,6 +37,7 @@ public:
     VpnController *vpnController() { return registered<VpnController>(); }
     ServerController *serverController() { return registered<ServerController>(); }
     NetworkController *networkController() { return registered<NetworkController>(); }
+    MembershipController *membershipController() { return registered<MembershipController>(); }
 
     // The error view's "Retry": registers the core services again.
     Q_INVOKABLE void restartAppServices();
@@ -50,7 +54,7 @@ private:
         // A look-up may build an object; the locator's news of that is passed on later, as
         // the value being read is already the new one.
         _reading = true;
-        T *object = ServiceLocator::instance().tryFind<T>();
+        T *object = quietLookup<T>();
         _reading = false;
         keepFromQml(object);
         return object;
