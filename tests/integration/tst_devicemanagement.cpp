@@ -113,6 +113,14 @@ private slots:
         QCOMPARE(disconnectRequests(), mode == QLatin1String("no") ? 0 : 1);
         QCOMPARE(progress.count(), mode == QLatin1String("no") ? 0 : 2);
         QVERIFY(!card->isDisconnecting());
+        if (mode != QLatin1String("no")) {
+            QCOMPARE(f->views.dialogs.size(), 1);
+            QCOMPARE(f->views.dialogs.first().view, QStringLiteral("ProgressDialog"));
+            QCOMPARE(f->views.dialogs.first().properties.value("text").toString(), QStringLiteral("Disconnecting device..."));
+            QVERIFY(!f->views.dialogs.first().options.closesOnOutsideClick);
+            QVERIFY(f->views.dialogs.first().options.refusesBack);
+            QVERIFY(!f->views.isDialogOpen());
+        }
         if (notice.isEmpty()) {
             QVERIFY(f->views.notices.isEmpty());
         } else {

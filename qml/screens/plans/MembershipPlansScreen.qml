@@ -48,6 +48,7 @@ Item {
         IconButton {
             objectName: "plansRefresh"
             name: "refresh"
+            size: Math.max(Responsive.sp(22), 24)
             color: "white"
             ToolTip.visible: hovered
             ToolTip.text: "Refresh Plans"
@@ -135,6 +136,7 @@ Item {
                         color: Qt.rgba(parent.parent.tone.r, parent.parent.tone.g, parent.parent.tone.b, 0.2)
                         anchors.verticalCenter: parent.verticalCenter
                         Icon {
+                            size: Responsive.sp(22)
                             anchors.centerIn: parent
                             name: screen.statusCase === "active" ? "verified" : (screen.statusCase === "expired" ? "error_outline" : "info_outline")
                             color: statusRow.parent.tone
@@ -190,7 +192,7 @@ Item {
                     Icon {
                         anchors.horizontalCenter: parent.horizontalCenter
                         name: screen.allPlans.length === 0 ? "hourglass_empty" : "emoji_events"
-                        size: Responsive.largeIcon()
+                        size: Responsive.sp(40)
                         color: "white"
                     }
                     AppText {

@@ -93,14 +93,16 @@ Rectangle {
         Row {
             spacing: Responsive.wp(2)
             AppText {
+                id: price
                 text: card.plan.price
                 color: "#1E3A8A"
                 font.pixelSize: Responsive.sp(26) * card.textScale
                 font.weight: Font.Bold
-                anchors.baseline: original.baseline
             }
             AppText {
                 id: original
+                anchors.bottom: price.bottom
+                anchors.bottomMargin: price.height * 0.12
                 visible: card.plan.originalPrice !== undefined && card.plan.originalPrice !== null && card.plan.originalPrice !== ""
                 text: visible ? card.plan.originalPrice : ""
                 color: "#9CA3AF"
@@ -127,11 +129,11 @@ Rectangle {
                 spacing: Responsive.wp(1.5)
                 Icon {
                     name: "check_circle"
-                    size: Responsive.smallIcon() * 0.8
+                    size: Responsive.sp(14) * card.textScale
                     color: "#10B981"
                 }
                 AppText {
-                    width: parent.width - Responsive.smallIcon() * 0.8 - parent.spacing
+                    width: parent.width - Responsive.sp(14) * card.textScale - parent.spacing
                     text: modelData
                     color: "#374151"
                     font.pixelSize: Responsive.sp(12) * card.textScale

@@ -49,6 +49,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: Responsive.wp(2)
                 Icon {
+                    size: Responsive.sp(22)
                     name: "devices"
                     color: "#1E3A8A"
                     anchors.verticalCenter: parent.verticalCenter
@@ -62,6 +63,7 @@ Rectangle {
                 }
             }
             IconButton {
+                size: Responsive.sp(22)
                 id: refresh
                 objectName: "deviceRefresh"
                 anchors.right: parent.right
@@ -87,13 +89,13 @@ Rectangle {
                 spacing: Responsive.wp(2)
                 Icon {
                     name: "info_outline"
-                    size: Responsive.smallIcon()
+                    size: Responsive.sp(16)
                     color: "#3B82F6"
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 AppText {
                     objectName: "limitLine"
-                    width: limitRow.width - Responsive.smallIcon() - limitRow.spacing
+                    width: limitRow.width - Responsive.sp(16) - limitRow.spacing
                     text: devices.limitLine
                     color: "#1E3A8A"
                     font.pixelSize: Responsive.sp(13)
@@ -154,7 +156,7 @@ Rectangle {
                     anchors.horizontalCenter: parent.horizontalCenter
                     name: "devices_other"
                     color: "#9CA3AF"
-                    size: Responsive.largeIcon()
+                    size: Responsive.sp(40)
                 }
                 AppText {
                     text: "No active devices"

@@ -35,13 +35,14 @@ Rectangle {
         spacing: Responsive.wp(3)
 
         Icon {
+            size: Responsive.sp(22)
             anchors.verticalCenter: parent.verticalCenter
             name: row.iconName(row.device.platformIcon)
             color: "#1E3A8A"
         }
         Column {
             anchors.verticalCenter: parent.verticalCenter
-            width: content.width - Responsive.mediumIcon() - content.spacing - (disconnect.visible ? disconnect.width + content.spacing : 0)
+            width: content.width - Responsive.sp(22) - content.spacing - (disconnect.visible ? disconnect.width + content.spacing : 0)
             spacing: Responsive.hp(0.5)
             Row {
                 width: parent.width
@@ -76,7 +77,7 @@ Rectangle {
                 spacing: Responsive.wp(1.5)
                 Icon {
                     name: "dns"
-                    size: Responsive.smallIcon() * 0.8
+                    size: Responsive.sp(16) * 0.8
                     color: "#6B7280"
                     anchors.verticalCenter: parent.verticalCenter
                 }
@@ -90,7 +91,7 @@ Rectangle {
                 }
                 Icon {
                     name: "schedule"
-                    size: Responsive.smallIcon() * 0.8
+                    size: Responsive.sp(16) * 0.8
                     color: "#6B7280"
                     anchors.verticalCenter: parent.verticalCenter
                 }
@@ -103,6 +104,7 @@ Rectangle {
             }
         }
         IconButton {
+            size: Responsive.sp(22)
             id: disconnect
             objectName: "disconnectButton"
             visible: !row.current

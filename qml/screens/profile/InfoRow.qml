@@ -15,11 +15,11 @@ Row {
     Icon {
         name: row.iconName
         color: "#6B7280"
-        size: Responsive.smallIcon()
+        size: Responsive.sp(16)
         anchors.verticalCenter: parent.verticalCenter
     }
     Column {
-        width: row.width - Responsive.smallIcon() - row.spacing
+        width: row.width - Responsive.sp(16) - row.spacing
         AppText {
             text: row.label
             color: "#6B7280"

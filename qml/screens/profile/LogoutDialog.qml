@@ -17,6 +17,7 @@ DialogBase {
         Row {
             spacing: Responsive.wp(2)
             Icon {
+                size: Responsive.sp(22)
                 name: "logout"
                 color: "#EF4444"
                 anchors.verticalCenter: parent.verticalCenter

@@ -23,6 +23,7 @@ Rectangle {
         Row {
             spacing: Responsive.wp(2)
             Icon {
+                size: Responsive.sp(22)
                 name: card.iconName
                 color: card.tint
                 anchors.verticalCenter: parent.verticalCenter

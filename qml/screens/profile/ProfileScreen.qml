@@ -29,6 +29,7 @@ Item {
                 id: refreshButton
                 objectName: "profileRefresh"
                 name: "refresh"
+                size: Math.max(Responsive.sp(22), 24)
                 color: "white"
                 visible: !refresher.isRefreshing
                 enabled: !refresher.isRefreshing
@@ -41,7 +42,7 @@ Item {
                 visible: refresher.isRefreshing
                 running: visible
                 color: "white"
-                size: Responsive.smallIcon()
+                size: Responsive.sp(16)
             }
         }
     }
@@ -55,7 +56,7 @@ Item {
         Icon {
             anchors.horizontalCenter: parent.horizontalCenter
             name: "person_off"
-            size: Responsive.largeIcon() * 1.5
+            size: Responsive.sp(40) * 1.5
             color: "#9CA3AF"
         }
         AppText {
@@ -96,7 +97,7 @@ Item {
             id: column
             x: Responsive.isMobile ? Responsive.wp(4) : (parent.width - width) / 2
             y: Responsive.hp(3)
-            width: Responsive.isMobile ? parent.width - 2 * Responsive.wp(4) : Math.min(parent.width - 2 * Responsive.wp(4), Responsive.wp(85))
+            width: Responsive.isMobile ? parent.width - 2 * Responsive.wp(4) : Math.min(parent.width * 0.85, 640)
             spacing: Responsive.hp(2)
 
             // Greeting.

@@ -67,7 +67,7 @@ Rectangle {
         anchors.rightMargin: Responsive.wp(4)
         anchors.verticalCenter: parent.verticalCenter
         name: "arrow_forward_ios"
-        size: Responsive.smallIcon()
+        size: Responsive.sp(16)
         color: Qt.rgba(1, 1, 1, 0.7)
     }
 

@@ -18,6 +18,7 @@ Rectangle {
         anchors.leftMargin: Responsive.wp(1)
         anchors.verticalCenter: parent.verticalCenter
         name: "arrow_back"
+        size: Math.max(Responsive.sp(22), 24)
         color: "white"
         onClicked: Views.back()
     }

@@ -47,13 +47,14 @@ Item {
                     spacing: Responsive.wp(3)
 
                     Icon {
+                        size: Responsive.sp(22)
                         anchors.verticalCenter: parent.verticalCenter
                         name: "security"
                         color: "#10B981"
                     }
                     Column {
                         anchors.verticalCenter: parent.verticalCenter
-                        width: settingRow.width - Responsive.mediumIcon() - killSwitch.width - 2 * settingRow.spacing
+                        width: settingRow.width - Responsive.sp(22) - killSwitch.width - 2 * settingRow.spacing
                         spacing: Responsive.hp(0.5)
                         AppText {
                             text: "Kill Switch"
@@ -120,11 +121,11 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         name: "info"
                         color: "#FF9800"
-                        size: Responsive.smallIcon()
+                        size: Responsive.sp(16)
                     }
                     AppText {
                         anchors.verticalCenter: parent.verticalCenter
-                        width: lineRow.width - Responsive.smallIcon() - lineRow.spacing
+                        width: lineRow.width - Responsive.sp(16) - lineRow.spacing
                         text: "Kill Switch protects your network from leaks"
                         color: "#10B981"
                         font.pixelSize: Responsive.sp(13)
@@ -151,7 +152,7 @@ Item {
                         Icon {
                             name: "help_outline"
                             color: "#3B82F6"
-                            size: Responsive.smallIcon()
+                            size: Responsive.sp(16)
                             anchors.verticalCenter: parent.verticalCenter
                         }
                         AppText {

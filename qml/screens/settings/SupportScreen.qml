@@ -43,7 +43,7 @@ Item {
             Icon {
                 anchors.horizontalCenter: parent.horizontalCenter
                 name: "cloud_off"
-                size: Responsive.largeIcon() * 1.5
+                size: Responsive.sp(40) * 1.5
                 color: "#9CA3AF"
             }
             AppText {
@@ -89,13 +89,14 @@ Item {
                         width: parent.width - 2 * x
                         spacing: Responsive.wp(3)
                         Icon {
+                            size: Responsive.sp(22)
                             anchors.verticalCenter: parent.verticalCenter
                             name: "headset_mic"
                             color: "#3B82F6"
                         }
                         AppText {
                             anchors.verticalCenter: parent.verticalCenter
-                            width: intro.width - Responsive.mediumIcon() - intro.spacing
+                            width: intro.width - Responsive.sp(22) - intro.spacing
                             text: "Our support team is ready to help you. Choose your preferred channel below."
                             color: "white"
                             font.pixelSize: Responsive.sp(14)

@@ -101,6 +101,10 @@ void DeviceManagement::answerConfirmation(bool disconnect) {
 QCoro::Task<> DeviceManagement::disconnectConfirmed(qint64 connectionId, QString deviceName) {
     QPointer self(this);
     setIsDisconnecting(true);
+    // Nobody may dismiss it: the request's end closes it, whatever notice is on display.
+    const int progress = AppViews::current().openDialog(
+        QStringLiteral("ProgressDialog"), {{QStringLiteral("text"), QStringLiteral("Disconnecting device...")}},
+        DialogOptions::blocking());
     std::optional<QString> failure;
     try {
         if (!_tracking)
@@ -111,6 +115,7 @@ QCoro::Task<> DeviceManagement::disconnectConfirmed(qint64 connectionId, QString
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
+    AppViews::current().closeDialog(progress);
     if (!self)
         co_return;
     setIsDisconnecting(false);
