@@ -183,6 +183,22 @@ private slots:
         QVERIFY(f->log.contains(QStringLiteral("⚠️ [MEMBERSHIP] Admin service not available, using fallback plans")));
     }
 
+    void screenRefreshSaysSoThenReloadsPlansAndAccount() {
+        signIn();
+        MembershipController *membership = start();
+        f->backend.reset();
+        f->await(membership->refreshFromScreen());
+        QCOMPARE(f->views.notices.size(), 1);
+        const Notice &notice = f->views.notices.first();
+        QCOMPARE(notice.title, QString());
+        QCOMPARE(notice.text, QStringLiteral("Refreshing membership plans..."));
+        QCOMPARE(notice.durationMs, 1000);
+        QCOMPARE(notice.background.alphaF(), 0.9f);
+        QCOMPARE(f->backend.requests(kPlansPath).size(), 1);
+        QCOMPARE(f->backend.requests(QStringLiteral("/custom/v1/user/profile")).size(), 1);
+        QVERIFY(!auth->isRefreshing());
+    }
+
     void activeMemberIsOfferedOnlyHigherTiers() {
         signIn(); // the member holds "1_month"
         MembershipController *membership = start();
