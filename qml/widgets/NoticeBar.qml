@@ -57,17 +57,21 @@ Rectangle {
         }
     }
 
-    TextLinkButton {
+    // The action's button, only for a notice that has one.
+    Loader {
         id: action
         objectName: "noticeAction"
-        visible: (bar.notice.actionLabel || "") !== ""
-        text: bar.notice.actionLabel || ""
-        textColor: bar.notice.textColor || "white"
-        fontWeight: Font.Bold
+        active: (bar.notice.actionLabel || "") !== ""
+        visible: active
         anchors.right: parent.right
         anchors.rightMargin: bar.inset / 2
         anchors.verticalCenter: parent.verticalCenter
-        onClicked: Views.runNoticeAction()
+        sourceComponent: TextLinkButton {
+            text: bar.notice.actionLabel || ""
+            textColor: bar.notice.textColor || "white"
+            fontWeight: Font.Bold
+            onClicked: Views.runNoticeAction()
+        }
     }
 
     DragHandler {

@@ -2,7 +2,7 @@ import QtQuick
 import HalvoVPN
 
 // Shows the notice on display (Views.notice) at the top or the bottom of the window, with
-// its margin, sliding in from its edge.
+// its margin, sliding in from its edge. Nothing is built while no notice shows.
 Item {
     id: host
 
@@ -13,31 +13,31 @@ Item {
         : (notice.marginWp !== undefined && notice.marginWp !== null) ? Responsive.wp(notice.marginWp)
         : Responsive.wp(2)
 
-    NoticeBar {
-        id: bar
-        objectName: "noticeBar"
-        visible: host.showing
-        notice: host.showing ? host.notice : ({})
-        restX: host.margin
-        x: restX
-        width: host.width - 2 * host.margin
-        y: !host.showing ? 0 : (host.notice.top ? host.margin : host.height - height - host.margin)
-        opacity: host.showing ? 1 : 0
+    Loader {
+        id: shown
+        active: host.showing
+        sourceComponent: NoticeBar {
+            id: bar
+            objectName: "noticeBar"
+            notice: host.notice
+            restX: host.margin
+            x: restX
+            width: host.width - 2 * host.margin
+            y: host.notice.top ? host.margin : host.height - height - host.margin
+            transform: Translate { id: shift }
 
-        Behavior on opacity { NumberAnimation { duration: 200 } }
+            // Each new notice slides in from its edge.
+            NumberAnimation {
+                id: slide
+                target: shift
+                property: "y"
+                from: bar.notice.top ? -bar.height : bar.height
+                to: 0
+                duration: 250
+                easing.type: Easing.OutCubic
+            }
+            onNoticeChanged: slide.restart()
+            Component.onCompleted: slide.restart()
+        }
     }
-
-    // Each new notice slides in from its edge.
-    Translate { id: shift }
-    Component.onCompleted: bar.transform = shift
-    NumberAnimation {
-        id: slide
-        target: shift
-        property: "y"
-        from: host.notice.top ? -bar.height : bar.height
-        to: 0
-        duration: 250
-        easing.type: Easing.OutCubic
-    }
-    onNoticeChanged: if (showing) slide.restart()
 }

@@ -19,14 +19,13 @@ Item {
         if (builtScreen === null) {
             App.reportViewError(route + ": " + (component.status === Component.Error ? component.errorString()
                                                                                       : "the screen could not be built"))
-            errorView.active = true
+            errorView.source = "ErrorView.qml"
         }
     }
 
+    // Built only for a failed screen.
     Loader {
         id: errorView
         anchors.fill: parent
-        active: false
-        sourceComponent: ErrorView {}
     }
 }

@@ -134,6 +134,9 @@ private slots:
         QCOMPARE(views.notices[0].place, Notice::Place::Top);
         QCOMPARE(views.notices[0].durationMs, 5000);
         QCOMPARE(views.notices[0].background, QColor(0xF5, 0x7C, 0x00, 230));
+        QCOMPARE(views.notices[0].iconCodePoint, 61707);
+        QCOMPARE(views.notices[0].marginPx, std::optional<double>(16));
+        QVERIFY(views.notices[0].dismissible);
 
         runFor(world->clock, kBeat * 2);
         QCOMPARE(world->backend.requests(kHeartbeat).size(), 1);

@@ -41,7 +41,7 @@ Item {
             compare(Views.notice.title, "First")
             verify(Views.noticeShowing)
             const bar = findChild(root, "noticeBar")
-            verify(bar.visible)
+            verify(bar && bar.visible)
             compare(findChild(bar, "noticeTitle").text, "First")
             verify(bar.y > root.height / 2, "a bottom notice sits at the bottom")
 
@@ -49,12 +49,13 @@ Item {
             compare(Views.notice.title, "First")
             Harness.advance(1)
             compare(Views.notice.title, "Second")
+            compare(findChild(bar, "noticeTitle").text, "Second")
             verify(bar.y < root.height / 2, "a top notice sits at the top")
             Harness.advance(1999)
             compare(Views.notice.title, "Second")
             Harness.advance(1)
             verify(!Views.noticeShowing)
-            verify(!bar.visible)
+            tryVerify(function() { return !findChild(root, "noticeBar") }, 1000, "nothing is drawn once no notice shows")
         }
 
         function test_noticeAppearance_data() {
@@ -71,6 +72,28 @@ Item {
             const bar = findChild(root, "noticeBar")
             fuzzyCompare(bar.y, data.margin, 0.5)
             fuzzyCompare(bar.width, root.width - 2 * data.margin, 0.5)
+        }
+
+        function test_swipingANotice_data() {
+            return [
+                { tag: "dismissible", dismissible: true, closes: true },
+                { tag: "not dismissible", dismissible: false, closes: false },
+            ]
+        }
+
+        function test_swipingANotice(data) {
+            const root = showRoot()
+            notice("Swipe me", 5000, { dismissible: data.dismissible })
+            const bar = findChild(root, "noticeBar")
+            tryCompare(bar.transform[0], "y", 0, 1000, "the notice has slid in")
+            const at = bar.mapToItem(root, 20, bar.height / 2)
+            mousePress(root, at.x, at.y)
+            for (let step = 1; step <= 8; ++step)
+                mouseMove(root, at.x + step * 30, at.y, 10, Qt.LeftButton)
+            mouseRelease(root, at.x + 240, at.y)
+            compare(Views.noticeShowing, !data.closes)
+            if (!data.closes)
+                compare(bar.x, bar.restX)
         }
 
         function test_goBackClosesTheNoticeFirstThenTheDialogThenTheRoute() {
@@ -127,7 +150,7 @@ Item {
         function test_aNoticeWithoutAnActionShowsNoButton() {
             const root = showRoot()
             Views.notify({ title: "Plain", text: "no action" })
-            verify(!findChild(root, "noticeAction").visible)
+            verify(!findChild(root, "noticeAction").active)
         }
 
         function test_replacingTheRoutesEndsOpenDialogs() {

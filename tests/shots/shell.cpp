@@ -114,3 +114,7 @@ Rectangle {
 }
 )");
 }
+
+HALVO_SHOT("shell", "start") {
+    stage.root(QStringLiteral("/disclosure"));
+}

@@ -1,6 +1,168 @@
 import QtQuick
 import HalvoVPN
 
-PlaceholderScreen {
-    title: "DisclosureWrapper"
+// The start-up gate ("/disclosure"): the loading view while the version check and the
+// disclosure check run, the update wall or the VPN disclosure above the error view, and
+// "/home" once passed. The steps live in DisclosureWrapperState; this view shows what it
+// asks for and reports how the dialogs ended.
+Rectangle {
+    id: wrapper
+
+    property int wallId: 0
+    property int disclosureId: 0
+
+    gradient: Gradient {
+        GradientStop { position: 0; color: "#1E3A8A" }
+        GradientStop { position: 1; color: "#0F172A" }
+    }
+
+    DisclosureWrapperState {
+        id: gate
+        onUpdateRequired: {
+            wrapper.wallId = Views.open("UpdateRequiredModal",
+                                        { gate: gate, minimumVersionName: gate.minimumVersionName, message: gate.updateMessage },
+                                        { closesOnOutsideClick: false, refusesBack: true })
+        }
+        onDisclosureRequested: {
+            wrapper.disclosureId = Views.open("VpnDisclosureModal", { gate: gate },
+                                              { closesOnOutsideClick: false, refusesBack: true })
+            if (wrapper.disclosureId === 0)
+                gate.disclosureFailed("the disclosure view could not be opened")
+        }
+        onDisclosureClosed: {
+            const id = wrapper.disclosureId
+            wrapper.disclosureId = 0
+            Views.close(id, true)
+        }
+    }
+
+    Connections {
+        target: Views
+        function onDialogClosed(dialogId, result) {
+            if (dialogId === 0)
+                return
+            if (dialogId === wrapper.wallId) {
+                wrapper.wallId = 0
+                Qt.callLater(wrapper.whileShown, gate.updateWallEnded)
+            } else if (dialogId === wrapper.disclosureId) {
+                wrapper.disclosureId = 0
+                if (result !== true)
+                    Qt.callLater(wrapper.whileShown, gate.disclosureDismissed)
+            }
+        }
+    }
+
+    // A dialog ends before the route it belongs to when the routes are replaced: the gate
+    // takes its next step only while it is still the screen on display.
+    function whileShown(step) {
+        if (Views.currentRoute === "/disclosure")
+            step()
+    }
+
+    Component.onCompleted: gate.start()
+
+    Column {
+        objectName: "loadingView"
+        visible: gate.isLoading
+        anchors.centerIn: parent
+        spacing: 0
+
+        Rectangle {
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: Responsive.wp(32)
+            height: width
+            radius: width / 2
+            color: "white"
+            Image {
+                id: logo
+                anchors.fill: parent
+                anchors.margins: Responsive.wp(6)
+                source: "qrc:/icons/app-icon.svg"
+                sourceSize: Qt.size(width, height)
+                fillMode: Image.PreserveAspectFit
+            }
+            Icon {
+                anchors.centerIn: parent
+                visible: logo.status === Image.Error
+                name: "vpn_lock"
+                size: Responsive.wp(16)
+                color: "#1E3A8A"
+            }
+        }
+        Item { width: 1; height: Responsive.hp(3) }
+        AppText {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "HalvoVPN"
+            textStyle: AppTheme.headingLarge
+            font.pixelSize: Responsive.sp(24)
+        }
+        Item { width: 1; height: Responsive.hp(4) }
+        ProgressRing {
+            anchors.horizontalCenter: parent.horizontalCenter
+            running: parent.visible
+            size: Responsive.wp(8)
+            stroke: Responsive.wp(1)
+            color: "white"
+        }
+        Item { width: 1; height: Responsive.hp(2) }
+        AppText {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "Initializing..."
+            font.pixelSize: Responsive.sp(14)
+            color: Qt.rgba(1, 1, 1, 0.8)
+        }
+    }
+
+    Column {
+        objectName: "errorView"
+        visible: !gate.isLoading
+        anchors.centerIn: parent
+        width: parent.width - Responsive.wp(16)
+        spacing: 0
+
+        Rectangle {
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: Responsive.wp(20)
+            height: width
+            radius: width / 2
+            color: Qt.rgba(0xEF / 255, 0x44 / 255, 0x44 / 255, 0.2)
+            Icon {
+                anchors.centerIn: parent
+                name: "error_outline"
+                size: parent.width / 2
+                color: "white"
+            }
+        }
+        Item { width: 1; height: Responsive.hp(3) }
+        AppText {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: "Unable to Initialize"
+            textStyle: AppTheme.headingMedium
+            color: "white"
+            wrapMode: Text.Wrap
+        }
+        Item { width: 1; height: Responsive.hp(2) }
+        AppText {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: "There was an error loading the app. Please restart HalvoVPN."
+            font.pixelSize: Responsive.sp(14)
+            color: Qt.rgba(1, 1, 1, 0.8)
+            wrapMode: Text.Wrap
+        }
+        Item { width: 1; height: Responsive.hp(4) }
+        AppButton {
+            objectName: "retryButton"
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "Retry"
+            fill: "white"
+            textColor: "#1E3A8A"
+            fontSize: Responsive.sp(16)
+            fontWeight: Font.DemiBold
+            leftPadding: Responsive.wp(8)
+            rightPadding: Responsive.wp(8)
+            onClicked: gate.retry()
+        }
+    }
 }

@@ -2,7 +2,8 @@
 
 #include "app/controllers/authcontroller.h"
 #include "app/core/servicelocator.h"
+#include "app/startup/coreservices.h"
 
 void AuthBinding::dependencies() {
-    ServiceLocator::instance().lazyPut<AuthController>([] { return new AuthController; });
+    ServiceLocator::instance().lazyPut<AuthController>(&CoreServices::makeAuthController);
 }

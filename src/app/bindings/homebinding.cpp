@@ -1,19 +1,16 @@
 #include "homebinding.h"
 
-#include "app/controllers/locatorvpnenvironment.h"
 #include "app/controllers/networkcontroller.h"
 #include "app/controllers/vpncontroller.h"
 #include "app/core/servicelocator.h"
 #include "app/services/connectiontrackingservice.h"
-#include "app/services/httplookuptransport.h"
-
-#include <memory>
+#include "app/startup/coreservices.h"
 
 void HomeBinding::dependencies() {
     ServiceLocator &locator = ServiceLocator::instance();
-    locator.lazyPut<ConnectionTrackingService>([] { return new ConnectionTrackingService; }, true);
-    locator.lazyPut<VpnController>([] { return new VpnController(std::make_unique<LocatorVpnEnvironment>()); });
-    locator.lazyPut<NetworkController>([] { return new NetworkController(std::make_unique<HttpLookupTransport>()); });
+    locator.lazyPut<ConnectionTrackingService>(&CoreServices::makeConnectionTracking, true);
+    locator.lazyPut<VpnController>(&CoreServices::makeVpnController);
+    locator.lazyPut<NetworkController>(&CoreServices::makeNetworkController);
     for (const auto &registration : screenControllers())
         registration();
 }

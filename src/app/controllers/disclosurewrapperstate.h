@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <chrono>
 #include <functional>
 
@@ -17,8 +18,11 @@
 // NavigationHold) and applied in place of "/home" once it passes.
 class DisclosureWrapperState : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
-    Q_PROPERTY(VersionCheckResult updateResult READ updateResult NOTIFY updateRequired)
+    // What the update wall shows, once updateRequired was raised.
+    Q_PROPERTY(QString updateMessage READ updateMessage NOTIFY updateRequired)
+    Q_PROPERTY(QString minimumVersionName READ minimumVersionName NOTIFY updateRequired)
 
 public:
     static constexpr std::chrono::milliseconds kStartDelay{500};
@@ -40,6 +44,8 @@ public:
 
     bool isLoading() const { return _isLoading; }
     VersionCheckResult updateResult() const { return _updateResult; }
+    QString updateMessage() const { return _updateResult.message(); }
+    QString minimumVersionName() const { return _updateResult.minimumVersionName(); }
 
     // When the gate is first shown: starts the checks without waiting (once).
     Q_INVOKABLE void start();

@@ -111,6 +111,14 @@ void ServiceLocator::reset() {
     announceChange();
 }
 
+std::vector<Registrable *> ServiceLocator::objects() const {
+    std::vector<Registrable *> list;
+    for (const auto &[key, entry] : _entries)
+        if (entry.object)
+            list.push_back(entry.object);
+    return list;
+}
+
 void ServiceLocator::openRouteScope(const QString &route) { _scopeStack.push_back(route); }
 
 void ServiceLocator::closeRouteScope() {

@@ -56,6 +56,8 @@ public:
     // Drops every registration and route record without closing the objects: their
     // timers and background work go on until they end by themselves.
     void reset();
+    // The objects registered now (factories not yet built have none).
+    std::vector<Registrable *> objects() const;
 
     // Route scopes: registrations made between openRoute(name) and the matching
     // closeScope() belong to that route; closeRoute(name) removes them.

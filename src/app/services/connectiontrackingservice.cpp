@@ -23,6 +23,9 @@ Notice remoteDisconnectNotice() {
     notice.background = kRemoteDisconnectColor;
     notice.textColor = Qt::white;
     notice.durationMs = 5000;
+    notice.iconCodePoint = 61707; // warning
+    notice.dismissible = true;
+    notice.marginPx = 16;
     return notice;
 }
 

@@ -53,7 +53,8 @@ QString formatted(const QString &html, const QString &plain, const QString &plac
 } // namespace
 
 LegalService::LegalService(ApiService *api, StorageService *storage, QObject *parent)
-    : Registrable(parent), _api(api ? api : locate<ApiService>()), _storage(storage ? storage : locate<StorageService>()) {}
+    : Registrable(parent), _api(api ? api : ServiceLocator::instance().tryFind<ApiService>()),
+      _storage(storage ? storage : ServiceLocator::instance().tryFind<StorageService>()) {}
 
 void LegalService::onInit() { spawn(loadLegalDocuments(), QStringLiteral("[LEGAL] Loading legal documents")); }
 
@@ -99,11 +100,11 @@ QCoro::Task<> LegalService::refreshLegalDocuments() {
 void LegalService::refresh() { spawn(refreshLegalDocuments(), QStringLiteral("[LEGAL] Refreshing legal documents")); }
 
 QString LegalService::getFormattedTermsHtml() const {
-    return formatted(_termsHtml, _termsPlain, QStringLiteral("<p>Terms of Service content is being loaded...</p>"));
+    return formatted(_terms.html, _terms.plain, QStringLiteral("<p>Terms of Service content is being loaded...</p>"));
 }
 
 QString LegalService::getFormattedPrivacyHtml() const {
-    return formatted(_privacyHtml, _privacyPlain, QStringLiteral("<p>Privacy Policy content is being loaded...</p>"));
+    return formatted(_privacy.html, _privacy.plain, QStringLiteral("<p>Privacy Policy content is being loaded...</p>"));
 }
 
 void LegalService::_loadFromCache() {
@@ -128,8 +129,8 @@ void LegalService::_loadFromCache() {
     if (privacy)
         applyPrivacy(*privacy);
     logLine(QStringLiteral("✅ [LEGAL] Loaded from cache - Terms: %1 chars, Privacy: %2 chars")
-                .arg(_termsPlain.size())
-                .arg(_privacyPlain.size()));
+                .arg(_terms.plain.size())
+                .arg(_privacy.plain.size()));
 }
 
 bool LegalService::_shouldFetchFreshContent() const {
@@ -176,7 +177,7 @@ QCoro::Task<> LegalService::_fetchFromAPI() {
                             QString::fromUtf8(QJsonDocument(privacy).toJson(QJsonDocument::Compact)));
         }
         _storage->write(QString::fromLatin1(StorageKeys::legalDocsLastFetch), StoredTime::format(Clock::current().now()));
-        logLine(QStringLiteral("✅ [LEGAL] Updated from API - Terms v%1, Privacy v%2").arg(_termsVersion, _privacyVersion));
+        logLine(QStringLiteral("✅ [LEGAL] Updated from API - Terms v%1, Privacy v%2").arg(_terms.version, _privacy.version));
     } catch (const std::exception &error) {
         logLine(QStringLiteral("❌ [LEGAL] API fetch failed: ") + errorText(error));
         throw;
@@ -185,26 +186,25 @@ QCoro::Task<> LegalService::_fetchFromAPI() {
 
 void LegalService::_loadFallbackContent() {
     logLine(QStringLiteral("⚠️ [LEGAL] Loading fallback hardcoded content"));
-    applyTerms(Document{kTermsFallback, _termsHtml, QStringLiteral("1.0")});
-    applyPrivacy(Document{kPrivacyFallback, _privacyHtml, QStringLiteral("1.0")});
+    applyTerms(Document{kTermsFallback, _terms.html, QStringLiteral("1.0")});
+    applyPrivacy(Document{kPrivacyFallback, _privacy.html, QStringLiteral("1.0")});
+}
+
+bool LegalService::replace(Document &target, const Document &document) {
+    if (target == document)
+        return false;
+    target = document;
+    return true;
 }
 
 void LegalService::applyTerms(const Document &document) {
-    if (_termsPlain == document.plain && _termsHtml == document.html && _termsVersion == document.version)
-        return;
-    _termsPlain = document.plain;
-    _termsHtml = document.html;
-    _termsVersion = document.version;
-    emit termsChanged();
+    if (replace(_terms, document))
+        emit termsChanged();
 }
 
 void LegalService::applyPrivacy(const Document &document) {
-    if (_privacyPlain == document.plain && _privacyHtml == document.html && _privacyVersion == document.version)
-        return;
-    _privacyPlain = document.plain;
-    _privacyHtml = document.html;
-    _privacyVersion = document.version;
-    emit privacyChanged();
+    if (replace(_privacy, document))
+        emit privacyChanged();
 }
 
 void LegalService::setIsLoading(bool value) {

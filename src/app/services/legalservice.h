@@ -29,7 +29,8 @@ class LegalService : public Registrable {
 public:
     static constexpr int kFreshHours = 24;
 
-    // Null arguments take the registered ApiService and StorageService.
+    // Null arguments take the registered ApiService and StorageService; without them every
+    // load ends in the built-in texts.
     explicit LegalService(ApiService *api = nullptr, StorageService *storage = nullptr, QObject *parent = nullptr);
 
     // Starts loadLegalDocuments without waiting.
@@ -48,12 +49,12 @@ public:
     QString getFormattedTermsHtml() const;
     QString getFormattedPrivacyHtml() const;
 
-    const QString &termsPlain() const { return _termsPlain; }
-    const QString &privacyPlain() const { return _privacyPlain; }
-    const QString &termsVersion() const { return _termsVersion; }
-    const QString &privacyVersion() const { return _privacyVersion; }
-    const QString &termsHtml() const { return _termsHtml; }
-    const QString &privacyHtml() const { return _privacyHtml; }
+    const QString &termsPlain() const { return _terms.plain; }
+    const QString &privacyPlain() const { return _privacy.plain; }
+    const QString &termsVersion() const { return _terms.version; }
+    const QString &privacyVersion() const { return _privacy.version; }
+    const QString &termsHtml() const { return _terms.html; }
+    const QString &privacyHtml() const { return _privacy.html; }
     bool isLoading() const { return _isLoading; }
 
 signals:
@@ -65,7 +66,8 @@ private:
     struct Document {
         QString plain;
         QString html;
-        QString version;
+        QString version = QStringLiteral("1.0");
+        bool operator==(const Document &other) const = default;
     };
 
     void _loadFromCache();
@@ -75,15 +77,13 @@ private:
 
     void applyTerms(const Document &document);
     void applyPrivacy(const Document &document);
+    // Replaces target; false when nothing changed.
+    static bool replace(Document &target, const Document &document);
     void setIsLoading(bool value);
 
     QPointer<ApiService> _api;
     QPointer<StorageService> _storage;
-    QString _termsPlain;
-    QString _privacyPlain;
-    QString _termsVersion = QStringLiteral("1.0");
-    QString _privacyVersion = QStringLiteral("1.0");
-    QString _termsHtml;
-    QString _privacyHtml;
+    Document _terms;
+    Document _privacy;
     bool _isLoading = false;
 };

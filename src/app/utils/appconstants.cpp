@@ -132,6 +132,11 @@ bool AppConstants::isLoaded() { return config().loaded; }
 
 void AppConstants::resetForTests() { config() = Loaded{}; }
 
+QString AppConstants::supportEmail() {
+    const QString value = text(QStringLiteral("SUPPORT_EMAIL")).trimmed();
+    return value.isEmpty() ? kDefaultSupportEmail : value;
+}
+
 QString AppConstants::baseUrl() { return text(QStringLiteral("BASE_URL")); }
 QString AppConstants::adminUsername() { return raw(QStringLiteral("ADMIN_USERNAME")); }
 QString AppConstants::adminPassword() { return raw(QStringLiteral("ADMIN_PASSWORD")); }

@@ -33,6 +33,9 @@ public:
     static bool enableAdsBasedVpnAccess();
     static bool enableFreeVpnSessions();
     static bool enableRewardedAds();
+    // The address the legal pages and support point users to ("SUPPORT_EMAIL").
+    static QString supportEmail();
+    static inline const QString kDefaultSupportEmail = QStringLiteral("support@halvovpn.com");
 
     // Connect, send and receive time-out for a kind of request ("ip_detection", ...).
     static std::chrono::milliseconds getAdaptiveTimeout(const QString &kind);

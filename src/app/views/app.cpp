@@ -1,5 +1,7 @@
 #include "app.h"
 
+#include "sharedinstance.h"
+#include "app/core/apperror.h"
 #include "app/core/logger.h"
 #include "app/core/tasks.h"
 #include "app/startup/halvovpnapp.h"
@@ -11,20 +13,17 @@ App::App() {
     ServiceLocator::instance().setChangeListener([this] { locatorChanged(); });
 }
 
-App *App::instance() {
-    static App *app = [] {
-        auto *created = new App;
-        QQmlEngine::setObjectOwnership(created, QQmlEngine::CppOwnership);
-        return created;
-    }();
-    return app;
-}
+App *App::instance() { return sharedInstance<App>(); }
 
 App *App::create(QQmlEngine *, QJSEngine *) { return instance(); }
 
 void App::keepFromQml(QObject *object) {
     if (object)
         QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
+}
+
+void App::reportLookupFailure(const std::exception &error) {
+    logLine(QStringLiteral("❌ [APP] %1").arg(errorText(error)));
 }
 
 void App::locatorChanged() {

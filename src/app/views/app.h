@@ -5,12 +5,13 @@
 #include "app/controllers/networkcontroller.h"
 #include "app/controllers/servercontroller.h"
 #include "app/controllers/vpncontroller.h"
-#include "app/core/quietlookup.h"
+#include "app/services/legalservice.h"
 #include "app/core/servicelocator.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
+template <class T> T *sharedInstance();
 class QQmlEngine;
 class QJSEngine;
 
@@ -27,6 +28,7 @@ class App : public QObject {
     Q_PROPERTY(ServerController *serverController READ serverController NOTIFY servicesChanged)
     Q_PROPERTY(NetworkController *networkController READ networkController NOTIFY servicesChanged)
     Q_PROPERTY(MembershipController *membershipController READ membershipController NOTIFY servicesChanged)
+    Q_PROPERTY(LegalService *legalService READ legalService NOTIFY servicesChanged)
     // More controllers join here, one property and one getter each.
 
 public:
@@ -38,6 +40,7 @@ public:
     ServerController *serverController() { return registered<ServerController>(); }
     NetworkController *networkController() { return registered<NetworkController>(); }
     MembershipController *membershipController() { return registered<MembershipController>(); }
+    LegalService *legalService() { return registered<LegalService>(); }
 
     // The error view's "Retry": registers the core services again.
     Q_INVOKABLE void restartAppServices();
@@ -48,18 +51,26 @@ signals:
     void servicesChanged();
 
 private:
+    friend App *sharedInstance<App>();
     App();
     void locatorChanged();
     template <class T> T *registered() {
         // A look-up may build an object; the locator's news of that is passed on later, as
         // the value being read is already the new one.
         _reading = true;
-        T *object = quietLookup<T>();
+        T *object = nullptr;
+        try {
+            object = ServiceLocator::instance().tryFind<T>();
+        } catch (const std::exception &error) {
+            // A factory that cannot build (e.g. before storage is registered): none.
+            reportLookupFailure(error);
+        }
         _reading = false;
         keepFromQml(object);
         return object;
     }
     static void keepFromQml(QObject *object);
+    static void reportLookupFailure(const std::exception &error);
 
     bool _reading = false;
     bool _announcePending = false;

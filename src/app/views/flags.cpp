@@ -1,17 +1,11 @@
 #include "flags.h"
 
+#include "sharedinstance.h"
 #include <QFile>
 #include <QQmlEngine>
 #include <QRegularExpression>
 
-Flags *Flags::instance() {
-    static Flags *flags = [] {
-        auto *created = new Flags;
-        QQmlEngine::setObjectOwnership(created, QQmlEngine::CppOwnership);
-        return created;
-    }();
-    return flags;
-}
+Flags *Flags::instance() { return sharedInstance<Flags>(); }
 
 Flags *Flags::create(QQmlEngine *, QJSEngine *) { return instance(); }
 

@@ -4,6 +4,7 @@
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
+template <class T> T *sharedInstance();
 class QQmlEngine;
 class QJSEngine;
 
@@ -22,5 +23,6 @@ public:
     Q_INVOKABLE static QUrl source(const QString &countryCode);
 
 private:
+    friend Flags *sharedInstance<Flags>();
     Flags() = default;
 };

@@ -1,5 +1,6 @@
 #include "icons.h"
 
+#include "sharedinstance.h"
 #include <QQmlEngine>
 #include <map>
 
@@ -32,19 +33,13 @@ const std::map<int, Glyph> &table() {
         {62820, {"person", 0xe7fd}},              // user name field
         {62870, {"location_on", 0xe0c8}},         // location
         {62878, {"close", 0xe5cd}},               // close
+        {58922, {"system_update", 0xe62a}},       // the update wall's button
     };
     return glyphs;
 }
 } // namespace
 
-Icons *Icons::instance() {
-    static Icons *icons = [] {
-        auto *created = new Icons;
-        QQmlEngine::setObjectOwnership(created, QQmlEngine::CppOwnership);
-        return created;
-    }();
-    return icons;
-}
+Icons *Icons::instance() { return sharedInstance<Icons>(); }
 
 Icons *Icons::create(QQmlEngine *, QJSEngine *) { return instance(); }
 

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+template <class T> T *sharedInstance();
 class QQmlEngine;
 class QJSEngine;
 
@@ -27,5 +28,6 @@ public:
     Q_INVOKABLE static QString nameOf(int codePoint);
 
 private:
+    friend Icons *sharedInstance<Icons>();
     Icons() = default;
 };

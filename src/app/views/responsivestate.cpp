@@ -1,5 +1,6 @@
 #include "responsivestate.h"
 
+#include "sharedinstance.h"
 #include "app/utils/responsiveutils.h"
 
 #include <QQmlEngine>
@@ -20,14 +21,7 @@ std::optional<double> valueOf(const QVariantMap &values, const char *name) {
 }
 } // namespace
 
-ResponsiveState *ResponsiveState::instance() {
-    static ResponsiveState *state = [] {
-        auto *created = new ResponsiveState;
-        QQmlEngine::setObjectOwnership(created, QQmlEngine::CppOwnership);
-        return created;
-    }();
-    return state;
-}
+ResponsiveState *ResponsiveState::instance() { return sharedInstance<ResponsiveState>(); }
 
 void ResponsiveState::apply() {
     ResponsiveUtils::init(_size, _textScale);

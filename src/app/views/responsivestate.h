@@ -4,6 +4,8 @@
 #include <QSizeF>
 #include <QVariantMap>
 
+template <class T> T *sharedInstance();
+
 // ResponsiveUtils for the views: the root view feeds it the window's size, and every change
 // of size or text scale bumps revision, which the QML singleton Responsive reads in each of
 // its functions so that bindings using them are evaluated again.
@@ -61,6 +63,7 @@ signals:
     void changed();
 
 private:
+    friend ResponsiveState *sharedInstance<ResponsiveState>();
     ResponsiveState() = default;
     void apply();
 

@@ -1,18 +1,25 @@
 #include "systemtheme.h"
 
+#include "sharedinstance.h"
+#include <QCoreApplication>
+#include <QEvent>
 #include <QQmlEngine>
 #include <QSettings>
 
-SystemTheme::SystemTheme() { refresh(); }
-
-SystemTheme *SystemTheme::instance() {
-    static SystemTheme *theme = [] {
-        auto *created = new SystemTheme;
-        QQmlEngine::setObjectOwnership(created, QQmlEngine::CppOwnership);
-        return created;
-    }();
-    return theme;
+SystemTheme::SystemTheme() {
+    refresh();
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->installEventFilter(this);
 }
+
+bool SystemTheme::eventFilter(QObject *watched, QEvent *event) {
+    // Windows hear of a new theme, the application of a new palette.
+    if (event->type() == QEvent::ThemeChange || event->type() == QEvent::ApplicationPaletteChange)
+        refresh();
+    return QObject::eventFilter(watched, event);
+}
+
+SystemTheme *SystemTheme::instance() { return sharedInstance<SystemTheme>(); }
 
 void SystemTheme::setDark(bool dark) {
     if (dark == _dark)

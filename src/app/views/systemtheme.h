@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+template <class T> T *sharedInstance();
+
 // Whether the system asks for dark apps. Qt 6.4 cannot tell: on Windows it is the user's
 // personalisation setting AppsUseLightTheme; elsewhere the light theme.
 class SystemTheme : public QObject {
@@ -23,7 +25,12 @@ public:
 signals:
     void darkChanged();
 
+protected:
+    // The system announces a change of its theme; the setting is read again then.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    friend SystemTheme *sharedInstance<SystemTheme>();
     SystemTheme();
 
     bool _dark = false;

@@ -1,8 +1,10 @@
 #include "views.h"
 
+#include "sharedinstance.h"
 #include "app/core/logger.h"
 #include "app/core/servicelocator.h"
 #include "app/routes/apppages.h"
+#include "app/utils/navigationhold.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
@@ -39,14 +41,7 @@ const QHash<QString, QUrl> &viewFiles() {
 
 Views::Views() { connect(&_notices, &NoticeQueue::changed, this, &Views::noticeChanged); }
 
-Views *Views::instance() {
-    static Views *views = [] {
-        auto *created = new Views;
-        QQmlEngine::setObjectOwnership(created, QQmlEngine::CppOwnership);
-        return created;
-    }();
-    return views;
-}
+Views *Views::instance() { return sharedInstance<Views>(); }
 
 Views *Views::create(QQmlEngine *, QJSEngine *) { return instance(); }
 
@@ -103,6 +98,11 @@ void Views::pushRoute(const QString &route) {
 }
 
 void Views::replaceRouteStack(const QString &route) {
+    if (!NavigationHold::holds(route))
+        replaceRoutes(route);
+}
+
+void Views::replaceRoutes(const QString &route) {
     const AppPages::Route *page = AppPages::find(route);
     if (!page) {
         logLine(QStringLiteral("❌ [VIEWS] Unknown route %1").arg(route));

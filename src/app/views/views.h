@@ -10,6 +10,7 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+template <class T> T *sharedInstance();
 class QQmlEngine;
 class QJSEngine;
 
@@ -52,7 +53,9 @@ public:
     Q_INVOKABLE void closeNotice() { _notices.closeCurrent(); }
     Q_INVOKABLE void runNoticeAction() { _notices.runCurrentAction(); }
     Q_INVOKABLE void push(const QString &route) { pushRoute(route); }
-    Q_INVOKABLE void replaceAll(const QString &route) { replaceRouteStack(route); }
+    // Screens replace the routes themselves; only the core's replacements wait for the
+    // start-up gate (NavigationHold).
+    Q_INVOKABLE void replaceAll(const QString &route) { replaceRoutes(route); }
     Q_INVOKABLE void back() { goBack(); }
     // The back action (Escape): the go-back step, unless the top dialog refuses it.
     Q_INVOKABLE void backAction();
@@ -78,12 +81,14 @@ signals:
     void dialogClosed(int dialogId, const QVariant &result);
 
 private:
+    friend Views *sharedInstance<Views>();
     Views();
     // Runs the route's binding in the route's scope; false for an unknown route.
     bool prepare(const QString &route);
     // Closes the route's scope unless the route is still on the stack.
     void release(const QString &route);
     void closeAllDialogs();
+    void replaceRoutes(const QString &route);
 
     NoticeQueue _notices;
     DialogStack _dialogs;

@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QQmlEngine>
 #include <QQuickStyle>
 
@@ -37,6 +38,8 @@ void ViewsEngine::prepare(QQmlEngine *engine) {
         volatile auto registration = &qml_register_types_HalvoVPN;
         Q_UNUSED(registration);
         loadFonts();
+        // The client speaks US English only.
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         // Every screen draws its own look; the plain style keeps the controls out of its way.
         QQuickStyle::setStyle(QStringLiteral("Basic"));
         // The state behind the style singletons (Responsive, AppTheme) lives in a module of

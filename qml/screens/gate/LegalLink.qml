@@ -1,0 +1,21 @@
+import QtQuick
+import HalvoVPN
+
+// An underlined light-blue link of the disclosure's legal section.
+AppText {
+    id: link
+
+    signal clicked()
+
+    font.pixelSize: Responsive.getModalLegalFontSize()
+    font.underline: true
+    font.weight: Font.DemiBold
+    color: "#DBEAFE"
+
+    MouseArea {
+        anchors.fill: parent
+        anchors.margins: -Responsive.wp(1)
+        cursorShape: Qt.PointingHandCursor
+        onClicked: link.clicked()
+    }
+}

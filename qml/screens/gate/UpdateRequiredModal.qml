@@ -1,0 +1,106 @@
+import QtQuick
+import QtQuick.Controls
+import HalvoVPN
+
+// The update wall: nothing closes it (no close control, no outside click, no back action).
+// Its button hands the update address to the system, or says where to look without one.
+DialogBase {
+    id: wall
+
+    property QtObject gate: null
+    property string minimumVersionName: ""
+    property string message: ""
+
+    width: Responsive.wp(85)
+    height: Math.min(Responsive.hp(80), content.implicitHeight + 2 * Responsive.wp(6))
+    radius: Responsive.wp(5)
+    color: "transparent"
+
+    Rectangle {
+        anchors.fill: parent
+        radius: parent.radius
+        opacity: 0.97
+        gradient: Gradient {
+            GradientStop { position: 0; color: "#1E3A8A" }
+            GradientStop { position: 1; color: "#3B82F6" }
+        }
+    }
+
+    Flickable {
+        anchors.fill: parent
+        anchors.margins: Responsive.wp(6)
+        contentHeight: content.implicitHeight
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+
+        Column {
+            id: content
+            width: parent.width
+            spacing: 0
+
+            Rectangle {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Responsive.wp(20)
+                height: width
+                radius: width / 2
+                color: "white"
+                Icon {
+                    anchors.centerIn: parent
+                    name: "refresh"
+                    size: parent.width / 2
+                    color: "#1E3A8A"
+                }
+            }
+            Item { width: 1; height: Responsive.hp(2) }
+            AppText {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: "Update Required"
+                font.pixelSize: Responsive.sp(20)
+                font.weight: Font.ExtraBold
+                color: "white"
+            }
+            Item { width: 1; height: Responsive.hp(0.5) }
+            AppText {
+                objectName: "versionLine"
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: "Version " + wall.minimumVersionName + " or later"
+                font.pixelSize: Responsive.sp(12)
+                color: Qt.rgba(1, 1, 1, 0.75)
+            }
+            Item { width: 1; height: Responsive.hp(3) }
+            Rectangle {
+                width: parent.width
+                height: messageText.implicitHeight + 2 * Responsive.wp(4)
+                radius: Responsive.wp(3)
+                color: Qt.rgba(1, 1, 1, 0.1)
+                border.color: Qt.rgba(1, 1, 1, 0.2)
+                border.width: 1
+                AppText {
+                    id: messageText
+                    objectName: "message"
+                    anchors.centerIn: parent
+                    width: parent.width - 2 * Responsive.wp(4)
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    text: wall.message
+                    font.pixelSize: Responsive.sp(13)
+                    lineHeight: 1.6
+                    color: Qt.rgba(1, 1, 1, 0.95)
+                }
+            }
+            Item { width: 1; height: Responsive.hp(3) }
+            AppButton {
+                objectName: "updateButton"
+                width: parent.width
+                text: "Update HalvoVPN Now"
+                iconCodePoint: 58922
+                fill: "white"
+                textColor: "#1E3A8A"
+                fontSize: Responsive.sp(14)
+                onClicked: if (wall.gate) wall.gate.openStore()
+            }
+        }
+    }
+}

@@ -1,0 +1,184 @@
+import QtQuick
+import QtQuick.Controls
+import HalvoVPN
+
+// The VPN disclosure of a first run. It closes only through its buttons: "Accept & Continue"
+// (the gate stores the acceptance and closes it) or "Not Now" (the program ends).
+DialogBase {
+    id: modal
+
+    property QtObject gate: null
+
+    width: Responsive.getModalWidth()
+    height: Math.min(Responsive.getModalMaxHeight(), column.implicitHeight)
+    radius: Responsive.wp(4)
+    color: "transparent"
+
+    Rectangle {
+        anchors.fill: parent
+        radius: parent.radius
+        opacity: 0.95
+        gradient: Gradient {
+            GradientStop { position: 0; color: "#1E3A8A" }
+            GradientStop { position: 1; color: "#3B82F6" }
+        }
+    }
+
+    Column {
+        id: column
+        anchors.fill: parent
+        readonly property var pad: Responsive.getModalContentPadding()
+        topPadding: pad.top
+        bottomPadding: pad.bottom
+        spacing: 0
+
+        // Header
+        Rectangle {
+            id: logoCircle
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: Responsive.getModalLogoSize()
+            height: width
+            radius: width / 2
+            color: "white"
+            Image {
+                id: logo
+                anchors.fill: parent
+                anchors.margins: parent.width / 8
+                source: "qrc:/icons/app-icon.svg"
+                sourceSize: Qt.size(width, height)
+                fillMode: Image.PreserveAspectFit
+            }
+            Icon {
+                anchors.centerIn: parent
+                visible: logo.status === Image.Error
+                name: "vpn_lock"
+                size: Responsive.wp(12)
+                color: "#1E3A8A"
+            }
+        }
+        Item { width: 1; height: Responsive.hp(1.5) }
+        AppText {
+            id: title
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: "Secure VPN Connection"
+            font.pixelSize: Responsive.getModalTitleFontSize()
+            font.weight: Font.ExtraBold
+            color: "white"
+            wrapMode: Text.Wrap
+        }
+        Item { width: 1; height: Responsive.hp(1.5) }
+
+        // Message and legal links, scrolling when the window is short.
+        Flickable {
+            id: middle
+            objectName: "disclosureScroll"
+            width: parent.width
+            height: Math.max(0, Math.min(middleContent.implicitHeight,
+                                         Responsive.getModalMaxHeight() - column.pad.top - column.pad.bottom - logoCircle.height - title.height
+                                         - Responsive.hp(3) - buttons.height - Responsive.hp(2)))
+            contentHeight: middleContent.implicitHeight
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+
+            Column {
+                id: middleContent
+                x: column.pad.left
+                width: middle.width - column.pad.left - column.pad.right
+                spacing: Responsive.hp(1.5)
+
+                Rectangle {
+                    width: parent.width
+                    readonly property var inset: Responsive.getModalMessagePadding()
+                    height: message.implicitHeight + inset.top + inset.bottom
+                    radius: Responsive.wp(3)
+                    color: Qt.rgba(1, 1, 1, 0.1)
+                    border.color: Qt.rgba(1, 1, 1, 0.2)
+                    border.width: 1
+                    AppText {
+                        id: message
+                        objectName: "disclosureMessage"
+                        anchors.centerIn: parent
+                        width: parent.width - parent.inset.left - parent.inset.right
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.Wrap
+                        font.pixelSize: Responsive.getModalFontSize(12)
+                        lineHeight: Responsive.getModalLineHeight()
+                        color: Qt.rgba(1, 1, 1, 0.95)
+                        text: "HalvoVPN protects your internet connection through our secure VPN network. We encrypt your data and route it through our private servers to safeguard your online privacy and security.\n\n"
+                              + "We only collect the minimal data needed to keep the service running smoothly. You can view the list of data collected by viewing our privacy policy as shown below.\n\n"
+                              + "Your browsing activities remain completely private. We maintain a strict no-logging policy and never track or monitor your online activities.\n\n"
+                              + "By continuing, you agree to use our VPN service as described in our legal documents below."
+                    }
+                }
+
+                Column {
+                    width: parent.width
+                    spacing: Responsive.hp(0.5)
+                    AppText {
+                        width: parent.width
+                        horizontalAlignment: Text.AlignHCenter
+                        text: "Read our legal documents:"
+                        font.pixelSize: Responsive.getModalLegalFontSize()
+                        color: Qt.rgba(1, 1, 1, 0.9)
+                    }
+                    Row {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        spacing: Responsive.wp(2)
+                        LegalLink {
+                            objectName: "termsLink"
+                            text: "Terms of Service"
+                            onClicked: Views.open("TermsDialog")
+                        }
+                        Rectangle {
+                            width: 1
+                            height: Responsive.getModalLegalFontSize() * 1.2
+                            anchors.verticalCenter: parent.verticalCenter
+                            color: Qt.rgba(1, 1, 1, 0.5)
+                        }
+                        LegalLink {
+                            objectName: "privacyLink"
+                            text: "Privacy Policy"
+                            onClicked: Views.open("PrivacyDialog")
+                        }
+                    }
+                }
+            }
+        }
+
+        Item { width: 1; height: Responsive.hp(2) }
+
+        Row {
+            id: buttons
+            x: column.pad.left
+            width: parent.width - column.pad.left - column.pad.right
+            spacing: Responsive.getModalButtonSpacing()
+            readonly property real part: (width - spacing) / 3
+
+            AppButton {
+                objectName: "notNowButton"
+                width: buttons.part
+                outlined: true
+                fill: "white"
+                textColor: "white"
+                text: "Not Now"
+                fontSize: Responsive.getModalButtonFontSize()
+                topPadding: Responsive.getModalButtonVerticalPadding().top
+                bottomPadding: Responsive.getModalButtonVerticalPadding().bottom
+                onClicked: if (modal.gate) modal.gate.reject()
+            }
+            AppButton {
+                objectName: "acceptButton"
+                width: 2 * buttons.part
+                fill: "white"
+                textColor: "#1E3A8A"
+                text: "Accept & Continue"
+                fontSize: Responsive.getModalButtonFontSize()
+                topPadding: Responsive.getModalButtonVerticalPadding().top
+                bottomPadding: Responsive.getModalButtonVerticalPadding().bottom
+                onClicked: if (modal.gate) modal.gate.accept()
+            }
+        }
+    }
+}

@@ -1,0 +1,158 @@
+import QtQuick
+import QtQuick.Controls
+import HalvoVPN
+import "LegalStyles.js" as LegalStyles
+
+// The frame both legal dialogs share: title and close icon, the document (the service's
+// text while a LegalService was registered at opening, else the built-in page), "Refresh
+// Content" and "Close". The text is the service's safe HTML subset: it loads nothing and its
+// links do nothing.
+DialogBase {
+    id: dialog
+
+    property string title: ""
+    property string loadingText: ""
+    // "terms" or "privacy".
+    property string document: "terms"
+
+    // Fixed when the dialog opens: its size and whether it follows the service.
+    property bool followsService: false
+    readonly property bool serviceLoading: followsService && !!App.legalService && App.legalService.isLoading
+    // The renderer takes whole pixel sizes only.
+    function px(x) { return Math.round(Responsive.sp(x)) }
+    readonly property string bodyHtml: {
+        const service = App.legalService
+        if (followsService && service)
+            return LegalStyles.page(LegalStyles.service(AppTheme.dark, px),
+                                    document === "privacy" ? service.formattedPrivacyHtml : service.formattedTermsHtml)
+        const email = LegalContact.supportEmail
+        return LegalStyles.page(LegalStyles.fallback(AppTheme.dark, px),
+                                document === "privacy" ? LegalStyles.privacyFallback(email) : LegalStyles.termsFallback(email))
+    }
+
+    Component.onCompleted: {
+        followsService = !!App.legalService
+        width = Responsive.isMobile ? Responsive.wp(90) : Responsive.wp(60)
+        height = Responsive.hp(80)
+    }
+
+    Column {
+        id: content
+        anchors.fill: parent
+        anchors.margins: Responsive.wp(4)
+        spacing: 0
+
+        Item {
+            width: parent.width
+            height: Math.max(titleText.implicitHeight, closeIcon.height)
+            AppText {
+                id: titleText
+                anchors.left: parent.left
+                anchors.right: closeIcon.left
+                anchors.verticalCenter: parent.verticalCenter
+                text: dialog.title
+                font.pixelSize: Responsive.sp(18)
+                font.weight: Font.Bold
+                color: AppTheme.textOnSurface
+                elide: Text.ElideRight
+            }
+            Icon {
+                id: closeIcon
+                objectName: "closeIcon"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                codePoint: 62878
+                size: Responsive.mediumIcon()
+                color: AppTheme.iconColor
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: dialog.goBack()
+                }
+            }
+        }
+
+        Item { width: 1; height: Responsive.hp(2) }
+
+        Item {
+            id: body
+            width: parent.width
+            height: content.height - y - buttons.height - Responsive.hp(2)
+
+            Column {
+                objectName: "loadingView"
+                anchors.centerIn: parent
+                visible: dialog.serviceLoading
+                spacing: Responsive.hp(2)
+                ProgressRing {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    running: parent.visible
+                    color: "#1E3A8A"
+                }
+                AppText {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: dialog.loadingText
+                    font.pixelSize: Responsive.sp(14)
+                    color: AppTheme.bodyText
+                }
+            }
+
+            Flickable {
+                id: scroller
+                anchors.fill: parent
+                visible: !dialog.serviceLoading
+                clip: true
+                contentWidth: width
+                contentHeight: documentText.height + 2 * documentText.y
+                flickableDirection: Flickable.VerticalFlick
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: ScrollBar {}
+
+                // The renderer's own text: the document is markup we reduced to a safe subset.
+                Text {
+                    id: documentText
+                    objectName: "documentText"
+                    x: dialog.followsService ? Responsive.wp(2) : 0
+                    y: x
+                    width: scroller.width - 2 * x
+                    textFormat: Text.RichText
+                    wrapMode: Text.Wrap
+                    text: dialog.bodyHtml
+                }
+            }
+        }
+
+        Item { width: 1; height: Responsive.hp(2) }
+
+        Column {
+            id: buttons
+            width: parent.width
+            spacing: 0
+
+            AppButton {
+                objectName: "refreshButton"
+                visible: dialog.followsService
+                width: parent.width
+                outlined: true
+                text: "Refresh Content"
+                fontSize: Responsive.sp(12)
+                fill: "#1E3A8A"
+                textColor: "#1E3A8A"
+                onClicked: if (App.legalService) App.legalService.refresh()
+            }
+            Item { visible: dialog.followsService; width: 1; height: Responsive.hp(1) }
+            AppButton {
+                objectName: "closeButton"
+                width: parent.width
+                text: "Close"
+                fill: AppTheme.dark ? Qt.rgba(0x1E / 255, 0x3A / 255, 0x8A / 255, 0.9) : "#1E3A8A"
+                textColor: "white"
+                fontSize: Responsive.sp(14)
+                radius: Responsive.wp(3)
+                topPadding: Responsive.hp(2)
+                bottomPadding: Responsive.hp(2)
+                onClicked: dialog.goBack()
+            }
+        }
+    }
+}

@@ -1,0 +1,106 @@
+.pragma library
+
+// The style maps of the legal dialogs as the rich-text renderer reads them: one for the
+// service's documents and one for the built-in pages. px gives a font size in pixels.
+
+function hex(argb) {
+    return "#" + ("00000000" + (argb >>> 0).toString(16)).slice(-8)
+}
+
+// A colour at an opacity, as #AARRGGBB.
+function at(rgb, opacity) {
+    return hex(((Math.round(opacity * 255) << 24) | (rgb & 0xFFFFFF)) >>> 0)
+}
+
+function rule(selector, props) {
+    return selector + " { " + props.filter(function(p) { return p !== "" }).join("; ") + " }\n"
+}
+
+function service(dark, px) {
+    const body = dark ? at(0xFFFFFF, 0.9) : at(0x1F2937, 1)
+    const text = dark ? at(0xFFFFFF, 0.85) : at(0x1F2937, 1)
+    const strong = dark ? at(0xFFFFFF, 1) : at(0x000000, 0.87)
+    const boxText = dark ? at(0xFFFFFF, 0.9) : at(0x000000, 0.87)
+    const cellText = dark ? at(0xFFFFFF, 0.85) : at(0x000000, 0.87)
+    return rule("body", ["font-size: " + px(12) + "px", "color: " + body, "line-height: 150%", "margin: 0px", "padding: 0px"])
+        + rule("p.h1", ["font-size: " + px(18) + "px", "font-weight: 700", "color: " + (dark ? at(0x60A5FA, 0.9) : at(0x1E3A8A, 1)), "margin-bottom: 16px"])
+        + rule("p.h2", ["font-size: " + px(16) + "px", "font-weight: 700", "color: " + (dark ? at(0x60A5FA, 0.8) : at(0x3B82F6, 1)), "margin-top: 20px", "margin-bottom: 12px"])
+        + rule("p.h3", ["font-size: " + px(14) + "px", "font-weight: 600", "color: " + (dark ? at(0x60A5FA, 0.7) : at(0x3B82F6, 1)), "margin-top: 16px", "margin-bottom: 8px"])
+        + rule("p", ["font-size: " + px(12) + "px", "color: " + text, "line-height: 150%", "margin-bottom: 12px"])
+        + rule("strong", ["font-weight: 700", "color: " + strong])
+        + rule("ul", ["margin-left: 16px", "margin-bottom: 12px"])
+        + rule("li", ["font-size: " + px(12) + "px", "color: " + text, "line-height: 140%", "margin-bottom: 4px"])
+        + rule("a", ["color: " + (dark ? at(0x60A5FA, 1) : at(0x1E3A8A, 1)), "text-decoration: underline"])
+        + rule(".highlight", ["color: " + boxText, "margin-top: 12px", "margin-bottom: 12px", "padding: 12px",
+                              "background-color: " + at(0x1E3A8A, dark ? 0.1 : 0.05), "border-left: 4px solid " + at(0x1E3A8A, 1)])
+        + rule(".important", ["color: " + boxText, "margin-top: 12px", "margin-bottom: 12px", "padding: 12px",
+                              "background-color: " + at(0xF59E0B, dark ? 0.1 : 0.05), "border-left: 4px solid " + at(0xF59E0B, 1)])
+        + rule(".privacy-commitment", ["color: " + boxText, "margin-top: 12px", "margin-bottom: 12px", "padding: 15px",
+                                       "background-color: " + (dark ? at(0x10B981, 0.1) : "transparent")])
+        + rule(".contact-info", ["color: " + boxText, "margin-top: 12px", "margin-bottom: 12px", "padding: 15px",
+                                 "background-color: " + (dark ? at(0x9E9E9E, 0.1) : "transparent")])
+        + rule(".rights-box", ["color: " + boxText, "margin-top: 12px", "margin-bottom: 12px", "padding: 15px",
+                               "background-color: " + (dark ? at(0x1E3A8A, 0.1) : "transparent")])
+        + rule(".data-table", ["color: " + cellText])
+        + rule("th", ["font-weight: 700", "color: " + boxText, "background-color: " + (dark ? at(0x9E9E9E, 0.2) : "transparent")])
+        + rule("td", ["color: " + cellText])
+}
+
+function fallback(dark, px) {
+    const text = dark ? at(0xFFFFFF, 0.85) : at(0x1F2937, 1)
+    return rule("body", ["font-size: " + px(12) + "px", "color: " + (dark ? at(0xFFFFFF, 0.9) : at(0x1F2937, 1)), "line-height: 150%", "margin: 0px", "padding: 0px"])
+        + rule("p.h1", ["font-size: " + px(16) + "px", "font-weight: 700", "color: " + (dark ? at(0x60A5FA, 0.9) : at(0x1E3A8A, 1)), "margin-bottom: 16px"])
+        + rule("p.h2", ["font-size: " + px(14) + "px", "font-weight: 700", "color: " + (dark ? at(0x60A5FA, 0.8) : at(0x3B82F6, 1)), "margin-top: 16px", "margin-bottom: 8px"])
+        + rule("p", ["font-size: " + px(12) + "px", "color: " + text, "line-height: 140%", "margin-bottom: 12px"])
+        + rule("ul", ["margin-left: 16px", "margin-bottom: 12px"])
+        + rule("li", ["font-size: " + px(12) + "px", "color: " + text, "margin-bottom: 4px"])
+        + rule("strong", ["font-weight: 700", "color: " + (dark ? at(0xFFFFFF, 1) : at(0x000000, 0.87))])
+        + rule(".important", ["color: " + (dark ? at(0xFFFFFF, 0.9) : at(0x000000, 0.87)), "margin-bottom: 16px", "padding: 12px",
+                              "background-color: " + at(0xF59E0B, dark ? 0.1 : 0.05), "border-left: 4px solid " + at(0xF59E0B, 1)])
+}
+
+// The renderer keeps its own sizes for h1 to h6 whatever a style sheet says, so headings
+// are shown as paragraphs of a heading class. body is markup reduced to the safe subset
+// (tags without attributes but a class), or one of the built-in pages.
+function headingsAsParagraphs(body) {
+    return body.replace(/<h([1-6])( class="([^"]*)")?>/g, function(tag, level, attribute, classes) {
+        return "<p class=\"h" + level + (classes ? " " + classes : "") + "\">"
+    }).replace(/<\/h[1-6]>/g, "</p>")
+}
+
+// A page for the renderer: its style sheet, then the body.
+function page(styleSheet, body) {
+    return "<html><head><style>" + styleSheet + "</style></head><body>" + headingsAsParagraphs(body) + "</body></html>"
+}
+
+function escape(text) {
+    return String(text).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
+}
+
+function privacyFallback(email) {
+    return "<h1>HalvoVPN Privacy Policy</h1>"
+        + "<div class=\"important\"><strong>Important Notice:</strong> This is fallback content. Please ensure you have an internet connection to view the complete privacy policy.</div>"
+        + "<h2>1. Information We Collect</h2>"
+        + "<ul><li><strong>Account Information:</strong> Email address, username, and encrypted passwords</li>"
+        + "<li><strong>Payment Information:</strong> Processed securely by third-party payment providers</li>"
+        + "<li><strong>Connection Logs:</strong> Limited to server load balancing (automatically deleted within 24 hours)</li>"
+        + "<li><strong>Device Information:</strong> App version, device type for compatibility and support</li></ul>"
+        + "<h2>2. Contact Us</h2>"
+        + "<p>For privacy-related questions, contact us at: <strong>" + escape(email) + "</strong></p>"
+}
+
+function termsFallback(email) {
+    return "<h1>HalvoVPN Terms of Service</h1>"
+        + "<div class=\"important\"><strong>Important Notice:</strong> This is fallback content. Please ensure you have an internet connection to view the complete terms.</div>"
+        + "<h2>1. Acceptance of Terms</h2>"
+        + "<p>By downloading, installing, or using HalvoVPN mobile application and services, you agree to be legally bound by these Terms of Service. If you do not agree to these terms, please do not use our services.</p>"
+        + "<h2>2. Description of Service</h2>"
+        + "<p>HalvoVPN provides Virtual Private Network (VPN) services through our mobile application, allowing secure and private internet access through our global network of servers. Our services include both free and premium subscription tiers.</p>"
+        + "<h2>3. Account Registration</h2>"
+        + "<ul><li>You must provide accurate and complete information during registration</li>"
+        + "<li>You are responsible for maintaining the security of your account credentials</li>"
+        + "<li>You must notify us immediately of any unauthorized use of your account</li>"
+        + "<li>One account per person; sharing accounts is prohibited</li></ul>"
+        + "<h2>4. Contact &amp; Support</h2>"
+        + "<p>For questions about these terms or technical support, please contact us at: <strong>" + escape(email) + "</strong></p>"
+}

@@ -1,0 +1,7 @@
+#include "legalcontact.h"
+
+#include "app/utils/appconstants.h"
+
+QString LegalContact::supportEmail() {
+    return AppConstants::isLoaded() ? AppConstants::supportEmail() : AppConstants::kDefaultSupportEmail;
+}

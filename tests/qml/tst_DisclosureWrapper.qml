@@ -1,0 +1,152 @@
+import QtQuick
+import QtTest
+import HalvoVPN
+import HalvoVPN.Testing
+
+// The start-up gate in the whole window: the disclosure on a first run, the update wall that
+// cannot be passed, "Not Now", and the error view.
+Item {
+    id: stage
+    width: 450
+    height: 800
+
+    TestCase {
+        id: testCase
+        name: "DisclosureWrapper"
+        when: windowShown
+
+        Component {
+            id: rootView
+            Main { initialRoute: "/disclosure"; width: 450; height: 800 }
+        }
+
+        function init() {
+            Harness.reset()
+            GateWorld.install()
+        }
+
+        // The root view on "/disclosure", past its 500 ms start.
+        // Waits until a dialog of the gate is open and laid out.
+        function dialogShown(root) {
+            tryVerify(function() { return Views.dialogOpen })
+            waitForRendering(root)
+        }
+
+        function startGate() {
+            const root = createTemporaryObject(rootView, stage)
+            verify(root)
+            compare(Views.currentRoute, "/disclosure")
+            verify(findChild(root, "loadingView").visible)
+            Harness.advance(499)
+            verify(!Views.dialogOpen)
+            Harness.advance(1)
+            return root
+        }
+
+        function test_firstRunShowsTheDisclosureAndAcceptingLeadsHome() {
+            const root = startGate()
+            dialogShown(root)
+            const accept = findChild(root, "acceptButton")
+            verify(accept && accept.visible)
+            verify(findChild(root, "errorView").visible, "the error view lies behind the disclosure")
+            verify(findChild(root, "disclosureMessage").text.indexOf("strict no-logging policy") > 0)
+            mouseClick(accept)
+            tryCompare(Views, "currentRoute", "/home")
+            compare(Views.routeStack, ["/home"])
+            verify(!Views.dialogOpen)
+            verify(GateWorld.disclosureAccepted())
+            verify(Harness.logged("✅ [DISCLOSURE_WRAPPER] User accepted disclosure - navigating to home"))
+        }
+
+        function test_acceptedBeforeGoesStraightHome() {
+            const first = startGate()
+            dialogShown(first)
+            mouseClick(findChild(first, "acceptButton"))
+            tryCompare(Views, "currentRoute", "/home")
+            first.destroy()
+
+            startGate()
+            tryCompare(Views, "currentRoute", "/home")
+            verify(!Views.dialogOpen)
+        }
+
+        function test_theDisclosureRefusesTheBackActionAndOutsideClicks() {
+            const root = startGate()
+            dialogShown(root)
+            keyClick(Qt.Key_Escape)
+            mouseClick(root, 5, 5)
+            verify(Views.dialogOpen)
+            compare(Views.currentRoute, "/disclosure")
+        }
+
+        function test_legalLinksOpenAboveTheDisclosureAndCloseBackToIt() {
+            const root = startGate()
+            dialogShown(root)
+            const scroll = findChild(root, "disclosureScroll")
+            scroll.contentY = scroll.contentHeight - scroll.height
+            mouseClick(findChild(root, "termsLink"))
+            compare(Views.dialogs.rowCount(), 2)
+            mouseClick(findChild(root, "closeButton"))
+            compare(Views.dialogs.rowCount(), 1)
+            verify(findChild(root, "acceptButton").visible)
+        }
+
+        function test_notNowEndsTheProgramWithZero() {
+            const root = startGate()
+            dialogShown(root)
+            mouseClick(findChild(root, "notNowButton"))
+            verify(GateWorld.closeAsked)
+            compare(GateWorld.exitCode, -1)
+            Harness.advance(200)
+            compare(GateWorld.exitCode, 0)
+            verify(!GateWorld.disclosureAccepted())
+        }
+
+        function test_requiredUpdateKeepsTheWallUp() {
+            GateWorld.requireUpdate("", "2.0.1", "A new version of HalvoVPN is available.")
+            const root = startGate()
+            dialogShown(root)
+            compare(findChild(root, "versionLine").text, "Version 2.0.1 or later")
+            compare(findChild(root, "message").text, "A new version of HalvoVPN is available.")
+            verify(findChild(root, "acceptButton") === null)
+
+            mouseClick(findChild(root, "updateButton"))
+            compare(Views.notice.title, "Update Available")
+            compare(Views.notice.text, "Please search for HalvoVPN in your app store to update.")
+            Harness.advance(4000)
+            verify(!Views.noticeShowing)
+
+            keyClick(Qt.Key_Escape)
+            mouseClick(root, 5, 5)
+            // A sign-out during start-up asks for "/home": held while the wall is up.
+            GateWorld.replaceRoutesFromCore("/home")
+            Harness.advance(5000)
+            verify(Views.dialogOpen)
+            compare(Views.routeStack, ["/disclosure"])
+            verify(Harness.logged("Holding navigation to /home"))
+        }
+
+        function test_updateAddressGoesToTheSystemOpener() {
+            GateWorld.requireUpdate("https://www.halvovpn.example/download", "2.0.1", "Update")
+            const root = startGate()
+            dialogShown(root)
+            mouseClick(findChild(root, "updateButton"))
+            compare(GateWorld.urlsOpened, 1)
+            verify(Views.dialogOpen)
+        }
+
+        function test_errorViewRetryRunsTheChecksAgain() {
+            const root = startGate()
+            dialogShown(root)
+            // The disclosure ends without acceptance (closed from outside).
+            Views.back()
+            tryVerify(function() { return Views.notice.title === "Error" })
+            compare(Views.notice.text, "Unable to load disclosure. Please restart the app.")
+            verify(findChild(root, "errorView").visible)
+            mouseClick(findChild(root, "retryButton"))
+            verify(findChild(root, "loadingView").visible)
+            Harness.advance(500)
+            dialogShown(root)
+        }
+    }
+}

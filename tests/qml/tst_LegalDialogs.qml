@@ -1,0 +1,98 @@
+import QtQuick
+import QtTest
+import HalvoVPN
+import HalvoVPN.Testing
+
+// The two legal dialogs: the service's safe text, its plain-text stand-in and placeholder,
+// the built-in pages without a service, and closing.
+Item {
+    id: stage
+    width: 450
+    height: 800
+
+    TestCase {
+        id: testCase
+        name: "LegalDialogs"
+        when: windowShown
+
+        Component {
+            id: rootView
+            Main { initialRoute: ""; width: 450; height: 800 }
+        }
+
+        function init() {
+            Harness.reset()
+            GateWorld.install()
+        }
+
+        function open(view) {
+            const root = createTemporaryObject(rootView, stage)
+            verify(root)
+            Views.open(view)
+            verify(Views.dialogOpen)
+            waitForRendering(root)
+            return root
+        }
+
+        function documentOf(root) { return findChild(root, "documentText").text }
+
+        function test_withoutServiceTheBuiltInPagesShowAndNoRefresh_data() {
+            return [
+                { tag: "terms", view: "TermsDialog", heading: "HalvoVPN Terms of Service", sections: 4 },
+                { tag: "privacy", view: "PrivacyDialog", heading: "HalvoVPN Privacy Policy", sections: 2 },
+            ]
+        }
+        function test_withoutServiceTheBuiltInPagesShowAndNoRefresh(data) {
+            const root = open(data.view)
+            const page = documentOf(root)
+            verify(page.indexOf(data.heading) > 0)
+            verify(page.indexOf("<strong>Important Notice:</strong>") > 0)
+            verify(page.indexOf("<strong>support@halvovpn.com</strong>") > 0)
+            compare(page.split("class=\"h2\"").length - 1, data.sections)
+            verify(!findChild(root, "refreshButton").visible)
+            verify(findChild(root, "closeButton").visible)
+        }
+
+        function test_theServiceTextIsShownSafely() {
+            GateWorld.registerLegal("<h1 onclick=\"x()\">Terms v2</h1><img src=\"http://127.0.0.1:9/p.png\"><p>Be fair.</p>", "", "")
+            const root = open("TermsDialog")
+            const page = documentOf(root)
+            verify(page.indexOf("<p class=\"h1\">Terms v2</p><p>Be fair.</p>") > 0, page)
+            verify(page.indexOf("img") < 0)
+            verify(page.indexOf("onclick") < 0)
+            verify(findChild(root, "refreshButton").visible)
+        }
+
+        function test_anEmptyServiceTextShowsItsPlainTextOrThePlaceholder() {
+            GateWorld.registerLegal("", "", "Line one\nLine <two>")
+            const root = open("PrivacyDialog")
+            verify(documentOf(root).indexOf("<p>Line one<br/>Line &lt;two&gt;</p>") > 0)
+            Views.back()
+            Views.open("TermsDialog")
+            waitForRendering(root)
+            verify(documentOf(root).indexOf("<p>Terms of Service content is being loaded...</p>") > 0)
+        }
+
+        function test_aFailedRefreshShowsTheNoticeAndCloseTakesTwoPresses() {
+            GateWorld.registerLegal("<p>Cached</p>", "", "")
+            const root = open("TermsDialog")
+            // No backend client here: the refresh fails and says so.
+            mouseClick(findChild(root, "refreshButton"))
+            tryVerify(function() { return Views.notice.title === "Error" })
+            compare(Views.notice.text, "Failed to update legal documents. Using cached version.")
+            verify(documentOf(root).indexOf("<p>Cached</p>") > 0)
+            mouseClick(findChild(root, "closeButton"))
+            verify(!Views.noticeShowing)
+            verify(Views.dialogOpen)
+            mouseClick(findChild(root, "closeIcon"))
+            verify(!Views.dialogOpen)
+        }
+
+        function test_sizeFollowsTheWindowClassAtOpening() {
+            const root = open("TermsDialog")
+            const dialog = findChild(root, "closeButton").parent.parent.parent
+            fuzzyCompare(dialog.width, Responsive.wp(90), 0.5)
+            fuzzyCompare(dialog.height, Responsive.hp(80), 0.5)
+        }
+    }
+}

@@ -1,0 +1,94 @@
+import QtQuick
+import QtTest
+import HalvoVPN
+import HalvoVPN.Core
+import HalvoVPN.Testing
+
+// Sizes, text styles and theme colours follow the window, the text scale and the system's
+// light or dark setting while a view is shown.
+Item {
+    id: stage
+    width: 450
+    height: 800
+
+    TestCase {
+        name: "Style"
+        when: windowShown
+
+        Component {
+            id: sized
+            Item {
+                property real tenPercent: Responsive.wp(10)
+                property real heading: AppTheme.headingLarge.pixelSize
+                property bool mobile: Responsive.isMobile
+                property real iconSize: Responsive.mediumIcon()
+                property color dialog: AppTheme.dialogBackground
+            }
+        }
+
+        function cleanup() {
+            ResponsiveState.setWindowSize(450, 800)
+            ResponsiveState.textScale = 1
+            SystemTheme.dark = false
+        }
+
+        function test_bindingsFollowTheWindow() {
+            ResponsiveState.setWindowSize(450, 800)
+            const item = createTemporaryObject(sized, stage)
+            compare(item.tenPercent, 45)
+            verify(item.mobile)
+            compare(item.iconSize, 27)
+            ResponsiveState.setWindowSize(1200, 1000)
+            compare(item.tenPercent, 48)
+            verify(!item.mobile)
+            fuzzyCompare(item.heading, 28 * 0.8, 1e-6)
+            ResponsiveState.textScale = 1.5
+            fuzzyCompare(item.heading, 28 * 0.8 * 1.5, 1e-6)
+        }
+
+        function test_themeColoursFollowTheSystemSetting() {
+            const item = createTemporaryObject(sized, stage)
+            compare(item.dialog, Qt.color("#FFFFFF"))
+            SystemTheme.dark = true
+            compare(item.dialog, Qt.color("#424242"))
+        }
+
+        function test_theRootViewSizesFromItsWindow() {
+            const root = createTemporaryObject(rootView, stage)
+            compare(Responsive.screenWidth, 450)
+            root.width = 700
+            compare(Responsive.screenWidth, 700)
+            verify(Responsive.isTablet)
+        }
+
+        Component {
+            id: flag
+            Flag { width: 40; height: 30 }
+        }
+
+        function test_flags_data() {
+            return [
+                { tag: "lower case", code: "de", picture: true },
+                { tag: "upper case", code: "US", picture: true },
+                { tag: "radial gradients", code: "bz", picture: true },
+                { tag: "radial gradients 2", code: "gt", picture: true },
+                { tag: "no location", code: "XX", picture: false },
+                { tag: "unknown", code: "zz", picture: false },
+                { tag: "empty", code: "", picture: false },
+                { tag: "not a code", code: "../de", picture: false },
+            ]
+        }
+
+        function test_flags(data) {
+            const item = createTemporaryObject(flag, stage, { countryCode: data.code })
+            compare(item.source.toString() !== "", data.picture)
+            if (data.picture)
+                tryCompare(item.children[0], "status", Image.Ready)
+        }
+
+        Component {
+            id: rootView
+            Main { initialRoute: ""; width: 450; height: 800 }
+        }
+    }
+}

@@ -1,0 +1,140 @@
+#include "shotstage.h"
+
+#include "app/core/servicelocator.h"
+#include "app/core/storedtime.h"
+#include "app/services/legalservice.h"
+#include "app/services/storageservice.h"
+#include "support/fixedversioncheck.h"
+#include "support/storagefixture.h"
+
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+// The start-up gate (loading and error views, the disclosure, the update wall) and the
+// legal dialogs with the backend's HTML, a plain text only, and the built-in pages.
+
+namespace {
+
+// One scene's stores; the previous scene's close first, the last one's with the application
+// (while the store thread still runs).
+std::unique_ptr<StorageFixture> &folders() {
+    static std::unique_ptr<StorageFixture> *current = [] {
+        auto *held = new std::unique_ptr<StorageFixture>;
+        qAddPostRoutine([] { folders().reset(); });
+        return held;
+    }();
+    return *current;
+}
+
+StorageService *freshWorld(VersionCheckResult version = VersionCheckResult::pass()) {
+    ServiceLocator &locator = ServiceLocator::instance();
+    locator.reset();
+    folders().reset();
+    folders() = std::make_unique<StorageFixture>();
+    auto *storage = new StorageService;
+    awaitTask(storage->init());
+    locator.put<StorageService>(storage);
+    locator.put<VersionCheckService>(new FixedVersionCheck(std::move(version)));
+    return storage;
+}
+
+// The gate past its start, once its checks (on the store thread) have opened a dialog.
+void passStart(ShotStage &stage) {
+    stage.clock().advance(milliseconds(500));
+    QElapsedTimer waited;
+    waited.start();
+    while (!stage.views().isDialogOpen() && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+QString document(const QString &html, const QString &plain) {
+    return QString::fromUtf8(QJsonDocument(QJsonObject{{"content", html}, {"plain_content", plain}, {"version", "2.1"}}).toJson());
+}
+
+const QString kTermsHtml = QStringLiteral(
+    "<h1>Terms of Service</h1><p>Last updated: <strong>1 March 2026</strong></p>"
+    "<div class=\"highlight\">By using HalvoVPN you agree to these terms.</div>"
+    "<h2>1. Use of the service</h2><p>Use the service lawfully. <a href=\"https://www.halvovpn.example/aup\">Acceptable use</a> applies.</p>"
+    "<h3>1.1 Accounts</h3><ul><li>One account per person</li><li>Keep your password safe</li></ul>"
+    "<div class=\"important\">Sharing accounts may end your membership.</div>"
+    "<h2>2. Payments</h2><p>Plans renew until cancelled.</p>"
+    "<img src=\"https://tracker.example/pixel.png\"><script>alert(1)</script>");
+
+const QString kPrivacyHtml = QStringLiteral(
+    "<h1>Privacy Policy</h1><p>We keep <em>no</em> traffic logs.</p>"
+    "<div class=\"privacy-commitment\"><strong>Our commitment:</strong> your browsing stays yours.</div>"
+    "<h2>Data we keep</h2><table class=\"data-table\"><tr><th>Data</th><th>Kept for</th></tr>"
+    "<tr><td>E-mail</td><td>While you have an account</td></tr><tr><td>Connection time</td><td>24 hours</td></tr></table>"
+    "<div class=\"contact-info\">Questions: privacy@halvovpn.example</div>");
+
+void registerLegal(StorageService *storage, const QString &terms, const QString &privacy, const QString &privacyPlain) {
+    storage->write(QString::fromLatin1(StorageKeys::cachedTerms), document(terms, QString()));
+    storage->write(QString::fromLatin1(StorageKeys::cachedPrivacy), document(privacy, privacyPlain));
+    storage->write(QString::fromLatin1(StorageKeys::legalDocsLastFetch), StoredTime::format(Clock::current().now()));
+    ServiceLocator::instance().put<LegalService>(new LegalService(nullptr, storage));
+}
+
+const VersionCheckResult kBlocked(true, QStringLiteral("A new version of HalvoVPN is available. Please update to keep your connection secure."),
+                                  QStringLiteral("https://www.halvovpn.example/download"), 12, QStringLiteral("2.0.1"));
+
+} // namespace
+
+HALVO_SHOT("gate", "loading") {
+    freshWorld();
+    stage.root(QStringLiteral("/disclosure"));
+}
+
+HALVO_SHOT("gate", "error") {
+    freshWorld();
+    stage.root(QStringLiteral("/disclosure"));
+    passStart(stage);
+    // The disclosure ended without acceptance: the error view and its notice.
+    stage.views().goBack();
+    stage.settle(100);
+}
+
+HALVO_SHOT("gate", "disclosure") {
+    freshWorld();
+    stage.root(QStringLiteral("/disclosure"));
+    passStart(stage);
+}
+
+HALVO_SHOT("gate", "update-wall") {
+    freshWorld(kBlocked);
+    stage.root(QStringLiteral("/disclosure"));
+    passStart(stage);
+}
+
+HALVO_SHOT("legal", "terms-html") {
+    registerLegal(freshWorld(), kTermsHtml, kPrivacyHtml, QString());
+    stage.root(QStringLiteral("/home"));
+    stage.views().openDialog(QStringLiteral("TermsDialog"));
+}
+
+HALVO_SHOT("legal", "privacy-html") {
+    registerLegal(freshWorld(), kTermsHtml, kPrivacyHtml, QString());
+    stage.root(QStringLiteral("/home"));
+    stage.views().openDialog(QStringLiteral("PrivacyDialog"));
+}
+
+HALVO_SHOT("legal", "privacy-plain-text") {
+    registerLegal(freshWorld(), kTermsHtml, QString(),
+                  QStringLiteral("Information We Collect\n\n- Account information (email, username)\n"
+                                 "- Payment information (processed securely by third parties)\n"
+                                 "- Connection logs (IP addresses, connection times)\n- Device information (OS, app version)"));
+    stage.root(QStringLiteral("/home"));
+    stage.views().openDialog(QStringLiteral("PrivacyDialog"));
+}
+
+HALVO_SHOT("legal", "terms-built-in") {
+    freshWorld();
+    stage.root(QStringLiteral("/home"));
+    stage.views().openDialog(QStringLiteral("TermsDialog"));
+}
+
+HALVO_SHOT("legal", "privacy-built-in") {
+    freshWorld();
+    stage.root(QStringLiteral("/home"));
+    stage.views().openDialog(QStringLiteral("PrivacyDialog"));
+}
