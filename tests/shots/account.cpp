@@ -113,15 +113,6 @@ HALVO_SHOT("plans", "highest-tier") {
     stage.settle(1500);
 }
 
-HALVO_SHOT("plans", "upgrading") {
-    clientFor(stage, QStringLiteral("member"));
-    world().backend.delayNext(QStringLiteral("/custom/v1/generate-bridge-token"), 5000);
-    stage.root(QStringLiteral("/membership-plans"));
-    stage.settle(200);
-    if (auto *membership = ServiceLocator::instance().tryFind<MembershipController>())
-        membership->upgrade(QStringLiteral("1_year"));
-}
-
 HALVO_SHOT("plans", "no-plans") {
     clientFor(stage, {});
     // Without its stores the screen's controller cannot start: nothing to list.
@@ -214,4 +205,14 @@ HALVO_SHOT("settings", "support-failed") {
     clientFor(stage, {});
     world().backend.answerRaw(QStringLiteral("/custom/v1/client/social-links"), R"({"success":false})");
     stage.root(QStringLiteral("/supports"));
+}
+
+// Last: its checkout answer comes after the scene is taken, and must not reach another scene.
+HALVO_SHOT("plans", "upgrading") {
+    clientFor(stage, QStringLiteral("member"));
+    world().backend.delayNext(QStringLiteral("/custom/v1/generate-bridge-token"), 30000);
+    stage.root(QStringLiteral("/membership-plans"));
+    stage.settle(200);
+    if (auto *membership = ServiceLocator::instance().tryFind<MembershipController>())
+        membership->upgrade(QStringLiteral("1_year"));
 }
