@@ -338,6 +338,25 @@ StandinReply BackendApi::disconnectOther(Account &account, const QString &idText
     return StandinReply::json(200, QJsonObject{{"success", true}, {"message", "Device disconnected"}});
 }
 
+void BackendApi::addDemoConnections() {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (const QJsonValue &value : _fixtures.value("demo_connections").toArray()) {
+        const QJsonObject demo = value.toObject();
+        Connection connection;
+        connection.id = _nextConnectionId++;
+        connection.username = demo.value("username").toString();
+        connection.deviceId = demo.value("device_id").toString();
+        connection.deviceName = demo.value("device_name").toString();
+        connection.platform = demo.value("platform").toString();
+        connection.serverId = demo.value("server_id").toInt();
+        connection.serverName = demo.value("server_name").toString();
+        connection.sessionToken = newToken("sess_");
+        connection.started = now.addSecs(-demo.value("connected_seconds").toInt());
+        connection.lastHeartbeat = now;
+        _connections.push_back(connection);
+    }
+}
+
 int BackendApi::endConnections(const QString &username) {
     const auto before = _connections.size();
     std::erase_if(_connections, [&](const Connection &c) { return c.username == username; });

@@ -19,6 +19,9 @@ public:
     // nullopt when the path is none of the backend's.
     std::optional<StandinReply> handle(const StandinRequest &request);
 
+    // Connects the fixtures' "demo_connections" (other devices of the demo accounts).
+    void addDemoConnections();
+
     // Ends every connection of an account, as another device or the backend would.
     int endConnections(const QString &username);
     // The lowest version code the version check lets through (the fixtures' until changed).

@@ -23,6 +23,7 @@
 class BackendServer : public QAbstractHttpServer {
 public:
     explicit BackendServer(const QJsonObject &fixtures);
+    BackendApi &api() { return _api; }
 
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;

@@ -1,6 +1,6 @@
 // Stand-in for the service's backend and the public lookup services, for development and
 // tests on Linux. Listens on 127.0.0.1 only.
-//   halvo-backend [--port N] [--fixtures FILE] [--minimum-version-code N]
+//   halvo-backend [--port N] [--fixtures FILE] [--minimum-version-code N] [--demo]
 // With port 0 (the default) a free port is picked; the first line on stdout is always
 // "LISTENING <port>".
 #include "backendserver.h"
@@ -20,6 +20,7 @@ int main(int argc, char **argv) {
     parser.addOption({"fixtures", "Fixture file with accounts, plans and servers.", "file",
                       QCoreApplication::applicationDirPath() + QStringLiteral("/halvo-backend-fixtures.json")});
     parser.addOption({"minimum-version-code", "Builds below this code must update (default: the fixtures').", "code"});
+    parser.addOption({"demo", "Start with the demo accounts' other devices connected."});
     parser.process(app);
 
     QFile file(parser.value("fixtures"));
@@ -35,6 +36,8 @@ int main(int argc, char **argv) {
         fixtures.insert("version", version);
     }
     BackendServer server(fixtures);
+    if (parser.isSet("demo"))
+        server.api().addDemoConnections();
     const quint16 port = server.listen(QHostAddress::LocalHost, quint16(parser.value("port").toUInt()));
     if (port == 0) {
         std::fprintf(stderr, "cannot listen on port %s\n", qPrintable(parser.value("port")));

@@ -1,6 +1,7 @@
 // The whole connection on the simulated machine: VpnController with its production
 // environment, the real tunnel controller, winsim as the Windows tools, the stand-in
 // sing-box and driver. Virtual time runs between the commands of the real child processes.
+#include "app/controllers/killswitchsetting.h"
 #include "app/controllers/locatorvpnenvironment.h"
 #include "app/controllers/vpncontroller.h"
 #include "app/controllers/windowstuncontroller.h"
@@ -168,6 +169,63 @@ private slots:
         run(*_clock, _vpn->connect());
         QCOMPARE(_views->textOf(QStringLiteral("Connection Failed")), text);
         expectClean();
+    }
+
+    // The settings switch while connected: on puts the block on this connection at once, off
+    // lifts it and gives every profile its own outbound action back.
+    void killSwitchSwitchedWhileConnected() {
+        _vpn->setKillSwitchEnabled(false);
+        _vpn->setSelectedServer(server(link()));
+        run(*_clock, _vpn->connect());
+        QCOMPARE(_vpn->status(), VpnStatus::Connected);
+        QCOMPARE(prefixedRules(), 0);
+
+        run(*_clock, KillSwitchSetting::flip(_vpn.get(), true));
+        QVERIFY(_vpn->isKillSwitchEnabled());
+        QVERIFY(_vpn->isKillSwitchActive());
+        QCOMPARE(prefixedRules(), 9);
+        for (const QString &profile : QStringList{"Domain", "Private", "Public"})
+            QCOMPARE(outbound(profile), QStringLiteral("Block"));
+        QCOMPARE(_views->textOf(QStringLiteral("Kill Switch Enabled")),
+                 QStringLiteral("Kill Switch activated - All internet traffic blocked except VPN"));
+
+        run(*_clock, KillSwitchSetting::flip(_vpn.get(), false));
+        QVERIFY(!_vpn->isKillSwitchEnabled());
+        QVERIFY(!_vpn->isKillSwitchActive());
+        QCOMPARE(prefixedRules(), 0);
+        QCOMPARE(_machine->outboundActions(), mixedOutboundActions());
+        QCOMPARE(_vpn->status(), VpnStatus::Connected);
+        QCOMPARE(_views->textOf(QStringLiteral("Kill Switch Disabled")),
+                 QStringLiteral("Internet traffic will NOT be protected if VPN disconnects"));
+
+        run(*_clock, _vpn->disconnect());
+        expectClean();
+    }
+
+    void killSwitchThatCannotBeAppliedReturnsToOff() {
+        _vpn->setKillSwitchEnabled(false);
+        _vpn->setSelectedServer(server(link()));
+        run(*_clock, _vpn->connect());
+        QCOMPARE(_vpn->status(), VpnStatus::Connected);
+        _machine->setAdmin(false);
+        run(*_clock, KillSwitchSetting::flip(_vpn.get(), true));
+        QVERIFY(!_vpn->isKillSwitchEnabled());
+        QVERIFY(!_vpn->isKillSwitchActive());
+        QCOMPARE(_views->titles(), QStringList{QStringLiteral("Kill Switch Failed")});
+        QCOMPARE(prefixedRules(), 0);
+        QCOMPARE(_machine->outboundActions(), mixedOutboundActions());
+        _machine->setAdmin(true);
+        run(*_clock, _vpn->disconnect());
+        expectClean();
+    }
+
+    void killSwitchNeedsAConnection() {
+        _vpn->setKillSwitchEnabled(false);
+        run(*_clock, KillSwitchSetting::flip(_vpn.get(), true));
+        QVERIFY(!_vpn->isKillSwitchEnabled());
+        QCOMPARE(_views->titles(), QStringList{QStringLiteral("VPN Required")});
+        QCOMPARE(_views->textOf(QStringLiteral("VPN Required")), QStringLiteral("Please connect to VPN before enabling Kill Switch"));
+        QCOMPARE(prefixedRules(), 0);
     }
 };
 

@@ -186,10 +186,12 @@ Item {
             Views.replaceAll("/home")
             const stack = findChild(root, "routeStack")
             tryCompare(stack, "depth", 1)
-            Views.push("/settings")
+            // The support page: the settings page builds the VPN controller, whose start
+            // shows a notice here (no Windows tools), and the back step would close that.
+            Views.push("/supports")
             tryCompare(stack, "depth", 2)
             tryCompare(stack, "busy", false)
-            compare(stack.currentItem.route, "/settings")
+            compare(stack.currentItem.route, "/supports")
             Views.back()
             tryCompare(stack, "depth", 1)
             compare(stack.currentItem.route, "/home")

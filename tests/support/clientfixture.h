@@ -13,6 +13,7 @@
 #include "support/storagefixture.h"
 
 #include <QCoreApplication>
+#include <functional>
 
 // The client's services against the stand-in backend for one test: fresh stores, a manual
 // clock, recorded views, and a registered StorageService and ApiService. Objects the test
@@ -67,6 +68,19 @@ public:
             clock.advance(std::min(step, milliseconds(left)));
         }
         settle();
+    }
+    // Lets virtual time run in small steps until done holds; false when it still does not
+    // after limit.
+    bool runUntil(const std::function<bool()> &done, milliseconds limit = milliseconds(60000),
+                  milliseconds step = milliseconds(100)) {
+        for (qint64 passed = 0; passed < limit.count(); passed += step.count()) {
+            settle();
+            if (done())
+                return true;
+            clock.advance(step);
+        }
+        settle();
+        return done();
     }
     // Waits (in real time, without moving the clock) until nothing is in flight.
     static void settle() {

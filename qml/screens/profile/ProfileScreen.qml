@@ -1,6 +1,220 @@
 import QtQuick
+import QtQuick.Controls
 import HalvoVPN
 
-PlaceholderScreen {
-    title: "ProfileScreen"
+// "/profile": the signed-in account, its devices, the way to the plans and the sign-out.
+Item {
+    id: screen
+
+    readonly property var auth: App.authController
+    readonly property bool signedIn: auth ? auth.isLoggedIn : false
+    readonly property var account: signedIn ? auth.currentUser : null
+    readonly property bool active: auth ? auth.hasMembership : false
+    readonly property int daysLeft: auth ? auth.membershipDaysRemaining : 0
+    readonly property color tone: active ? "#10B981" : "#F59E0B"
+
+    ProfileRefresh { id: refresher }
+
+    AccountBackground { anchors.fill: parent }
+
+    ScreenTitleBar {
+        id: titleBar
+        width: parent.width
+        title: "Profile"
+
+        Item {
+            width: refreshButton.width
+            height: refreshButton.height
+            IconButton {
+                id: refreshButton
+                objectName: "profileRefresh"
+                name: "refresh"
+                size: Math.max(Responsive.sp(22), 24)
+                color: "white"
+                visible: !refresher.isRefreshing
+                enabled: !refresher.isRefreshing
+                ToolTip.visible: hovered
+                ToolTip.text: "Refresh Profile"
+                onClicked: refresher.refresh()
+            }
+            ProgressRing {
+                anchors.centerIn: parent
+                visible: refresher.isRefreshing
+                running: visible
+                color: "white"
+                size: Responsive.sp(16)
+            }
+        }
+    }
+
+    // Signed out.
+    Column {
+        objectName: "signedOutView"
+        visible: !screen.signedIn
+        anchors.centerIn: parent
+        spacing: Responsive.hp(2)
+        Icon {
+            anchors.horizontalCenter: parent.horizontalCenter
+            name: "person_off"
+            size: Responsive.sp(40) * 1.5
+            color: "#9CA3AF"
+        }
+        AppText {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "No user data available"
+            color: Qt.rgba(1, 1, 1, 0.8)
+            font.pixelSize: Responsive.sp(16)
+        }
+        AppButton {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "Login"
+            onClicked: Views.replaceAll("/auth")
+        }
+    }
+
+    Flickable {
+        id: page
+        objectName: "profilePage"
+        visible: screen.signedIn
+        anchors.top: titleBar.bottom
+        anchors.bottom: parent.bottom
+        width: parent.width
+        contentHeight: column.implicitHeight + Responsive.hp(6)
+        clip: true
+        // Pulled down past the top: refresh; the indicator stays until the refresh ends.
+        onDragEnded: if (contentY < -Responsive.hp(10)) refresher.refresh()
+
+        ProgressRing {
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: -height - Responsive.hp(1)
+            visible: page.contentY < 0 || refresher.isRefreshing
+            running: visible
+            color: "white"
+            size: Responsive.wp(7)
+        }
+
+        Column {
+            id: column
+            x: Responsive.isMobile ? Responsive.wp(4) : (parent.width - width) / 2
+            y: Responsive.hp(3)
+            width: Responsive.isMobile ? parent.width - 2 * Responsive.wp(4) : Math.min(parent.width * 0.85, 640)
+            spacing: Responsive.hp(2)
+
+            // Greeting.
+            Column {
+                width: parent.width
+                spacing: Responsive.hp(0.5)
+                Rectangle {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: Responsive.wp(18)
+                    height: width
+                    radius: width / 2
+                    color: Qt.rgba(1, 1, 1, 0.15)
+                    Icon {
+                        anchors.centerIn: parent
+                        name: "person"
+                        size: parent.width * 0.6
+                        color: "white"
+                    }
+                }
+                AppText {
+                    objectName: "greeting"
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    text: "Hello, " + (screen.account ? screen.account.fullName : "") + "!"
+                    color: "white"
+                    font.pixelSize: Responsive.sp(22)
+                    font.weight: Font.Bold
+                    elide: Text.ElideRight
+                }
+                AppText {
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    text: "@" + (screen.account ? screen.account.userName : "")
+                    color: Qt.rgba(1, 1, 1, 0.7)
+                    font.pixelSize: Responsive.sp(14)
+                    elide: Text.ElideRight
+                }
+            }
+
+            // Personal information.
+            ProfileCard {
+                width: parent.width
+                title: "Personal Information"
+                iconName: "badge"
+                InfoRow { width: parent.width; iconName: "person"; label: "Full Name"; value: screen.account ? screen.account.fullName : "" }
+                InfoRow { width: parent.width; iconName: "alternate_email"; label: "Username"; value: screen.account ? screen.account.userName : "" }
+                InfoRow { width: parent.width; iconName: "email"; label: "Email"; value: screen.account ? screen.account.userEmail : "" }
+                InfoRow {
+                    objectName: "coinsRow"
+                    width: parent.width
+                    visible: screen.account !== null && screen.account.rewardedCoins > 0 && AccountText.coinSystemEnabled()
+                    iconName: "monetization_on"
+                    label: "Rewarded Coins"
+                    value: screen.account ? String(screen.account.rewardedCoins) : ""
+                    valueColor: "#F59E0B"
+                }
+            }
+
+            // Membership.
+            ProfileCard {
+                objectName: "membershipCard"
+                width: parent.width
+                title: "Membership Status"
+                iconName: "workspace_premium"
+                tint: screen.tone
+                MembershipRow {
+                    objectName: "planRow"
+                    width: parent.width
+                    label: "Current Plan"
+                    value: screen.active ? AccountText.activePlanText(screen.account) : "No Membership"
+                    valueColor: screen.tone
+                }
+                MembershipRow {
+                    width: parent.width
+                    label: "Status"
+                    value: screen.active ? "Active" : "No Active Plan"
+                    valueColor: screen.tone
+                }
+                MembershipRow {
+                    objectName: "expiryRow"
+                    visible: screen.active
+                    width: parent.width
+                    label: "Expires On"
+                    value: screen.account ? AccountText.formatExpiryDate(screen.account.membershipExpiryDate) : ""
+                    valueColor: "#1F2937"
+                }
+                MembershipRow {
+                    objectName: "daysRow"
+                    visible: screen.active && screen.daysLeft > 0
+                    width: parent.width
+                    label: "Days Remaining"
+                    value: AccountText.daysRemainingText(screen.daysLeft)
+                    valueColor: screen.daysLeft > 7 ? "#10B981" : "#F59E0B"
+                }
+            }
+
+            Loader {
+                objectName: "deviceCardLoader"
+                width: parent.width
+                active: screen.account !== null && AccountText.showsDeviceCard(screen.account)
+                sourceComponent: DeviceManagementCard { refreshCounter: refresher.refreshCounter }
+            }
+
+            AppButton {
+                objectName: "upgradeButton"
+                width: parent.width
+                text: auth && auth.isMembershipExpired ? "Renew Membership" : (screen.active ? "Upgrade Plan" : "Get Premium")
+                fill: "#1E3A8A"
+                onClicked: Views.push("/membership-plans")
+            }
+            AppButton {
+                objectName: "logoutButton"
+                width: parent.width
+                text: "Logout"
+                fill: "#EF4444"
+                onClicked: Views.open("LogoutDialog", {}, { closesOnOutsideClick: true })
+            }
+        }
+    }
 }

@@ -1,6 +1,178 @@
 import QtQuick
+import QtQuick.Controls
 import HalvoVPN
 
-PlaceholderScreen {
-    title: "SettingsScreen"
+// "/settings": the kill-switch setting with its explanation.
+Item {
+    id: screen
+
+    readonly property bool connected: App.vpnController ? App.vpnController.status === Vpn.Connected : false
+    readonly property bool killSwitchOn: App.vpnController ? App.vpnController.isKillSwitchEnabled : false
+
+    AccountBackground { anchors.fill: parent }
+
+    ScreenTitleBar {
+        id: titleBar
+        width: parent.width
+        title: "VPN Settings"
+    }
+
+    Flickable {
+        anchors.top: titleBar.bottom
+        anchors.bottom: parent.bottom
+        width: parent.width
+        contentHeight: column.implicitHeight + Responsive.hp(6)
+        clip: true
+
+        Column {
+            id: column
+            x: Responsive.wp(4)
+            y: Responsive.hp(3)
+            width: parent.width - 2 * x
+            spacing: Responsive.hp(2)
+
+            // The setting card.
+            Rectangle {
+                width: parent.width
+                implicitHeight: settingRow.implicitHeight + Responsive.hp(3)
+                radius: Responsive.borderRadius()
+                color: Qt.rgba(1, 1, 1, 0.1)
+                border.color: Qt.rgba(1, 1, 1, 0.2)
+
+                Row {
+                    id: settingRow
+                    anchors.verticalCenter: parent.verticalCenter
+                    x: Responsive.wp(4)
+                    width: parent.width - 2 * x
+                    spacing: Responsive.wp(3)
+
+                    Icon {
+                        size: Responsive.sp(22)
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "security"
+                        color: "#10B981"
+                    }
+                    Column {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: settingRow.width - Responsive.sp(22) - killSwitch.width - 2 * settingRow.spacing
+                        spacing: Responsive.hp(0.5)
+                        AppText {
+                            text: "Kill Switch"
+                            color: "white"
+                            font.pixelSize: Responsive.sp(16)
+                            font.weight: Font.Bold
+                        }
+                        AppText {
+                            width: parent.width
+                            text: "Blocks internet traffic when VPN disconnects"
+                            color: Qt.rgba(1, 1, 1, 0.7)
+                            font.pixelSize: Responsive.sp(13)
+                            wrapMode: Text.WordWrap
+                        }
+                    }
+                    Switch {
+                        id: killSwitch
+                        objectName: "killSwitch"
+                        anchors.verticalCenter: parent.verticalCenter
+                        checked: screen.killSwitchOn
+                        // A click drops the binding: the controller's value is put back, so a
+                        // refused or failed change shows as off again.
+                        onToggled: {
+                            if (App.vpnController)
+                                App.vpnController.switchKillSwitch(checked)
+                            checked = Qt.binding(function() { return screen.killSwitchOn })
+                        }
+                        indicator: Rectangle {
+                            implicitWidth: 48
+                            implicitHeight: 26
+                            x: killSwitch.leftPadding
+                            y: parent.height / 2 - height / 2
+                            radius: height / 2
+                            color: killSwitch.checked ? Qt.rgba(0x10 / 255, 0xB9 / 255, 0x81 / 255, 0.5) : Qt.rgba(0.5, 0.5, 0.5, 0.3)
+                            Rectangle {
+                                x: killSwitch.checked ? parent.width - width - 3 : 3
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: 20
+                                height: 20
+                                radius: 10
+                                color: killSwitch.checked ? "#10B981" : "#9E9E9E"
+                            }
+                        }
+                    }
+                }
+            }
+
+            // The notice line while connected.
+            Rectangle {
+                objectName: "connectedLine"
+                visible: screen.connected
+                width: parent.width
+                implicitHeight: lineRow.implicitHeight + Responsive.hp(2.5)
+                radius: Responsive.borderRadius()
+                color: Qt.rgba(1, 0.6, 0, 0.15)
+                border.color: Qt.rgba(1, 0.6, 0, 0.4)
+                Row {
+                    id: lineRow
+                    anchors.verticalCenter: parent.verticalCenter
+                    x: Responsive.wp(4)
+                    width: parent.width - 2 * x
+                    spacing: Responsive.wp(3)
+                    Icon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "info"
+                        color: "#FF9800"
+                        size: Responsive.sp(16)
+                    }
+                    AppText {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: lineRow.width - Responsive.sp(16) - lineRow.spacing
+                        text: "Kill Switch protects your network from leaks"
+                        color: "#10B981"
+                        font.pixelSize: Responsive.sp(13)
+                        wrapMode: Text.WordWrap
+                    }
+                }
+            }
+
+            // About the kill switch.
+            Rectangle {
+                width: parent.width
+                implicitHeight: about.implicitHeight + Responsive.hp(3)
+                radius: Responsive.borderRadius()
+                color: Qt.rgba(1, 1, 1, 0.08)
+                border.color: Qt.rgba(1, 1, 1, 0.15)
+                Column {
+                    id: about
+                    anchors.verticalCenter: parent.verticalCenter
+                    x: Responsive.wp(4)
+                    width: parent.width - 2 * x
+                    spacing: Responsive.hp(1)
+                    Row {
+                        spacing: Responsive.wp(2)
+                        Icon {
+                            name: "help_outline"
+                            color: "#3B82F6"
+                            size: Responsive.sp(16)
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                        AppText {
+                            text: "About Kill Switch"
+                            color: "white"
+                            font.pixelSize: Responsive.sp(15)
+                            font.weight: Font.Bold
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                    }
+                    AppText {
+                        width: parent.width
+                        text: "When enabled, the Kill Switch automatically blocks all internet traffic if your VPN connection drops unexpectedly. This prevents your real IP address and data from being exposed.\n\nRecommended: Keep this ON for maximum security."
+                        color: Qt.rgba(1, 1, 1, 0.8)
+                        font.pixelSize: Responsive.sp(13)
+                        wrapMode: Text.WordWrap
+                        lineHeight: 1.2
+                    }
+                }
+            }
+        }
+    }
 }

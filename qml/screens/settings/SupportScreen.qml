@@ -1,6 +1,130 @@
 import QtQuick
 import HalvoVPN
 
-PlaceholderScreen {
-    title: "SupportScreen"
+// "/supports": the customer-support channels, whose addresses come from the backend.
+Item {
+    id: screen
+
+    SupportLinks {
+        id: links
+        Component.onCompleted: fetch()
+        Component.onDestruction: close()
+    }
+
+    AccountBackground { anchors.fill: parent }
+
+    ScreenTitleBar {
+        id: titleBar
+        width: parent.width
+        title: "Support & Help"
+    }
+
+    Item {
+        id: body
+        anchors.top: titleBar.bottom
+        anchors.bottom: parent.bottom
+        width: parent.width
+
+        ProgressRing {
+            objectName: "supportLoading"
+            anchors.centerIn: parent
+            visible: links.isLoading
+            running: visible
+            color: "white"
+            size: Responsive.wp(10)
+        }
+
+        Column {
+            objectName: "supportError"
+            visible: !links.isLoading && links.hasError
+            anchors.centerIn: parent
+            width: parent.width - Responsive.wp(16)
+            spacing: Responsive.hp(2)
+            Icon {
+                anchors.horizontalCenter: parent.horizontalCenter
+                name: "cloud_off"
+                size: Responsive.sp(40) * 1.5
+                color: "#9CA3AF"
+            }
+            AppText {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+                text: links.errorMessage
+                color: Qt.rgba(1, 1, 1, 0.8)
+                font.pixelSize: Responsive.sp(15)
+            }
+            AppButton {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "Retry"
+                iconCodePoint: 0
+                fill: "#1E3A8A"
+                onClicked: links.fetch()
+            }
+        }
+
+        Flickable {
+            visible: !links.isLoading && !links.hasError
+            anchors.fill: parent
+            contentHeight: channels.implicitHeight + Responsive.hp(6)
+            clip: true
+
+            Column {
+                id: channels
+                x: Responsive.wp(4)
+                y: Responsive.hp(3)
+                width: parent.width - 2 * x
+                spacing: Responsive.hp(2)
+
+                Rectangle {
+                    width: parent.width
+                    implicitHeight: intro.implicitHeight + Responsive.hp(3)
+                    radius: Responsive.borderRadius()
+                    color: Qt.rgba(1, 1, 1, 0.1)
+                    border.color: Qt.rgba(1, 1, 1, 0.2)
+                    Row {
+                        id: intro
+                        anchors.verticalCenter: parent.verticalCenter
+                        x: Responsive.wp(4)
+                        width: parent.width - 2 * x
+                        spacing: Responsive.wp(3)
+                        Icon {
+                            size: Responsive.sp(22)
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: "headset_mic"
+                            color: "#3B82F6"
+                        }
+                        AppText {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: intro.width - Responsive.sp(22) - intro.spacing
+                            text: "Our support team is ready to help you. Choose your preferred channel below."
+                            color: "white"
+                            font.pixelSize: Responsive.sp(14)
+                            wrapMode: Text.WordWrap
+                        }
+                    }
+                }
+                MenuEntry {
+                    objectName: "telegramEntry"
+                    visible: links.telegramUrl !== ""
+                    width: parent.width
+                    title: "Telegram Customer Service"
+                    subtitle: "Chat with us on Telegram"
+                    iconName: "send"
+                    badgeColor: "#229ED9"
+                    onClicked: links.launchUrl(links.telegramUrl)
+                }
+                MenuEntry {
+                    objectName: "whatsappEntry"
+                    visible: links.whatsappUrl !== ""
+                    width: parent.width
+                    title: "WhatsApp Customer Service"
+                    subtitle: "Chat with us on WhatsApp"
+                    iconName: "chat"
+                    badgeColor: "#25D366"
+                    onClicked: links.launchUrl(links.whatsappUrl)
+                }
+            }
+        }
+    }
 }

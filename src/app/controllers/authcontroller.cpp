@@ -31,18 +31,6 @@ QString loggableAnswer(const QJsonValue &body) {
     return JsonFields::textForm(copy);
 }
 
-QString typeName(const QJsonValue &value) {
-    switch (value.type()) {
-    case QJsonValue::Null: return QStringLiteral("Null");
-    case QJsonValue::Bool: return QStringLiteral("bool");
-    case QJsonValue::Double: return QStringLiteral("num");
-    case QJsonValue::String: return QStringLiteral("String");
-    case QJsonValue::Array: return QStringLiteral("List");
-    case QJsonValue::Object: return QStringLiteral("Map");
-    default: return QStringLiteral("Undefined");
-    }
-}
-
 std::optional<QDateTime> parseExpiry(const QString &text) {
     const QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!parsed.isValid())
@@ -243,7 +231,7 @@ QCoro::Task<> AuthController::login(QString username, QString password) {
                 throw AppError(QStringLiteral("Unexpected response format: String"));
             account = document.object();
         } else {
-            throw AppError(QStringLiteral("Unexpected response format: %1").arg(typeName(answer.body)));
+            throw AppError(QStringLiteral("Unexpected response format: %1").arg(JsonFields::typeName(answer.body)));
         }
         const User user = User::fromJson(account);
         Logger::instance().addSecret(user.token());
@@ -369,10 +357,11 @@ void AuthController::_handleAuthError(const std::exception &error, const QString
 
 // ---- profile ----
 
-QCoro::Task<> AuthController::refreshUserProfile(bool showLoading) {
+QCoro::Task<bool> AuthController::refreshUserProfile(bool showLoading) {
     if (!_currentUser)
-        co_return;
+        co_return false;
     QPointer self(this);
+    bool refreshed = false;
     const quint64 generation = _generation;
     if (showLoading)
         setIsRefreshing(true);
@@ -382,7 +371,7 @@ QCoro::Task<> AuthController::refreshUserProfile(bool showLoading) {
     try {
         const HttpResponse answer = co_await _api->getUserProfile();
         if (!self)
-            co_return;
+            co_return false;
         if (generation != _generation || !_currentUser) {
             logLine(QStringLiteral("ℹ️ [AUTH] Profile answer for an ended session dropped"));
         } else if (answer.status == 200) {
@@ -399,6 +388,9 @@ QCoro::Task<> AuthController::refreshUserProfile(bool showLoading) {
                         .arg(user.rewardedCoins()));
             if (user.membershipStatus() != previousStatus)
                 _showMembershipStatusUpdate(user.membershipStatus());
+            refreshed = true;
+        } else {
+            logLine(QStringLiteral("⚠️ [AUTH] Profile answer with status %1 not applied").arg(answer.status));
         }
     } catch (const HttpRequestError &error) {
         requestFailure = error;
@@ -406,7 +398,7 @@ QCoro::Task<> AuthController::refreshUserProfile(bool showLoading) {
         otherFailure = errorText(error);
     }
     if (!self)
-        co_return;
+        co_return false;
     if (requestFailure) {
         logLine(QStringLiteral("🚨 Error refreshing user profile: %1").arg(requestFailure->text()));
         if (requestFailure->hasStatus(401) && generation == _generation && _currentUser) {
@@ -414,13 +406,14 @@ QCoro::Task<> AuthController::refreshUserProfile(bool showLoading) {
                        NoticeColors::warning, 3000);
             co_await logout();
             if (!self)
-                co_return;
+                co_return false;
         }
     } else if (otherFailure) {
         logLine(QStringLiteral("❌ Unexpected error refreshing profile: %1").arg(*otherFailure));
     }
     if (showLoading)
         setIsRefreshing(false);
+    co_return refreshed;
 }
 
 // ---- sign-out ----
@@ -697,6 +690,10 @@ void AuthController::startLogout() {
 }
 
 void AuthController::startProfileRefresh(bool showLoading) {
-    spawn(refreshUserProfile(showLoading), QStringLiteral("[AUTH] Profile refresh"), this,
+    auto refresh = [](QPointer<AuthController> self, bool showLoading) -> QCoro::Task<> {
+        if (self)
+            co_await self->refreshUserProfile(showLoading);
+    };
+    spawn(refresh(this, showLoading), QStringLiteral("[AUTH] Profile refresh"), this,
           [this] { emit profileRefreshFinished(); });
 }

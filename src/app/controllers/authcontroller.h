@@ -92,7 +92,10 @@ public:
     // "register" is a C++ keyword.
     QCoro::Task<> registerAccount(QString username, QString email, QString password, bool termsAccepted,
                                   bool privacyAccepted);
-    QCoro::Task<> refreshUserProfile(bool showLoading = true);
+    // True when the backend's account was applied; false when nobody is signed in, the
+    // request failed (handled here: logged, and an expired session signs out) or the answer
+    // belongs to an ended session.
+    QCoro::Task<bool> refreshUserProfile(bool showLoading = true);
     QCoro::Task<> logout();
     QCoro::Task<> saveAndSyncUserData();
     void saveUserDataToStorage();

@@ -1,5 +1,6 @@
 #include "vpncontroller.h"
 
+#include "app/controllers/killswitchsetting.h"
 #include "app/core/apperror.h"
 #include "app/core/clock.h"
 #include "app/core/logger.h"
@@ -235,6 +236,8 @@ QCoro::Task<> VpnController::connectWindows(quint64 attempt) {
         _networkRefreshTriggered = false;
         const std::optional<QString> serverIp =
             _selectedServer ? std::optional<QString>(_selectedServer->ip()) : std::nullopt;
+        _tunnelServerIp = serverIp;
+        _tunnelConfig = config;
         if (_isKillSwitchEnabled)
             co_await _killSwitch->enable(serverIp, config);
         if (!self)
@@ -419,6 +422,42 @@ QCoro::Task<> VpnController::disconnectWindows() {
 }
 
 QCoro::Task<> VpnController::disableWindowsKillSwitch() { co_await _killSwitch->disable(); }
+
+void VpnController::switchKillSwitch(bool on) {
+    spawn(KillSwitchSetting::flip(this, on), QStringLiteral("[HALVOVPN] Kill switch setting"));
+}
+
+QCoro::Task<bool> VpnController::applyKillSwitchSetting(bool enabled) {
+    QPointer self(this);
+    setKillSwitchEnabled(enabled);
+    if (_status != VpnStatus::Connected)
+        co_return true;
+    if (!enabled) {
+        if (_killSwitch->isActive())
+            co_await _killSwitch->disable();
+        co_return true;
+    }
+    if (_killSwitch->isActive())
+        co_return true;
+    QString failure;
+    try {
+        logLine(QStringLiteral("🛡️ [HALVOVPN] Kill switch switched on while connected - applying it now"));
+        co_await _killSwitch->enable(_tunnelServerIp, _tunnelConfig);
+    } catch (const std::exception &error) {
+        failure = errorText(error);
+    }
+    if (!self)
+        co_return false;
+    if (!failure.isEmpty()) {
+        logLine(QStringLiteral("❌ [HALVOVPN] Kill switch could not be applied: ") + failure);
+        setKillSwitchEnabled(false);
+        co_return false;
+    }
+    // A disconnect that ran meanwhile found no block to lift: the block must not outlive it.
+    if (_status == VpnStatus::Disconnected)
+        co_await _killSwitch->disable();
+    co_return true;
+}
 
 bool VpnController::isVpnTrulyEstablished() const {
     VpnTunnel *tunnel = _environment->tunnel();

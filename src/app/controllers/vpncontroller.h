@@ -66,6 +66,12 @@ public:
     Q_INVOKABLE void clearSelectedServer();
     // The lift, for the window's close.
     QCoro::Task<> disableWindowsKillSwitch();
+    // The settings switch: stores the setting and, while connected, puts the block in force
+    // for that connection (on) or lifts it (off). False when the block could not be put in
+    // force; the setting is then off again.
+    QCoro::Task<bool> applyKillSwitchSetting(bool enabled);
+    // The settings screen's switch flipped to on (see KillSwitchSetting); started without waiting.
+    Q_INVOKABLE void switchKillSwitch(bool on);
 
     VpnStatus status() const { return _status; }
     QString statusText() const { return Vpn::statusText(_status); }
@@ -146,6 +152,9 @@ private:
     bool _isInitialized = false;
     bool _isWindowsInitialized = false;
     bool _isKillSwitchEnabled = false;
+    // The server the running tunnel was started for, which the kill switch lets through.
+    std::optional<QString> _tunnelServerIp;
+    QString _tunnelConfig;
     std::optional<QuickServer> _selectedServer;
     QString _selectedConfig;
     bool _isFreeSessionActive = false;

@@ -59,4 +59,16 @@ QString textForm(const QJsonValue &value, int fractionDigits) {
     }
 }
 
+QString typeName(const QJsonValue &value) {
+    switch (value.type()) {
+    case QJsonValue::Null: return QStringLiteral("Null");
+    case QJsonValue::Bool: return QStringLiteral("bool");
+    case QJsonValue::Double: return QStringLiteral("num");
+    case QJsonValue::String: return QStringLiteral("String");
+    case QJsonValue::Array: return QStringLiteral("List");
+    case QJsonValue::Object: return QStringLiteral("Map");
+    default: return QStringLiteral("Undefined");
+    }
+}
+
 } // namespace JsonFields

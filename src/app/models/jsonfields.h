@@ -40,6 +40,9 @@ qint64 lenientInteger(const QJsonValue &value);
 // by default the fewest that read back the same number.
 QString textForm(const QJsonValue &value, int fractionDigits = QLocale::FloatingPointShortest);
 
+// The JSON type's name as the backend's own code names it ("Map", "List", "String", ...).
+QString typeName(const QJsonValue &value);
+
 // textForm of the value under key.
 inline QString textAt(const QJsonObject &json, const char *key) { return textForm(json.value(QLatin1String(key))); }
 

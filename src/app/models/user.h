@@ -29,6 +29,8 @@ class User {
     Q_PROPERTY(QString lastMembershipExpiryDate READ lastMembershipExpiryDate CONSTANT)
     Q_PROPERTY(qint64 rewardedCoins READ rewardedCoins CONSTANT)
     Q_PROPERTY(bool isPremiumMember READ isPremiumMember CONSTANT)
+    // Null when the backend sent none.
+    Q_PROPERTY(QVariant newcomerBonusDays READ newcomerBonusDaysValue CONSTANT)
 
 public:
     struct Fields {
@@ -81,6 +83,9 @@ public:
     const QMap<QString, QString> &avatarUrls() const { return _f.avatarUrls; }
     std::optional<qint64> newcomerBonusDays() const { return _f.newcomerBonusDays; }
     std::optional<QString> newcomerBonusGrantDate() const { return _f.newcomerBonusGrantDate; }
+    QVariant newcomerBonusDaysValue() const {
+        return _f.newcomerBonusDays ? QVariant(*_f.newcomerBonusDays) : QVariant();
+    }
     const Fields &fields() const { return _f; }
 
     QString fullName() const;

@@ -39,6 +39,16 @@ struct Notice {
         cornerRadiusWp = 3;
         marginWp = 4;
     }
+
+    // A notice at the bottom with white text.
+    static Notice make(QString title, QString text, QColor background, int durationMs) {
+        Notice notice;
+        notice.title = std::move(title);
+        notice.text = std::move(text);
+        notice.background = background;
+        notice.durationMs = durationMs;
+        return notice;
+    }
 };
 
 // How a dialog behaves towards the user beyond its own buttons.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/controllers/authcontroller.h"
+#include "app/controllers/membershipcontroller.h"
 #include "app/controllers/networkcontroller.h"
 #include "app/controllers/passwordresetcontroller.h"
 #include "app/controllers/servercontroller.h"
@@ -27,6 +28,7 @@ class App : public QObject {
     Q_PROPERTY(VpnController *vpnController READ vpnController NOTIFY servicesChanged)
     Q_PROPERTY(ServerController *serverController READ serverController NOTIFY servicesChanged)
     Q_PROPERTY(NetworkController *networkController READ networkController NOTIFY servicesChanged)
+    Q_PROPERTY(MembershipController *membershipController READ membershipController NOTIFY servicesChanged)
     Q_PROPERTY(LegalService *legalService READ legalService NOTIFY servicesChanged)
     Q_PROPERTY(PasswordResetController *passwordResetController READ passwordResetController NOTIFY servicesChanged)
     // More controllers join here, one property and one getter each.
@@ -39,6 +41,7 @@ public:
     VpnController *vpnController() { return registered<VpnController>(); }
     ServerController *serverController() { return registered<ServerController>(); }
     NetworkController *networkController() { return registered<NetworkController>(); }
+    MembershipController *membershipController() { return registered<MembershipController>(); }
     LegalService *legalService() { return registered<LegalService>(); }
     PasswordResetController *passwordResetController() { return registered<PasswordResetController>(); }
 

@@ -1,0 +1,161 @@
+import QtQuick
+import HalvoVPN
+
+// One plan of the grid: name, duration, price, features and the button that buys it on the
+// website. position (from 0) staggers its entry.
+Rectangle {
+    id: card
+
+    property var plan: ({})
+    property int position: 0
+    property bool current: false
+    property bool upgrading: false
+    signal selected()
+
+    readonly property bool popular: plan.isPopular === true
+    readonly property real textScale: Responsive.isMobile ? 1.1 : 1
+
+    radius: Responsive.borderRadius()
+    color: popular ? Qt.tint("white", Qt.rgba(0x1E / 255, 0x3A / 255, 0x8A / 255, 0.08)) : "white"
+    border.width: popular ? 2 : 1
+    border.color: popular ? Qt.rgba(0x1E / 255, 0x3A / 255, 0x8A / 255, 0.4) : Qt.rgba(1, 1, 1, 0.6)
+    clip: true
+
+    opacity: 0
+    SequentialAnimation {
+        running: true
+        PauseAnimation { duration: 600 + 100 * card.position }
+        NumberAnimation { target: card; property: "opacity"; to: 1; duration: 400 + 100 * card.position }
+    }
+
+    // "POPULAR" ribbon.
+    Rectangle {
+        objectName: "popularRibbon"
+        visible: card.popular
+        anchors.top: parent.top
+        anchors.right: parent.right
+        width: ribbonText.implicitWidth + Responsive.wp(4)
+        height: ribbonText.implicitHeight + Responsive.hp(0.8)
+        color: "#1E3A8A"
+        radius: Responsive.wp(1.5)
+        AppText {
+            id: ribbonText
+            anchors.centerIn: parent
+            text: "POPULAR"
+            color: "white"
+            font.pixelSize: Responsive.sp(10) * card.textScale
+            font.weight: Font.Bold
+        }
+    }
+    // "CURRENT" badge.
+    Rectangle {
+        objectName: "currentBadge"
+        visible: card.current
+        anchors.top: parent.top
+        anchors.left: parent.left
+        width: currentText.implicitWidth + Responsive.wp(4)
+        height: currentText.implicitHeight + Responsive.hp(0.8)
+        color: "#10B981"
+        radius: Responsive.wp(1.5)
+        AppText {
+            id: currentText
+            anchors.centerIn: parent
+            text: "CURRENT"
+            color: "white"
+            font.pixelSize: Responsive.sp(10) * card.textScale
+            font.weight: Font.Bold
+        }
+    }
+
+    Column {
+        id: top
+        x: Responsive.wp(3)
+        y: (card.popular || card.current ? Responsive.hp(4) : Responsive.hp(2))
+        width: parent.width - 2 * x
+        spacing: Responsive.hp(0.6)
+
+        AppText {
+            width: parent.width
+            text: card.plan.name
+            color: "#1F2937"
+            font.pixelSize: Responsive.sp(17) * card.textScale
+            font.weight: Font.Bold
+            elide: Text.ElideRight
+            maximumLineCount: 1
+        }
+        AppText {
+            width: parent.width
+            text: card.plan.duration
+            color: "#6B7280"
+            font.pixelSize: Responsive.sp(13) * card.textScale
+            elide: Text.ElideRight
+        }
+        Row {
+            spacing: Responsive.wp(2)
+            AppText {
+                id: price
+                text: card.plan.price
+                color: "#1E3A8A"
+                font.pixelSize: Responsive.sp(26) * card.textScale
+                font.weight: Font.Bold
+            }
+            AppText {
+                id: original
+                anchors.bottom: price.bottom
+                anchors.bottomMargin: price.height * 0.12
+                visible: card.plan.originalPrice !== undefined && card.plan.originalPrice !== null && card.plan.originalPrice !== ""
+                text: visible ? card.plan.originalPrice : ""
+                color: "#9CA3AF"
+                font.pixelSize: Responsive.sp(14) * card.textScale
+                font.strikeout: true
+            }
+        }
+    }
+
+    // Features take the height that is left.
+    Column {
+        x: top.x
+        anchors.top: top.bottom
+        anchors.topMargin: Responsive.hp(1)
+        anchors.bottom: button.top
+        anchors.bottomMargin: Responsive.hp(1)
+        width: top.width
+        spacing: Responsive.hp(0.6)
+        clip: true
+        Repeater {
+            model: card.plan.features
+            delegate: Row {
+                width: parent.width
+                spacing: Responsive.wp(1.5)
+                Icon {
+                    name: "check_circle"
+                    size: Responsive.sp(14) * card.textScale
+                    color: "#10B981"
+                }
+                AppText {
+                    width: parent.width - Responsive.sp(14) * card.textScale - parent.spacing
+                    text: modelData
+                    color: "#374151"
+                    font.pixelSize: Responsive.sp(12) * card.textScale
+                    wrapMode: Text.WordWrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                }
+            }
+        }
+    }
+
+    AppButton {
+        id: button
+        objectName: "planButton"
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: Responsive.hp(1.5)
+        x: top.x
+        width: top.width
+        text: card.current ? "Current Plan" : "Select Plan"
+        busy: card.upgrading
+        enabled: !card.upgrading && !card.current
+        fill: card.current ? "#6B7280" : (card.popular ? "#1E3A8A" : "#3B82F6")
+        onClicked: card.selected()
+    }
+}

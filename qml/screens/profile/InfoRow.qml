@@ -1,0 +1,37 @@
+import QtQuick
+import HalvoVPN
+
+// A row of the personal information: an icon, the label above the value.
+Row {
+    id: row
+
+    property string iconName: ""
+    property string label: ""
+    property string value: ""
+    property color valueColor: "#1F2937"
+
+    spacing: Responsive.wp(3)
+
+    Icon {
+        name: row.iconName
+        color: "#6B7280"
+        size: Responsive.sp(16)
+        anchors.verticalCenter: parent.verticalCenter
+    }
+    Column {
+        width: row.width - Responsive.sp(16) - row.spacing
+        AppText {
+            text: row.label
+            color: "#6B7280"
+            font.pixelSize: Responsive.sp(12)
+        }
+        AppText {
+            width: parent.width
+            text: row.value
+            color: row.valueColor
+            font.pixelSize: Responsive.sp(15)
+            font.weight: Font.DemiBold
+            elide: Text.ElideRight
+        }
+    }
+}

@@ -1,0 +1,34 @@
+import QtQuick
+import HalvoVPN
+
+// A row of the membership card: the label in two fifths, the value right-aligned in three.
+Item {
+    id: row
+
+    property string label: ""
+    property string value: ""
+    property color valueColor: "#1F2937"
+
+    implicitHeight: Math.max(labelText.implicitHeight, valueText.implicitHeight)
+
+    AppText {
+        id: labelText
+        width: row.width * 2 / 5
+        text: row.label
+        color: "#6B7280"
+        font.pixelSize: Responsive.sp(14)
+        anchors.verticalCenter: parent.verticalCenter
+    }
+    AppText {
+        id: valueText
+        anchors.right: parent.right
+        width: row.width * 3 / 5
+        horizontalAlignment: Text.AlignRight
+        text: row.value
+        color: row.valueColor
+        font.pixelSize: Responsive.sp(14)
+        font.weight: Font.Bold
+        wrapMode: Text.WordWrap
+        anchors.verticalCenter: parent.verticalCenter
+    }
+}

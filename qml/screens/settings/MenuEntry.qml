@@ -1,0 +1,79 @@
+import QtQuick
+import HalvoVPN
+
+// One entry of the dashboard and the support page: a badge, a bold title with a subtitle,
+// and a trailing arrow; the whole card is the button.
+Rectangle {
+    id: entry
+
+    property string title: ""
+    property string subtitle: ""
+    property string iconName: ""
+    property color badgeColor: "#1E3A8A"
+    signal clicked()
+
+    implicitHeight: Math.max(content.implicitHeight + Responsive.hp(3), 64)
+    radius: Responsive.borderRadius()
+    color: area.pressed ? Qt.rgba(1, 1, 1, 0.18) : Qt.rgba(1, 1, 1, 0.1)
+    border.color: Qt.rgba(1, 1, 1, 0.2)
+    border.width: 1
+
+    Row {
+        id: content
+        anchors.left: parent.left
+        anchors.right: arrow.left
+        anchors.leftMargin: Responsive.wp(4)
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: Responsive.wp(4)
+
+        Rectangle {
+            width: 40
+            height: 40
+            radius: 12
+            color: entry.badgeColor
+            anchors.verticalCenter: parent.verticalCenter
+            Icon {
+                anchors.centerIn: parent
+                name: entry.iconName
+                size: 22
+                color: "white"
+            }
+        }
+        Column {
+            width: content.width - 40 - content.spacing
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: Responsive.hp(0.5)
+            AppText {
+                width: parent.width
+                text: entry.title
+                color: "white"
+                font.pixelSize: Responsive.sp(16)
+                font.weight: Font.Bold
+                elide: Text.ElideRight
+            }
+            AppText {
+                width: parent.width
+                text: entry.subtitle
+                color: Qt.rgba(1, 1, 1, 0.7)
+                font.pixelSize: Responsive.sp(13)
+                elide: Text.ElideRight
+            }
+        }
+    }
+
+    Icon {
+        id: arrow
+        anchors.right: parent.right
+        anchors.rightMargin: Responsive.wp(4)
+        anchors.verticalCenter: parent.verticalCenter
+        name: "arrow_forward_ios"
+        size: Responsive.sp(16)
+        color: Qt.rgba(1, 1, 1, 0.7)
+    }
+
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        onClicked: entry.clicked()
+    }
+}

@@ -1,0 +1,43 @@
+import QtQuick
+import HalvoVPN
+
+// The account screens' title bar: a back arrow taking the go-back step, the centred title
+// and, on the right, the screen's own actions.
+Rectangle {
+    id: bar
+
+    property string title: ""
+    default property alias actions: actionRow.data
+
+    implicitHeight: Math.max(Responsive.hp(7), 48)
+    color: "#1E3A8A"
+
+    IconButton {
+        id: backButton
+        anchors.left: parent.left
+        anchors.leftMargin: Responsive.wp(1)
+        anchors.verticalCenter: parent.verticalCenter
+        name: "arrow_back"
+        size: Math.max(Responsive.sp(22), 24)
+        color: "white"
+        onClicked: Views.back()
+    }
+
+    AppText {
+        anchors.centerIn: parent
+        width: parent.width - 2 * Math.max(backButton.width, actionRow.width) - Responsive.wp(6)
+        horizontalAlignment: Text.AlignHCenter
+        elide: Text.ElideRight
+        text: bar.title
+        color: "white"
+        font.pixelSize: Responsive.sp(18)
+        font.weight: Font.Bold
+    }
+
+    Row {
+        id: actionRow
+        anchors.right: parent.right
+        anchors.rightMargin: Responsive.wp(1)
+        anchors.verticalCenter: parent.verticalCenter
+    }
+}

@@ -1,0 +1,18 @@
+#include "membershipscope.h"
+
+#include "app/controllers/membershipcontroller.h"
+#include "app/core/apperror.h"
+#include "app/core/logger.h"
+#include "app/core/servicelocator.h"
+
+MembershipScope::MembershipScope(QObject *parent) : QObject(parent) {
+    ServiceLocator &locator = ServiceLocator::instance();
+    locator.remove<MembershipController>();
+    try {
+        locator.put<MembershipController>(new MembershipController);
+    } catch (const std::exception &error) {
+        logLine(QStringLiteral("❌ [MEMBERSHIP] Could not start the plans: %1").arg(errorText(error)));
+    }
+}
+
+MembershipScope::~MembershipScope() { ServiceLocator::instance().remove<MembershipController>(); }

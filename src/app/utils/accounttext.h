@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QObject>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+// The account screens' wording and layout rules, for QML: plan names, the expiry date, the
+// device card's rows and rule, the plans grid's shape.
+class AccountText : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    using QObject::QObject;
+
+    Q_INVOKABLE static QString plansPlanName(const QString &planId);
+    Q_INVOKABLE static QString profilePlanName(const QString &planId);
+    Q_INVOKABLE static QString formatExpiryDate(const QString &text);
+    // The account is a User (the AuthController's currentUser).
+    Q_INVOKABLE static QString activePlanText(const QVariant &account);
+    Q_INVOKABLE static bool showsDeviceCard(const QVariant &account);
+    Q_INVOKABLE static QString daysRemainingText(int days);
+    Q_INVOKABLE static bool coinSystemEnabled();
+    Q_INVOKABLE static int gridColumns(double windowWidth);
+    Q_INVOKABLE static double gridAspectRatio(double windowWidth);
+};

@@ -1,0 +1,86 @@
+#include "plantiers.h"
+
+#include "app/core/logger.h"
+
+#include <QHash>
+
+namespace PlanTiers {
+
+int planOrder(const QString &activePlanId) {
+    static const QHash<QString, int> tiers = {{"1_week", 1},  {"1_month", 2}, {"3_months", 3},
+                                              {"6_months", 4}, {"1_year", 5},  {"2_years", 6}};
+    return tiers.value(activePlanId.toLower(), 0);
+}
+
+int planOrderFromId(const QString &planId) {
+    static const QHash<QString, int> tiers = {
+        {"1_week", 1},  {"weekly", 1},      {"week", 1},    {"1_month", 2},  {"monthly", 2},  {"month", 2},
+        {"3_months", 3}, {"quarterly", 3},  {"3_month", 3}, {"6_months", 4}, {"semi-annual", 4}, {"6_month", 4},
+        {"1_year", 5},  {"annual", 5},      {"year", 5},    {"yearly", 5},   {"2_years", 6},  {"biennial", 6},
+        {"2_year", 6}};
+    const int tier = tiers.value(planId.toLower(), 0);
+    if (tier == 0)
+        logLine(QStringLiteral("⚠️ [MEMBERSHIP] Unknown plan ID: %1, returning order 0").arg(planId));
+    return tier;
+}
+
+QString idAsLabel(const QString &planId) { return QString(planId).replace(QLatin1Char('_'), QLatin1Char(' ')).toUpper(); }
+
+QString formatPlanName(const QString &planId) {
+    static const QHash<QString, QString> names = {
+        {"1_week", "Weekly Premium"},       {"1_month", "Monthly Premium"}, {"3_months", "Quarterly Premium"},
+        {"6_months", "Semi-Annual Premium"}, {"1_year", "Annual Premium"},   {"2_years", "Two Years Premium"}};
+    return names.value(planId.toLower(), idAsLabel(planId));
+}
+
+QList<MembershipPlan> filteredPlans(const QList<MembershipPlan> &plans, const Account &account) {
+    logLine(QStringLiteral("🔍 [MEMBERSHIP] === FILTERING DEBUG START ==="));
+    for (const MembershipPlan &plan : plans)
+        logLine(QStringLiteral("🔍 [MEMBERSHIP] Plan: id=%1, name=%2, sortOrder=%3")
+                    .arg(plan.id(), plan.name())
+                    .arg(plan.sortOrder()));
+    QList<MembershipPlan> shown;
+    if (!account.signedIn) {
+        shown = plans;
+        logLine(QStringLiteral("✅ [MEMBERSHIP] User not logged in - showing all %1 plans").arg(plans.size()));
+    } else if (!account.active) {
+        shown = plans;
+        logLine(QStringLiteral("✅ [MEMBERSHIP] No active plan - showing all %1 plans").arg(plans.size()));
+    } else {
+        const int current = planOrder(account.activePlan);
+        logLine(QStringLiteral("🔍 [MEMBERSHIP] Current plan: %1 (tier %2)").arg(account.activePlan).arg(current));
+        for (const MembershipPlan &plan : plans) {
+            const int tier = planOrderFromId(plan.id());
+            const bool higher = tier > current;
+            logLine(QStringLiteral("🔍 [MEMBERSHIP] %1: tier %2 vs current %3 - %4")
+                        .arg(plan.id())
+                        .arg(tier)
+                        .arg(current)
+                        .arg(higher ? QStringLiteral("shown") : QStringLiteral("hidden")));
+            if (higher)
+                shown.append(plan);
+        }
+        logLine(QStringLiteral("✅ [MEMBERSHIP] Filtered result: %1/%2 plans").arg(shown.size()).arg(plans.size()));
+        if (shown.isEmpty())
+            logLine(QStringLiteral("⚠️ [MEMBERSHIP] No upgrade plans available - user has highest tier plan: %1")
+                        .arg(account.activePlan));
+    }
+    logLine(QStringLiteral("🔍 [MEMBERSHIP] === FILTERING DEBUG END ==="));
+    return shown;
+}
+
+bool isCurrentPlan(const QString &planId, const QString &activePlan, const QString &membershipStatus, bool expired) {
+    return planId == activePlan && membershipStatus.toLower() == QLatin1String("active") && !expired;
+}
+
+int gridColumns(double windowWidth) { return windowWidth < 600 ? 1 : windowWidth < 1200 ? 2 : 3; }
+
+double gridAspectRatio(double windowWidth) {
+    if (windowWidth < 600)
+        return 0.65;
+    if (windowWidth < 900)
+        return 0.6;
+    return windowWidth < 1200 ? 0.55 : 0.5;
+}
+
+} // namespace PlanTiers

@@ -1,0 +1,45 @@
+import QtQuick
+import QtTest
+import HalvoVPN
+import HalvoVPN.Testing
+
+// The account screens with nobody signed in and no services: what each shows by itself.
+Item {
+    id: stage
+    width: 450
+    height: 800
+
+    TestCase {
+        name: "AccountScreens"
+        when: windowShown
+
+        Component { id: plans; MembershipPlansScreen { width: 450; height: 800 } }
+        Component { id: profile; ProfileScreen { width: 450; height: 800 } }
+        Component { id: support; SupportScreen { width: 450; height: 800 } }
+
+        function init() {
+            Harness.reset()
+        }
+
+        function test_plansWithoutAControllerShowTheEmptyState() {
+            const screen = createTemporaryObject(plans, stage)
+            compare(findChild(screen, "emptyTitle").text, "No Plans Available")
+            verify(findChild(screen, "emptyRefresh").visible)
+            verify(!findChild(screen, "statusCard").visible)
+            compare(findChild(screen, "plansTitle").text, "Unlock Premium Features")
+        }
+
+        function test_profileSignedOutOffersLogin() {
+            const screen = createTemporaryObject(profile, stage)
+            verify(findChild(screen, "signedOutView").visible)
+            verify(!findChild(screen, "profilePage").visible)
+        }
+
+        function test_supportWithoutBackendOffersRetry() {
+            const screen = createTemporaryObject(support, stage)
+            const error = findChild(screen, "supportError")
+            tryCompare(error, "visible", true)
+            verify(!findChild(screen, "telegramEntry").visible)
+        }
+    }
+}

@@ -1,0 +1,218 @@
+#include "shotstage.h"
+
+#include "app/controllers/authcontroller.h"
+#include "app/controllers/membershipcontroller.h"
+#include "app/controllers/vpncontroller.h"
+#include "app/core/servicelocator.h"
+#include "app/services/apiservice.h"
+#include "app/services/connectiontrackingservice.h"
+#include "app/services/storageservice.h"
+#include "app/utils/appconstants.h"
+#include "support/fakecommandrunner.h"
+#include "support/fakeurlopener.h"
+#include "support/fakevpnenvironment.h"
+#include "support/networktesting.h"
+#include "support/standinbackend.h"
+#include "support/storagefixture.h"
+
+// The account screens: plans, profile with its device card, dashboard, settings and support,
+// against the stand-in backend.
+
+namespace {
+// Kept for every scene: one stand-in backend, one folder for the stores, fake Windows tools
+// and a browser that opens nothing.
+struct AccountWorld {
+    StandinBackend backend;
+    StorageFixture folders;
+    FakeCommandRunner commands;
+    FakeUrlOpener browser; // the checkout and the channels open nowhere
+    AccountWorld() {
+        AppConstants::resetForTests();
+        AppConstants::loadFromText(backend.envText());
+        Platform::setCommands(&commands);
+    }
+};
+
+AccountWorld &world() {
+    static AccountWorld account;
+    return account;
+}
+
+// The services of a signed-in client (nobody signed in for an empty name); the locator owns them.
+AuthController *clientFor(ShotStage &stage, const QString &username) {
+    world().backend.reset();
+    ServiceLocator &locator = ServiceLocator::instance();
+    auto *storage = new StorageService;
+    awaitTask(storage->init());
+    locator.put<StorageService>(storage);
+    awaitTask(storage->deleteSecure(QString::fromLatin1(StorageKeys::authToken)));
+    storage->remove(QString::fromLatin1(StorageKeys::userData));
+    storage->remove(QString::fromLatin1(StorageKeys::plansData));
+    auto *api = locator.put<ApiService>(new ApiService);
+    auto *auth = locator.put<AuthController>(new AuthController);
+    locator.put<ConnectionTrackingService>(new ConnectionTrackingService);
+    if (!username.isEmpty())
+        awaitNetworkTask(auth->login(username, StandinBackend::password(username)), stage.clock());
+    Q_UNUSED(api);
+    stage.views().reset();
+    return auth;
+}
+
+// The same account with other membership values.
+void changeAccount(AuthController *auth, const std::function<void(User::Fields &)> &change) {
+    User::Fields fields = auth->currentUser()->fields();
+    change(fields);
+    auth->setCurrentUser(User(fields));
+}
+
+void connectOtherDevices(ShotStage &stage) {
+    const QList<std::pair<QString, QString>> devices = {{"MacBook Pro", "macOS"}, {"Pixel 8", "Android"}};
+    for (const auto &[name, platform] : devices) {
+        ConnectionRegistration other;
+        other.deviceId = QStringLiteral("shot-") + platform;
+        other.deviceName = name;
+        other.serverId = 1;
+        other.serverName = QStringLiteral("Frankfurt 1");
+        awaitNetworkTask(locate<ApiService>()->registerConnection(other), stage.clock());
+    }
+}
+
+VpnController *vpnIn(VpnStatus status, bool killSwitch) {
+    auto *vpn = ServiceLocator::instance().put<VpnController>(new VpnController(std::make_unique<FakeVpnEnvironment>()));
+    vpn->setStatus(status);
+    vpn->setKillSwitchEnabled(killSwitch);
+    return vpn;
+}
+} // namespace
+
+// ---- plans ----
+
+HALVO_SHOT("plans", "signed-out") {
+    clientFor(stage, {});
+    stage.root(QStringLiteral("/membership-plans"));
+    stage.settle(1500);
+}
+
+HALVO_SHOT("plans", "member-upgrades") {
+    clientFor(stage, QStringLiteral("member"));
+    stage.root(QStringLiteral("/membership-plans"));
+    stage.settle(1500);
+}
+
+HALVO_SHOT("plans", "expired") {
+    AuthController *auth = clientFor(stage, QStringLiteral("member"));
+    changeAccount(auth, [](User::Fields &f) { f.membershipExpiryDate = QStringLiteral("2025-01-31"); });
+    stage.root(QStringLiteral("/membership-plans"));
+    stage.settle(1500);
+}
+
+HALVO_SHOT("plans", "highest-tier") {
+    AuthController *auth = clientFor(stage, QStringLiteral("member"));
+    changeAccount(auth, [](User::Fields &f) { f.activeMembershipPlan = QStringLiteral("2_years"); });
+    stage.root(QStringLiteral("/membership-plans"));
+    stage.settle(1500);
+}
+
+HALVO_SHOT("plans", "no-plans") {
+    clientFor(stage, {});
+    // Without its stores the screen's controller cannot start: nothing to list.
+    ServiceLocator::instance().remove<StorageService>();
+    stage.root(QStringLiteral("/membership-plans"));
+    stage.settle(1500);
+}
+
+// ---- profile ----
+
+HALVO_SHOT("profile", "member-devices") {
+    clientFor(stage, QStringLiteral("member"));
+    connectOtherDevices(stage);
+    stage.root(QStringLiteral("/profile"));
+}
+
+HALVO_SHOT("profile", "newcomer-coins") {
+    AuthController *auth = clientFor(stage, QStringLiteral("coins"));
+    changeAccount(auth, [](User::Fields &f) {
+        f.membershipStatus = QStringLiteral("active");
+        f.activeMembershipPlan = QStringLiteral("newcomer_bonus");
+        f.membershipExpiryDate = QStringLiteral("2099-03-05T23:30:00-02:00");
+        f.newcomerBonusDays = 3;
+    });
+    stage.root(QStringLiteral("/profile"));
+}
+
+HALVO_SHOT("profile", "free") {
+    AuthController *auth = clientFor(stage, QStringLiteral("free"));
+    changeAccount(auth, [](User::Fields &f) { f.rewardedCoins = 0; });
+    stage.root(QStringLiteral("/profile"));
+}
+
+HALVO_SHOT("profile", "signed-out") {
+    clientFor(stage, {});
+    stage.root(QStringLiteral("/profile"));
+}
+
+HALVO_SHOT("profile", "logout-dialog") {
+    clientFor(stage, QStringLiteral("free"));
+    stage.root(QStringLiteral("/profile"));
+    stage.views().openDialog(QStringLiteral("LogoutDialog"));
+}
+
+HALVO_SHOT("profile", "disconnect-dialog") {
+    clientFor(stage, QStringLiteral("member"));
+    connectOtherDevices(stage);
+    stage.root(QStringLiteral("/profile"));
+    stage.views().openDialog(QStringLiteral("DisconnectDeviceDialog"),
+                             {{QStringLiteral("title"), QStringLiteral("Disconnect Device?")},
+                              {QStringLiteral("text"), QStringLiteral("Are you sure you want to disconnect \"Pixel 8\"?")}});
+}
+
+// ---- dashboard, settings, support ----
+
+HALVO_SHOT("settings", "dashboard") {
+    clientFor(stage, {});
+    stage.root(QStringLiteral("/dashboard"));
+}
+
+HALVO_SHOT("settings", "disconnected") {
+    clientFor(stage, {});
+    vpnIn(VpnStatus::Disconnected, false);
+    stage.root(QStringLiteral("/settings"));
+}
+
+HALVO_SHOT("settings", "connected-on") {
+    clientFor(stage, {});
+    vpnIn(VpnStatus::Connected, true);
+    stage.root(QStringLiteral("/settings"));
+    stage.settle(300);
+    stage.views().reset();
+}
+
+HALVO_SHOT("settings", "vpn-required") {
+    clientFor(stage, {});
+    VpnController *vpn = vpnIn(VpnStatus::Disconnected, false);
+    stage.root(QStringLiteral("/settings"));
+    stage.settle(300);
+    stage.views().reset();
+    vpn->switchKillSwitch(true);
+}
+
+HALVO_SHOT("settings", "support") {
+    clientFor(stage, {});
+    stage.root(QStringLiteral("/supports"));
+}
+
+HALVO_SHOT("settings", "support-failed") {
+    clientFor(stage, {});
+    world().backend.answerRaw(QStringLiteral("/custom/v1/client/social-links"), R"({"success":false})");
+    stage.root(QStringLiteral("/supports"));
+}
+
+// Last: its checkout answer comes after the scene is taken, and must not reach another scene.
+HALVO_SHOT("plans", "upgrading") {
+    clientFor(stage, QStringLiteral("member"));
+    world().backend.delayNext(QStringLiteral("/custom/v1/generate-bridge-token"), 30000);
+    stage.root(QStringLiteral("/membership-plans"));
+    stage.settle(200);
+    if (auto *membership = ServiceLocator::instance().tryFind<MembershipController>())
+        membership->upgrade(QStringLiteral("1_year"));
+}
