@@ -18,8 +18,9 @@ public:
     }
     QString currentRoute() const override { return route_; }
     void showEmailVerification(const QString &email) override { verifications.append(email); }
-    void showCoinsModal(qint64 currentCoins, qint64 requiredCoins) override {
-        coinsDialogs.append({currentCoins, requiredCoins});
+    void showCoinsModal(const CoinsPrompt &prompt) override {
+        coinsDialogs.append({prompt.currentCoins, prompt.requiredCoins});
+        coinsPrompts.append(prompt);
     }
 
     QStringList titles() const {
@@ -41,6 +42,7 @@ public:
 
     QList<Notice> notices;
     QList<std::pair<qint64, qint64>> coinsDialogs;
+    QList<CoinsPrompt> coinsPrompts;
     QStringList routes;
     QStringList verifications;
     QString route_ = QStringLiteral("/disclosure");

@@ -21,8 +21,17 @@ void AppViews::showEmailVerification(const QString &email) {
     logLine(QStringLiteral("📧 [VIEWS] E-mail verification dialog"));
 }
 
-void AppViews::showCoinsModal(qint64 currentCoins, qint64 requiredCoins) {
-    logLine(QStringLiteral("🪙 [VIEWS] Coins dialog: %1 of %2 coins").arg(currentCoins).arg(requiredCoins));
+CoinsPrompt CoinsPrompt::forFreeSession(qint64 currentCoins, qint64 requiredCoins) {
+    CoinsPrompt prompt;
+    prompt.currentCoins = currentCoins;
+    prompt.requiredCoins = requiredCoins;
+    prompt.onWatchAd = [] {};
+    prompt.onUpgrade = [] { logLine(QStringLiteral("⭐ Upgrade Premium clicked")); };
+    return prompt;
+}
+
+void AppViews::showCoinsModal(const CoinsPrompt &prompt) {
+    logLine(QStringLiteral("🪙 [VIEWS] Coins dialog: %1 of %2 coins").arg(prompt.currentCoins).arg(prompt.requiredCoins));
 }
 
 AppViews &AppViews::current() {
