@@ -70,3 +70,13 @@ QHash<int, QByteArray> ServerListModel::roleNames() const {
             {CountryRole, "country"},         {CountryCodeRole, "countryCode"},
             {DisplayNameRole, "displayName"}, {IsPrivateRole, "isPrivate"}};
 }
+
+QVariantMap ServerListModel::at(int row) const {
+    QVariantMap record;
+    if (row < 0 || row >= _servers.size())
+        return record;
+    const QHash<int, QByteArray> roles = roleNames();
+    for (auto role = roles.cbegin(); role != roles.cend(); ++role)
+        record.insert(QString::fromLatin1(role.value()), data(index(row), role.key()));
+    return record;
+}

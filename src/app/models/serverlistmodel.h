@@ -4,6 +4,7 @@
 
 #include <QAbstractListModel>
 #include <QList>
+#include <QVariantMap>
 #include <functional>
 
 // A list of servers for a QML view. A new list is applied as the smallest change it can
@@ -26,6 +27,8 @@ public:
     void setServers(const QList<QuickServer> &servers);
     const QList<QuickServer> &servers() const { return _servers; }
     int count() const { return int(_servers.size()); }
+    // A row as a record of the role names; empty outside the list.
+    Q_INVOKABLE QVariantMap at(int row) const;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;

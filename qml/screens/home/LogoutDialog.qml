@@ -1,0 +1,61 @@
+import QtQuick
+import QtQuick.Layouts
+import HalvoVPN
+
+// "Are you sure you want to logout?"; a click outside closes it like "Cancel".
+DialogBase {
+    id: dialog
+
+    implicitWidth: Responsive.isMobile ? Responsive.wp(85) : Responsive.wp(50)
+    implicitHeight: body.implicitHeight + 2 * Responsive.wp(5)
+
+    ColumnLayout {
+        id: body
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.margins: Responsive.wp(5)
+        spacing: Responsive.hp(2)
+
+        RowLayout {
+            spacing: Responsive.wp(2)
+            Icon { name: "logout"; size: Responsive.sp(20); color: "#EF4444" }
+            AppText {
+                text: "Logout"
+                color: "#EF4444"
+                font.pixelSize: Responsive.sp(18)
+                font.weight: Font.Bold
+            }
+        }
+        AppText {
+            Layout.fillWidth: true
+            text: "Are you sure you want to logout?"
+            color: AppTheme.bodyText
+            font.pixelSize: Responsive.sp(13)
+            wrapMode: Text.WordWrap
+        }
+        RowLayout {
+            Layout.alignment: Qt.AlignRight
+            spacing: Responsive.wp(3)
+            TextLinkButton {
+                objectName: "logoutCancel"
+                text: "Cancel"
+                textColor: "#9E9E9E"
+                onClicked: dialog.goBack()
+            }
+            AppButton {
+                objectName: "logoutConfirm"
+                text: "Logout"
+                fill: "#EF4444"
+                fontSize: Responsive.sp(13)
+                onClicked: {
+                    dialog.close()
+                    if (App.authController)
+                        App.authController.startLogout()
+                    Views.notify({ title: "Logged Out", text: "You have been successfully logged out",
+                                   background: "#08813E", textColor: "white", durationMs: 2000 })
+                }
+            }
+        }
+    }
+}
