@@ -1,12 +1,44 @@
 #include "mainwindow.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QQmlError>
 #include <QQuickView>
 #include <QScreen>
 
+// Holds back the close while asked to and reports the minimise and restore steps.
+class QuickMainWindow::EventFilter : public QObject {
+public:
+    explicit EventFilter(QuickMainWindow &window) : _window(window) {
+        _window._view->installEventFilter(this);
+        connect(_window._view.get(), &QWindow::windowStateChanged, this, [this](Qt::WindowState state) {
+            const bool minimized = state == Qt::WindowMinimized;
+            if (minimized == _minimized)
+                return;
+            _minimized = minimized;
+            if (minimized)
+                emit _window.events().minimized();
+            else
+                emit _window.events().restored();
+        });
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() != QEvent::Close || !_window.isPreventClose())
+            return QObject::eventFilter(watched, event);
+        event->ignore();
+        emit _window.events().closeRequested();
+        return true;
+    }
+
+private:
+    QuickMainWindow &_window;
+    bool _minimized = false;
+};
+
 QuickMainWindow::QuickMainWindow() : _view(std::make_unique<QQuickView>()) {
     _view->setResizeMode(QQuickView::SizeRootObjectToView);
+    _filter = std::make_unique<EventFilter>(*this);
 }
 
 QuickMainWindow::~QuickMainWindow() = default;
@@ -36,6 +68,16 @@ void QuickMainWindow::show() {
 void QuickMainWindow::focus() {
     _view->raise();
     _view->requestActivate();
+}
+
+void QuickMainWindow::hide() { _view->hide(); }
+
+bool QuickMainWindow::isVisible() const { return _view->isVisible(); }
+
+void QuickMainWindow::destroy() {
+    setPreventClose(false);
+    _view->close();
+    QCoreApplication::quit();
 }
 
 QQmlEngine *QuickMainWindow::engine() { return _view->engine(); }

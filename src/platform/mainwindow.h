@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -8,6 +9,18 @@
 
 class QQmlEngine;
 class QQuickView;
+
+// What the window tells its listeners; a listener connects and is disconnected when either
+// side goes.
+class MainWindowEvents : public QObject {
+    Q_OBJECT
+signals:
+    // The close button was pressed while the close is held back (the window stays).
+    void closeRequested();
+    void minimized();
+    // Back from the minimised state.
+    void restored();
+};
 
 // The client's one desktop window. Start-up sets it up before any view exists and later
 // runs the root view inside it; tests use the real one offscreen or a fake.
@@ -23,11 +36,24 @@ public:
     virtual void setTransparentBackground() = 0;
     virtual void show() = 0;
     virtual void focus() = 0;
+    virtual void hide() = 0;
+    virtual bool isVisible() const = 0;
+    // Closes the window for good and ends the client.
+    virtual void destroy() = 0;
+
+    // While held back, the close button leaves the window open and raises closeRequested.
+    void setPreventClose(bool prevent) { _preventClose = prevent; }
+    bool isPreventClose() const { return _preventClose; }
+    MainWindowEvents &events() { return _events; }
 
     // The engine the root view runs in; its warnings are what the UI toolkit reports.
     virtual QQmlEngine *engine() = 0;
     // Runs the root view; the errors that kept it from being built, none when it runs.
     virtual QStringList runRootView(const QUrl &source) = 0;
+
+private:
+    MainWindowEvents _events;
+    bool _preventClose = false;
 };
 
 // A QQuickView: a window first, the view's content once runRootView is called.
@@ -44,11 +70,16 @@ public:
     void setTransparentBackground() override;
     void show() override;
     void focus() override;
+    void hide() override;
+    bool isVisible() const override;
+    void destroy() override;
     QQmlEngine *engine() override;
     QStringList runRootView(const QUrl &source) override;
 
     QQuickView *view() const { return _view.get(); }
 
 private:
+    class EventFilter;
     std::unique_ptr<QQuickView> _view;
+    std::unique_ptr<EventFilter> _filter;
 };

@@ -33,6 +33,13 @@ QString canonicalKey(const QString &path) {
     }
     while (key.endsWith(QLatin1Char('\\')))
         key.chop(1);
+    // reg.exe also takes the hives' long names.
+    static const QList<std::pair<QString, QString>> longRoots = {
+        {QStringLiteral("HKEY_CURRENT_USER:"), QStringLiteral("HKCU:")},
+        {QStringLiteral("HKEY_LOCAL_MACHINE:"), QStringLiteral("HKLM:")}};
+    for (const auto &[longRoot, shortRoot] : longRoots)
+        if (key.startsWith(longRoot, Qt::CaseInsensitive))
+            return shortRoot + key.mid(longRoot.size());
     return key;
 }
 

@@ -10,7 +10,8 @@
 // Key paths and value names compare without regard to case, as on Windows.
 namespace Registry {
 
-// "HKCU\\Software\\X" (reg.exe form) and "HKCU:\\Software\\X" name the same key.
+// "HKCU\\Software\\X" and "HKEY_CURRENT_USER\\Software\\X" (reg.exe forms) and
+// "HKCU:\\Software\\X" name the same key.
 QString canonicalKey(const QString &path);
 
 bool keyExists(const QJsonObject &state, const QString &path);

@@ -22,6 +22,11 @@ public:
         coinsDialogs.append({prompt.currentCoins, prompt.requiredCoins});
         coinsPrompts.append(prompt);
     }
+    void showLoginModal(const QString &title, const QString &message) override {
+        Q_UNUSED(message);
+        loginPrompts.append(title);
+    }
+    void showUpgradeModal() override { ++upgradePrompts; }
 
     QStringList titles() const {
         QStringList list;
@@ -45,5 +50,7 @@ public:
     QList<CoinsPrompt> coinsPrompts;
     QStringList routes;
     QStringList verifications;
+    QStringList loginPrompts;
+    int upgradePrompts = 0;
     QString route_ = QStringLiteral("/disclosure");
 };

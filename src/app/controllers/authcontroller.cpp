@@ -1,6 +1,5 @@
 #include "authcontroller.h"
 
-#include "app/controllers/locatorhooks.h"
 #include "app/controllers/servercontroller.h"
 #include "app/core/apperror.h"
 #include "app/core/clock.h"
@@ -55,7 +54,7 @@ AppError missingVpnController() { return AppError(QStringLiteral("VpnController 
 } // namespace
 
 AuthController::AuthController(QObject *parent)
-    : Registrable(parent), _storage(locate<StorageService>()), _connection(LocatorHooks::connection()) {
+    : Registrable(parent), _storage(locate<StorageService>()) {
     _api = new ApiService(this);
 }
 

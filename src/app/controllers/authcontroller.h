@@ -37,8 +37,9 @@ class AuthController : public Registrable {
     Q_PROPERTY(QString membershipExpiryDate READ membershipExpiryDate NOTIFY currentUserChanged)
 
 public:
-    // What this controller needs of the connection. By default VpnController, found in the
-    // locator at each call (LocatorHooks); tests set their own.
+    // What this controller needs of the connection, given by whoever registers it (start-up
+    // passes VpnController's, found in the locator at each call); without them every call
+    // fails as for a missing VpnController.
     struct ConnectionHooks {
         std::function<bool()> isActive;            // connecting, establishing or connected
         std::function<bool()> isUp;                // establishing or connected

@@ -2,7 +2,7 @@
 
 #include "app/core/registrable.h"
 #include "app/models/networkinfo.h"
-#include "networklookuptransport.h"
+#include "app/services/networklookuptransport.h"
 
 #include <QDateTime>
 #include <QJsonObject>

@@ -2,7 +2,6 @@
 
 
 #include "app/controllers/authcontroller.h"
-#include "app/controllers/locatorhooks.h"
 #include "app/core/apperror.h"
 #include "app/core/clock.h"
 #include "app/core/jsonsummary.h"
@@ -96,8 +95,7 @@ struct SearchRaceAwaiter {
 ServerController::ServerController(ApiService *api, StorageService *storage, std::shared_ptr<CountryGeocoder> geocoder,
                                    QObject *parent)
     : Registrable(parent), _api(api ? api : locate<ApiService>()), _storage(storage ? storage : locate<StorageService>()),
-      _geocoder(geocoder ? std::move(geocoder) : std::make_shared<NominatimGeocoder>()),
-      _hooks(LocatorHooks::serverSelection()) {}
+      _geocoder(geocoder ? std::move(geocoder) : std::make_shared<NominatimGeocoder>()) {}
 
 ServerController::~ServerController() = default;
 

@@ -37,9 +37,9 @@ class ServerController : public Registrable {
     Q_PROPERTY(bool isInitialSelection READ isInitialSelection NOTIFY isInitialSelectionChanged)
 
 public:
-    // What this controller needs of VpnController and NetworkController. By default both are
-    // found in the locator at each call (LocatorHooks); tests set their own. A failing
-    // selection hook is logged and the work goes on.
+    // What this controller needs of VpnController and NetworkController, given by whoever
+    // registers it (start-up passes hooks that find both in the locator at each call). A
+    // missing or failing selection hook is logged and the work goes on.
     struct Hooks {
         std::function<std::optional<QuickServer>()> selectedServer;
         std::function<void(const QuickServer &)> setSelectedServer;

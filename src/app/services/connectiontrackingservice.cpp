@@ -1,7 +1,6 @@
 #include "connectiontrackingservice.h"
 
 #include "apiservice.h"
-#include "app/controllers/locatorhooks.h"
 #include "app/core/clock.h"
 #include "app/core/logger.h"
 #include "app/core/servicelocator.h"
@@ -43,8 +42,7 @@ QJsonObject dataOf(const QJsonValue &body) { return body.toObject().value(QStrin
 } // namespace
 
 ConnectionTrackingService::ConnectionTrackingService(DeviceIdService *deviceIds, QObject *parent)
-    : Registrable(parent), _api(locate<ApiService>()), _deviceIds(deviceIds ? deviceIds : &DeviceIdService::instance()),
-      _forcedDisconnect(LocatorHooks::forcedDisconnect()) {}
+    : Registrable(parent), _api(locate<ApiService>()), _deviceIds(deviceIds ? deviceIds : &DeviceIdService::instance()) {}
 
 ConnectionTrackingService::~ConnectionTrackingService() = default;
 

@@ -33,8 +33,8 @@ public:
     static constexpr int kHeartbeatIntervalMs = 30000;
     static constexpr int kSettleDelayMs = 1000;
 
-    // The full disconnect road of the tunnel: by default the registered VpnController's
-    // (LocatorHooks); tests set their own.
+    // The full disconnect road of the tunnel, given by whoever registers the service (start-up
+    // passes the registered VpnController's); without it a remote disconnect is only logged.
     using ForcedDisconnect = std::function<QCoro::Task<>()>;
 
     // Finds the registered ApiService (throws AppError when there is none). deviceIds

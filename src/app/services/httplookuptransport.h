@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/controllers/networklookuptransport.h"
+#include "networklookuptransport.h"
 
 #include <memory>
 

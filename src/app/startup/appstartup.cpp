@@ -3,10 +3,12 @@
 #include "app/core/apperror.h"
 #include "app/core/tasks.h"
 #include "app/controllers/authcontroller.h"
+#include "app/controllers/locatorhooks.h"
 #include "app/controllers/locatorvpnenvironment.h"
 #include "app/controllers/networkcontroller.h"
 #include "app/controllers/servercontroller.h"
 #include "app/controllers/vpncontroller.h"
+#include "app/controllers/windowsdesktopcontroller.h"
 #include "app/controllers/windowstuncontroller.h"
 #include "app/services/adminservice.h"
 #include "app/services/apiservice.h"
@@ -20,6 +22,7 @@
 #include "platform/knownfolders.h"
 #include "platform/mainwindow.h"
 #include "platform/platform.h"
+#include "platform/systemtray.h"
 
 #include <cxxabi.h>
 #include <cstdlib>
@@ -75,20 +78,38 @@ QCoro::Task<bool> AppStartup::run() {
 QCoro::Task<> AppStartup::registerServices() {
     // Each line registers one object after the ones it looks up. Still to join, in this
     // order: VersionCheckService and the disclosure status log after StorageService;
-    // LegalService and WindowsDesktopController after ServerController.
+    // LegalService after ServerController, before WindowsDesktopController.
     co_await registerStorage();
     registerAdmin();
-    registerService<AuthController>([] { return new AuthController; },
-                                    QStringLiteral("✅ [MAIN] Auth controller initialized"));
+    registerService<AuthController>(
+        [] {
+            auto *auth = new AuthController;
+            auth->setConnectionHooks(LocatorHooks::connection());
+            return auth;
+        },
+        QStringLiteral("✅ [MAIN] Auth controller initialized"));
     registerService<ApiService>([] { return new ApiService; }, QStringLiteral("✅ [MAIN] API service initialized"));
-    registerService<ConnectionTrackingService>([] { return new ConnectionTrackingService; },
-                                               QStringLiteral("✅ [MAIN] Connection tracking service initialized"));
+    registerService<ConnectionTrackingService>(
+        [] {
+            auto *tracking = new ConnectionTrackingService;
+            tracking->setForcedDisconnect(LocatorHooks::forcedDisconnect());
+            return tracking;
+        },
+        QStringLiteral("✅ [MAIN] Connection tracking service initialized"));
     registerService<VpnController>([] { return new VpnController(std::make_unique<LocatorVpnEnvironment>()); },
                                    QStringLiteral("✅ [MAIN] VPN controller initialized"));
     registerService<NetworkController>([] { return new NetworkController(std::make_unique<HttpLookupTransport>()); },
                                        QStringLiteral("✅ [MAIN] Network controller initialized"));
-    registerService<ServerController>([] { return new ServerController; },
-                                      QStringLiteral("✅ [MAIN] Server controller initialized"));
+    registerService<ServerController>(
+        [] {
+            auto *servers = new ServerController;
+            servers->setHooks(LocatorHooks::serverSelection());
+            return servers;
+        },
+        QStringLiteral("✅ [MAIN] Server controller initialized"));
+    registerService<WindowsDesktopController>(
+        [] { return new WindowsDesktopController(std::make_unique<QtSystemTray>()); },
+        QStringLiteral("✅ [MAIN] Windows desktop controller initialized"));
 }
 
 void AppStartup::registerAdmin() {

@@ -34,6 +34,13 @@ void AppViews::showCoinsModal(const CoinsPrompt &prompt) {
     logLine(QStringLiteral("🪙 [VIEWS] Coins dialog: %1 of %2 coins").arg(prompt.currentCoins).arg(prompt.requiredCoins));
 }
 
+void AppViews::showLoginModal(const QString &title, const QString &message) {
+    Q_UNUSED(message);
+    logLine(QStringLiteral("🔐 [VIEWS] Sign-in prompt: %1").arg(title));
+}
+
+void AppViews::showUpgradeModal() { logLine(QStringLiteral("⭐ [VIEWS] Upgrade prompt")); }
+
 AppViews &AppViews::current() {
     static AppViews loggingDefault;
     return installed ? *installed : loggingDefault;

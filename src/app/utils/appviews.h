@@ -69,6 +69,10 @@ public:
     virtual void showEmailVerification(const QString &email);
     // The not-enough-coins dialog (CoinsModal).
     virtual void showCoinsModal(const CoinsPrompt &prompt);
+    // The sign-in prompt (LoginModal) with its title and message.
+    virtual void showLoginModal(const QString &title, const QString &message);
+    // The upgrade prompt (UpgradeModal).
+    virtual void showUpgradeModal();
 
     static AppViews &current();
     // Installs views (not owned); nullptr restores the logging default.
