@@ -1,15 +1,81 @@
 import QtQuick
+import QtQuick.Controls
+import HalvoVPN
+import HalvoVPN.Core
 
-// The root view until the application shell with its routes takes its place.
-Rectangle {
-    color: "#0B1533"
+// The root view: the route stack with its slide-in pages, the dialogs above it and the
+// notices above everything. The window's size drives Responsive.
+Item {
+    id: root
 
-    Text {
-        anchors.centerIn: parent
-        text: "HalvoVPN"
-        textFormat: Text.PlainText
-        color: "white"
-        font.pixelSize: 28
-        font.bold: true
+    // The first route; empty leaves the stack to whoever drives Views (tests).
+    property string initialRoute: "/disclosure"
+
+    focus: true
+    Keys.onEscapePressed: Views.backAction()
+    Keys.onBackPressed: Views.backAction()
+
+    onWidthChanged: ResponsiveState.setWindowSize(width, height)
+    onHeightChanged: ResponsiveState.setWindowSize(width, height)
+    Component.onCompleted: {
+        ResponsiveState.setWindowSize(width, height)
+        if (initialRoute !== "")
+            Views.replaceAll(initialRoute)
+    }
+
+    Component {
+        id: routePage
+        RoutePage {}
+    }
+
+    StackView {
+        id: stack
+        objectName: "routeStack"
+        anchors.fill: parent
+        focus: true
+
+        // The horizontal slide-in of iOS-style pages: the new page comes in from the right
+        // while the one below moves a third of the way to the left.
+        readonly property int duration: 350
+        pushEnter: Transition {
+            XAnimator { from: stack.width; to: 0; duration: stack.duration; easing.type: Easing.OutCubic }
+        }
+        pushExit: Transition {
+            XAnimator { from: 0; to: -stack.width / 3; duration: stack.duration; easing.type: Easing.OutCubic }
+        }
+        popEnter: Transition {
+            XAnimator { from: -stack.width / 3; to: 0; duration: stack.duration; easing.type: Easing.OutCubic }
+        }
+        popExit: Transition {
+            XAnimator { from: 0; to: stack.width; duration: stack.duration; easing.type: Easing.OutCubic }
+        }
+        replaceEnter: pushEnter
+        replaceExit: pushExit
+    }
+
+    Connections {
+        target: Views
+        function onRoutePushed(route, screen) {
+            stack.push(routePage, { route: route, screen: screen })
+        }
+        function onRoutePopped(route) {
+            stack.pop()
+        }
+        function onRouteStackReplaced(route, screen) {
+            if (stack.depth === 0)
+                stack.push(routePage, { route: route, screen: screen }, StackView.Immediate)
+            else
+                stack.replace(null, routePage, { route: route, screen: screen })
+        }
+    }
+
+    DialogHost {
+        objectName: "dialogHost"
+        anchors.fill: parent
+    }
+
+    NoticeHost {
+        objectName: "noticeHost"
+        anchors.fill: parent
     }
 }

@@ -16,7 +16,18 @@ public:
         routes.append(route);
         route_ = route;
     }
+    void pushRoute(const QString &route) override {
+        pushed.append(route);
+        route_ = route;
+    }
     QString currentRoute() const override { return route_; }
+    void goBack() override { ++backSteps; }
+    int openDialog(const QString &view, const QVariantMap &properties, DialogOptions options) override {
+        dialogs.append({view, properties, options});
+        return int(dialogs.size());
+    }
+    void closeDialog(int id, const QVariant &result) override { closedDialogs.append({id, result}); }
+    bool isDialogOpen() const override { return dialogs.size() > closedDialogs.size(); }
     void showEmailVerification(const QString &email) override { verifications.append(email); }
     void showCoinsModal(const CoinsPrompt &prompt) override {
         coinsDialogs.append({prompt.currentCoins, prompt.requiredCoins});
@@ -48,9 +59,19 @@ public:
     QList<Notice> notices;
     QList<std::pair<qint64, qint64>> coinsDialogs;
     QList<CoinsPrompt> coinsPrompts;
+    struct Dialog {
+        QString view;
+        QVariantMap properties;
+        DialogOptions options;
+    };
+
     QStringList routes;
+    QStringList pushed;
     QStringList verifications;
     QStringList loginPrompts;
     int upgradePrompts = 0;
+    QList<Dialog> dialogs;
+    QList<std::pair<int, QVariant>> closedDialogs;
+    int backSteps = 0;
     QString route_ = QStringLiteral("/disclosure");
 };

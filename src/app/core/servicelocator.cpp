@@ -32,6 +32,7 @@ void ServiceLocator::initialize(std::type_index key, Entry &entry, Registrable *
         object->deleteLater();
         throw;
     }
+    announceChange();
 }
 
 Registrable *ServiceLocator::putObject(std::type_index key, Registrable *object) {
@@ -55,6 +56,7 @@ void ServiceLocator::lazyPutFactory(std::type_index key, Factory factory, bool r
     entry.rebuildOnDemand = rebuildOnDemand;
     // A factory registered by a route's binding belongs to that route, whenever it builds.
     ownByOpenRoute(key);
+    announceChange();
 }
 
 bool ServiceLocator::isRegisteredKey(std::type_index key) const {
@@ -95,6 +97,7 @@ bool ServiceLocator::removeKey(std::type_index key) {
     if (object) {
         object->onClose();
         object->deleteLater();
+        announceChange();
     }
     return object != nullptr;
 }
@@ -105,6 +108,7 @@ void ServiceLocator::reset() {
     _entries.clear();
     _routeOwned.clear();
     _scopeStack.clear();
+    announceChange();
 }
 
 void ServiceLocator::openRouteScope(const QString &route) { _scopeStack.push_back(route); }

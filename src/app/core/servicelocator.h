@@ -63,6 +63,10 @@ public:
     void closeRouteScope();
     void closeRoute(const QString &route);
 
+    // Told after every change of what the locator holds (a registration, a removal, a route
+    // close, a reset), so views re-read what they show. One listener; nullptr removes it.
+    void setChangeListener(std::function<void()> listener) { _changed = std::move(listener); }
+
 private:
     struct Entry {
         Registrable *object = nullptr;
@@ -84,6 +88,12 @@ private:
     std::map<std::type_index, Entry> _entries;
     std::map<QString, std::vector<std::type_index>> _routeOwned;
     std::vector<QString> _scopeStack;
+    std::function<void()> _changed;
+
+    void announceChange() const {
+        if (_changed)
+            _changed();
+    }
 };
 
 // Shorthand used throughout the client.

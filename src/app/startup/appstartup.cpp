@@ -19,6 +19,7 @@
 #include "app/utils/appconstants.h"
 #include "app/utils/assetextractor.h"
 #include "app/utils/windowsnetworkcleanup.h"
+#include "app/views/viewsengine.h"
 #include "platform/knownfolders.h"
 #include "platform/mainwindow.h"
 #include "platform/platform.h"
@@ -206,6 +207,7 @@ QCoro::Task<> AppStartup::_performFinalVerification() {
 
 void AppStartup::_runRootView() {
     logLine(QStringLiteral("🎨 [MAIN] Running the root view (initial route /disclosure)"));
+    ViewsEngine::prepare(Platform::window().engine());
     for (const QString &error : Platform::window().runRootView(_rootView))
         logLine(QStringLiteral("❌ [MAIN] The root view could not be built: %1").arg(error));
 }

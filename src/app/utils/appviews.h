@@ -2,11 +2,14 @@
 
 #include <QColor>
 #include <QString>
+#include <QUrl>
+#include <QVariant>
+#include <QVariantMap>
 #include <functional>
 #include <optional>
 
-// A transient message bar. Sizes (corner radius, margin) are in width-percent units;
-// none means the notice's defaults.
+// A transient message bar. Sizes given in width-percent units follow the window; none means
+// the notice's defaults.
 struct Notice {
     enum class Place { Top, Bottom };
     struct Action {
@@ -14,7 +17,7 @@ struct Notice {
         std::function<void()> run; // the notice closes itself before running it
     };
 
-    QString title;
+    QString title; // may be empty: the text alone
     QString text;
     Place place = Place::Bottom;
     QColor background;
@@ -22,6 +25,13 @@ struct Notice {
     int durationMs = 3000;
     std::optional<double> cornerRadiusWp;
     std::optional<double> marginWp;
+    std::optional<double> marginPx; // a margin given in logical pixels instead
+    // A small icon before the text, by its code point in the shared icon table (0: none).
+    int iconCodePoint = 0;
+    QColor iconColor = Qt::white;
+    std::optional<double> iconSizeWp;
+    // A dismissible notice can be swiped away before its time is up.
+    bool dismissible = true;
     std::optional<Action> action;
 
     // The framed look: rounded corners and a margin from the window's edges.
@@ -29,6 +39,16 @@ struct Notice {
         cornerRadiusWp = 3;
         marginWp = 4;
     }
+};
+
+// How a dialog behaves towards the user beyond its own buttons.
+struct DialogOptions {
+    bool closesOnOutsideClick = true;
+    // Refusing the back action (the Escape key) leaves the dialog to its own buttons.
+    bool refusesBack = false;
+
+    // A progress view: nothing but the operation that opened it closes it.
+    static DialogOptions blocking() { return DialogOptions{false, true}; }
 };
 
 // Colours in use by notices.
@@ -62,9 +82,22 @@ public:
     virtual ~AppViews() = default;
 
     virtual void showNotice(const Notice &notice);
-    // Replaces the whole route stack by route.
+
+    // Routes. pushRoute opens a route on top; replaceRouteStack replaces the whole stack.
+    virtual void pushRoute(const QString &route);
     virtual void replaceRouteStack(const QString &route);
     virtual QString currentRoute() const;
+    // The client's one go-back step: while a notice is on display or waiting, it closes that
+    // notice and does nothing else; otherwise it closes the top dialog or, when a route lies
+    // beneath the top route, removes the top route.
+    virtual void goBack();
+
+    // Dialogs, by the name of their view (e.g. "CoinsModal") or its address. The id closes
+    // the dialog again; closing it with a result ends it with that result.
+    virtual int openDialog(const QString &view, const QVariantMap &properties = {}, DialogOptions options = {});
+    virtual void closeDialog(int id, const QVariant &result = {});
+    virtual bool isDialogOpen() const;
+
     // The e-mail verification dialog after a registration.
     virtual void showEmailVerification(const QString &email);
     // The not-enough-coins dialog (CoinsModal).

@@ -1,0 +1,6 @@
+import QtQuick
+import HalvoVPN
+
+PlaceholderScreen {
+    title: "SettingsScreen"
+}

@@ -1,0 +1,41 @@
+pragma Singleton
+import QtQuick
+import HalvoVPN.Core
+
+// Sizes relative to the window (see ResponsiveUtils). Every function reads the state's
+// revision, so a binding that calls one is evaluated again when the window's size or the
+// text scale changes.
+QtObject {
+    readonly property real screenWidth: ResponsiveState.screenWidth
+    readonly property real screenHeight: ResponsiveState.screenHeight
+    readonly property real textScale: ResponsiveState.textScale
+    readonly property bool isMobile: ResponsiveState.isMobile
+    readonly property bool isTablet: ResponsiveState.isTablet
+    readonly property bool isDesktop: ResponsiveState.isDesktop
+
+    function wp(x) { return ResponsiveState.revision, ResponsiveState.wp(x) }
+    function hp(x) { return ResponsiveState.revision, ResponsiveState.hp(x) }
+    function sp(x) { return ResponsiveState.revision, ResponsiveState.sp(x) }
+    // values: {all, horizontal, vertical, top, bottom}; gives {left, top, right, bottom}.
+    function dynamicPadding(values) { return ResponsiveState.revision, ResponsiveState.dynamicPadding(values) }
+    function smallIcon() { return ResponsiveState.revision, ResponsiveState.smallIcon() }
+    function mediumIcon() { return ResponsiveState.revision, ResponsiveState.mediumIcon() }
+    function largeIcon() { return ResponsiveState.revision, ResponsiveState.largeIcon() }
+    function borderRadius() { return ResponsiveState.revision, ResponsiveState.borderRadius() }
+    function smallGap() { return ResponsiveState.revision, ResponsiveState.smallGap() }
+    function getAdaptiveSpacing(x) { return ResponsiveState.revision, ResponsiveState.getAdaptiveSpacing(x) }
+    function getModalWidth() { return ResponsiveState.revision, ResponsiveState.getModalWidth() }
+    function getModalMaxHeight() { return ResponsiveState.revision, ResponsiveState.getModalMaxHeight() }
+    function getModalLogoSize() { return ResponsiveState.revision, ResponsiveState.getModalLogoSize() }
+    function getModalLineHeight() { return ResponsiveState.revision, ResponsiveState.getModalLineHeight() }
+    function getModalFontSize(x) { return ResponsiveState.revision, ResponsiveState.getModalFontSize(x) }
+    function getModalTitleFontSize() { return ResponsiveState.revision, ResponsiveState.getModalTitleFontSize() }
+    function getModalButtonFontSize() { return ResponsiveState.revision, ResponsiveState.getModalButtonFontSize() }
+    function getModalLegalFontSize() { return ResponsiveState.revision, ResponsiveState.getModalLegalFontSize() }
+    function getModalContentPadding() { return ResponsiveState.revision, ResponsiveState.getModalContentPadding() }
+    function getModalMessagePadding() { return ResponsiveState.revision, ResponsiveState.getModalMessagePadding() }
+    function getModalLegalPadding() { return ResponsiveState.revision, ResponsiveState.getModalLegalPadding() }
+    function getModalButtonPadding() { return ResponsiveState.revision, ResponsiveState.getModalButtonPadding() }
+    function getModalButtonVerticalPadding() { return ResponsiveState.revision, ResponsiveState.getModalButtonVerticalPadding() }
+    function getModalButtonSpacing() { return ResponsiveState.revision, ResponsiveState.getModalButtonSpacing() }
+}

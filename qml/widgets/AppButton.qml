@@ -1,0 +1,69 @@
+import QtQuick
+import QtQuick.Controls
+import HalvoVPN
+
+// A filled button: a label (and an optional icon) on a rounded fill; while busy it is
+// disabled and shows a small progress ring in place of its label. outlined draws the fill
+// as a border instead.
+Button {
+    id: button
+
+    property color fill: "#1E3A8A"
+    property color textColor: "white"
+    property bool outlined: false
+    property bool busy: false
+    property real radius: Responsive.wp(3)
+    property real fontSize: Responsive.sp(14)
+    property int fontWeight: Font.Bold
+    property int iconCodePoint: 0
+
+    enabled: !busy
+    padding: Responsive.wp(3)
+    topPadding: Responsive.hp(1.5)
+    bottomPadding: Responsive.hp(1.5)
+
+    contentItem: Item {
+        implicitWidth: busy ? ring.implicitWidth : row.implicitWidth
+        implicitHeight: Math.max(row.implicitHeight, ring.implicitHeight)
+
+        Row {
+            id: row
+            anchors.centerIn: parent
+            visible: !button.busy
+            spacing: Responsive.wp(2)
+            Icon {
+                visible: button.iconCodePoint !== 0
+                codePoint: button.iconCodePoint
+                size: button.fontSize * 1.3
+                color: label.color
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            AppText {
+                id: label
+                text: button.text
+                color: button.enabled ? button.textColor : Qt.rgba(button.textColor.r, button.textColor.g, button.textColor.b, 0.6)
+                font.pixelSize: button.fontSize
+                font.weight: button.fontWeight
+                anchors.verticalCenter: parent.verticalCenter
+            }
+        }
+        ProgressRing {
+            id: ring
+            anchors.centerIn: parent
+            visible: button.busy
+            running: visible
+            color: button.textColor
+            size: button.fontSize * 1.2
+        }
+    }
+
+    background: Rectangle {
+        implicitHeight: Responsive.hp(5)
+        radius: button.radius
+        color: button.outlined ? "transparent"
+                               : (button.enabled ? (button.down ? Qt.darker(button.fill, 1.15) : button.fill)
+                                                 : Qt.rgba(button.fill.r, button.fill.g, button.fill.b, 0.5))
+        border.width: button.outlined ? Math.max(1, Responsive.wp(0.3)) : 0
+        border.color: button.fill
+    }
+}

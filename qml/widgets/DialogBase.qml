@@ -1,0 +1,26 @@
+import QtQuick
+import HalvoVPN
+
+// The panel of a dialog, centred by the dialog host over a dimmed window. A dialog view is a
+// DialogBase: the host sets dialogId; close(result) ends this dialog with a result, and
+// goBack() takes the client's go-back step (a notice on display closes first).
+Rectangle {
+    id: dialog
+
+    property int dialogId: 0
+
+    function close(result) { Views.close(dialogId, result) }
+    function goBack() { Views.back() }
+
+    implicitWidth: Responsive.isMobile ? Responsive.wp(90) : Responsive.wp(60)
+    implicitHeight: Responsive.hp(30)
+    radius: Responsive.wp(4)
+    color: AppTheme.dialogBackground
+
+    // Clicks inside the panel stay with it.
+    MouseArea {
+        anchors.fill: parent
+        z: -1
+        acceptedButtons: Qt.AllButtons
+    }
+}

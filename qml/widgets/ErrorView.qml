@@ -1,0 +1,49 @@
+import QtQuick
+import QtQuick.Controls
+import HalvoVPN
+
+// Stands in for a view whose construction failed: a white page with the error and "Retry",
+// which registers the core services again.
+Rectangle {
+    color: "white"
+
+    Column {
+        anchors.centerIn: parent
+        spacing: 0
+
+        Icon {
+            anchors.horizontalCenter: parent.horizontalCenter
+            name: "error_outline"
+            size: 64
+            color: "#F44336"
+        }
+        Item { width: 1; height: 16 }
+        AppText {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "Something went wrong"
+            font.pixelSize: 18
+            font.weight: Font.Bold
+            color: Qt.rgba(0, 0, 0, 0.87)
+        }
+        Item { width: 1; height: 8 }
+        AppText {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "Please restart the app"
+            font.pixelSize: 14
+            color: Qt.rgba(0, 0, 0, 0.54)
+        }
+        Item { width: 1; height: 24 }
+        AppButton {
+            objectName: "retryButton"
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "Retry"
+            fill: AppTheme.primary
+            radius: 4
+            fontWeight: Font.DemiBold
+            padding: 16
+            topPadding: 8
+            bottomPadding: 8
+            onClicked: App.restartAppServices()
+        }
+    }
+}

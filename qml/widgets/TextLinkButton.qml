@@ -1,0 +1,27 @@
+import QtQuick
+import QtQuick.Controls
+import HalvoVPN
+
+// A text-only button (e.g. "Cancel", "Forgot Password?").
+Button {
+    id: button
+
+    property color textColor: "#1976D2"
+    property real fontSize: Responsive.sp(14)
+    property int fontWeight: Font.DemiBold
+
+    flat: true
+    contentItem: AppText {
+        text: button.text
+        color: button.textColor
+        opacity: button.enabled ? 1 : 0.5
+        font.pixelSize: button.fontSize
+        font.weight: button.fontWeight
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+    }
+    background: Rectangle {
+        color: button.down ? Qt.rgba(button.textColor.r, button.textColor.g, button.textColor.b, 0.12) : "transparent"
+        radius: Responsive.wp(2)
+    }
+}

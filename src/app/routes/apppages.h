@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+#include <functional>
+
+// The client's named routes, in their fixed order: the screen that fills each one and the
+// binding that prepares its controllers before the screen is built (none for some).
+class AppPages {
+public:
+    AppPages() = delete;
+
+    struct Route {
+        QString name;
+        QUrl screen;
+        std::function<void()> binding; // empty: no binding
+    };
+
+    static inline const QString kInitialRoute = QStringLiteral("/disclosure");
+
+    static const QList<Route> &routes();
+    // nullptr for an unknown name.
+    static const Route *find(const QString &name);
+};

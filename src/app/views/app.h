@@ -1,0 +1,62 @@
+#pragma once
+
+#include "app/controllers/authcontroller.h"
+#include "app/controllers/networkcontroller.h"
+#include "app/controllers/servercontroller.h"
+#include "app/controllers/vpncontroller.h"
+#include "app/core/servicelocator.h"
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QJSEngine;
+
+// The registered controllers as QML sees them: each property reads the locator afresh
+// (building a factory's object at its first look-up) and is none while nothing of its type
+// is registered. servicesChanged follows every change of the locator, so a screen never
+// holds a controller that was removed: bind to App.<controller>, never keep the pointer.
+class App : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(AuthController *authController READ authController NOTIFY servicesChanged)
+    Q_PROPERTY(VpnController *vpnController READ vpnController NOTIFY servicesChanged)
+    Q_PROPERTY(ServerController *serverController READ serverController NOTIFY servicesChanged)
+    Q_PROPERTY(NetworkController *networkController READ networkController NOTIFY servicesChanged)
+    // More controllers join here, one property and one getter each.
+
+public:
+    static App *instance();
+    static App *create(QQmlEngine *, QJSEngine *);
+
+    AuthController *authController() { return registered<AuthController>(); }
+    VpnController *vpnController() { return registered<VpnController>(); }
+    ServerController *serverController() { return registered<ServerController>(); }
+    NetworkController *networkController() { return registered<NetworkController>(); }
+
+    // The error view's "Retry": registers the core services again.
+    Q_INVOKABLE void restartAppServices();
+    // A view that could not be built: logged under "[APP]".
+    Q_INVOKABLE void reportViewError(const QString &error);
+
+signals:
+    void servicesChanged();
+
+private:
+    App();
+    void locatorChanged();
+    template <class T> T *registered() {
+        // A look-up may build an object; the locator's news of that is passed on later, as
+        // the value being read is already the new one.
+        _reading = true;
+        T *object = ServiceLocator::instance().tryFind<T>();
+        _reading = false;
+        keepFromQml(object);
+        return object;
+    }
+    static void keepFromQml(QObject *object);
+
+    bool _reading = false;
+    bool _announcePending = false;
+};

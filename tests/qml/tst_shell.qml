@@ -1,0 +1,180 @@
+import QtQuick
+import QtTest
+import HalvoVPN
+import HalvoVPN.Testing
+
+// The shell's views layer as screens and controllers use it: the notice queue on the
+// manual clock, the go-back step, dialogs, and routes with their bindings.
+Item {
+    id: stage
+    width: 450
+    height: 800
+
+    TestCase {
+        id: testCase
+        name: "Shell"
+        when: windowShown
+
+        Component {
+            id: rootView
+            Main { initialRoute: ""; width: 450; height: 800 }
+        }
+
+        function init() {
+            Harness.reset()
+        }
+
+        function showRoot() {
+            const root = createTemporaryObject(rootView, stage)
+            verify(root)
+            return root
+        }
+
+        function notice(title, durationMs, extra) {
+            Views.notify(Object.assign({ title: title, text: title + " text", durationMs: durationMs }, extra || {}))
+        }
+
+        function test_noticesShowOneAtATimeAndCloseOnTime() {
+            const root = showRoot()
+            notice("First", 1000)
+            notice("Second", 2000, { top: true })
+            compare(Views.notice.title, "First")
+            verify(Views.noticeShowing)
+            const bar = findChild(root, "noticeBar")
+            verify(bar.visible)
+            compare(findChild(bar, "noticeTitle").text, "First")
+            verify(bar.y > root.height / 2, "a bottom notice sits at the bottom")
+
+            Harness.advance(999)
+            compare(Views.notice.title, "First")
+            Harness.advance(1)
+            compare(Views.notice.title, "Second")
+            verify(bar.y < root.height / 2, "a top notice sits at the top")
+            Harness.advance(1999)
+            compare(Views.notice.title, "Second")
+            Harness.advance(1)
+            verify(!Views.noticeShowing)
+            verify(!bar.visible)
+        }
+
+        function test_noticeAppearance_data() {
+            return [
+                { tag: "pixel margin", notice: { marginPx: 16 }, margin: 16 },
+                { tag: "width-percent margin", notice: { marginWp: 4 }, margin: 18 },
+                { tag: "icon", notice: { iconCodePoint: 61709 }, margin: 9 },
+            ]
+        }
+
+        function test_noticeAppearance(data) {
+            const root = showRoot()
+            notice("Styled", 3000, Object.assign({ top: true }, data.notice))
+            const bar = findChild(root, "noticeBar")
+            fuzzyCompare(bar.y, data.margin, 0.5)
+            fuzzyCompare(bar.width, root.width - 2 * data.margin, 0.5)
+        }
+
+        function test_goBackClosesTheNoticeFirstThenTheDialogThenTheRoute() {
+            showRoot()
+            Views.replaceAll("/home")
+            Views.push("/settings")
+            const dialog = Views.open("CoinsModal", { currentCoins: 10, requiredCoins: 50 })
+            verify(dialog > 0)
+            notice("Waiting A", 3000)
+            notice("Waiting B", 3000)
+
+            Views.back()
+            compare(Views.notice.title, "Waiting B", "the step closes the notice on display only")
+            verify(Views.dialogOpen)
+            Views.back()
+            verify(!Views.noticeShowing)
+            verify(Views.dialogOpen)
+            Views.back()
+            verify(!Views.dialogOpen)
+            compare(Views.currentRoute, "/settings")
+            Views.back()
+            compare(Views.currentRoute, "/home")
+            Views.back()
+            compare(Views.routeStack, ["/home"], "the last route stays")
+        }
+
+        function test_dialogsAndOutsideClicks_data() {
+            return [
+                { tag: "closes on an outside click", options: {}, closes: true },
+                { tag: "stays on an outside click", options: { closesOnOutsideClick: false }, closes: false },
+            ]
+        }
+
+        function test_dialogsAndOutsideClicks(data) {
+            const root = showRoot()
+            Views.open("EmailVerificationModal", { email: "ann@example.com" }, data.options)
+            verify(Views.dialogOpen)
+            mouseClick(root, 5, 5)
+            compare(Views.dialogOpen, !data.closes)
+        }
+
+        function test_aBlockingProgressViewIgnoresTheBackActionAndClosesByItsId() {
+            showRoot()
+            const progress = Views.open("ProgressDialog", { text: "Disconnecting device..." },
+                                        { closesOnOutsideClick: false, refusesBack: true })
+            notice("Shown meanwhile", 3000)
+            Views.backAction()
+            verify(Views.noticeShowing, "refused: not even the notice closes")
+            Views.close(progress)
+            verify(!Views.dialogOpen)
+            verify(Views.noticeShowing, "closing the progress view leaves the notice")
+        }
+
+        function test_aNoticeWithoutAnActionShowsNoButton() {
+            const root = showRoot()
+            Views.notify({ title: "Plain", text: "no action" })
+            verify(!findChild(root, "noticeAction").visible)
+        }
+
+        function test_replacingTheRoutesEndsOpenDialogs() {
+            showRoot()
+            Views.replaceAll("/disclosure")
+            const closed = signalSpy.createObject(testCase, { target: Views, signalName: "dialogClosed" })
+            Views.open("CoinsModal", {})
+            Views.replaceAll("/home")
+            verify(!Views.dialogOpen)
+            compare(closed.count, 1)
+            compare(Views.routeStack, ["/home"])
+        }
+
+        function test_bindingObjectsLiveAsLongAsTheirRoute() {
+            RouteStandIns.install()
+            showRoot()
+            Views.replaceAll("/home")
+            compare(RouteStandIns.built, 1)
+            Views.push("/settings")
+            compare(RouteStandIns.built, 1, "the settings route shares the home screen's controller")
+            Views.back()
+            compare(RouteStandIns.closed, 0, "home is still on the stack")
+            Views.push("/profile")
+            Views.replaceAll("/auth")
+            compare(RouteStandIns.closed, 1)
+            verify(!RouteStandIns.registered)
+            Views.push("/home")
+            compare(RouteStandIns.built, 2, "opened again, home builds a fresh one")
+        }
+
+        function test_routesSlideInAsPages() {
+            const root = showRoot()
+            Views.replaceAll("/home")
+            const stack = findChild(root, "routeStack")
+            tryCompare(stack, "depth", 1)
+            Views.push("/settings")
+            tryCompare(stack, "depth", 2)
+            tryCompare(stack, "busy", false)
+            compare(stack.currentItem.route, "/settings")
+            Views.back()
+            tryCompare(stack, "depth", 1)
+            compare(stack.currentItem.route, "/home")
+        }
+
+        Component {
+            id: signalSpy
+            SignalSpy {}
+        }
+    }
+}

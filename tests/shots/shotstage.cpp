@@ -1,0 +1,54 @@
+#include "shotstage.h"
+
+#include "app/core/servicelocator.h"
+#include "app/startup/appstartup.h"
+#include "app/views/viewsengine.h"
+
+#include <QEventLoop>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QTimer>
+
+std::vector<ShotScene> &shotScenes() {
+    static std::vector<ShotScene> scenes;
+    return scenes;
+}
+
+ShotStage::ShotStage(QSize size, ManualClock &clock) : _view(std::make_unique<QQuickView>()), _clock(clock) {
+    Views::instance()->reset();
+    ServiceLocator::instance().reset();
+    ViewsEngine::prepare(_view->engine());
+    _view->setResizeMode(QQuickView::SizeRootObjectToView);
+    _view->resize(size);
+    _view->setColor(Qt::black);
+    _view->show();
+}
+
+ShotStage::~ShotStage() {
+    Views::instance()->reset();
+    ServiceLocator::instance().reset();
+}
+
+void ShotStage::root(const QString &initialRoute) {
+    _view->setInitialProperties({{QStringLiteral("initialRoute"), initialRoute}});
+    _view->setSource(AppStartup::kRootView);
+}
+
+void ShotStage::load(const QByteArray &qml) {
+    QQmlComponent component(_view->engine());
+    component.setData(qml, QUrl(QStringLiteral("qrc:/HalvoVPN/qml/Scene.qml")));
+    auto *item = qobject_cast<QQuickItem *>(component.create());
+    if (!item) {
+        qWarning("scene: %s", qPrintable(component.errorString()));
+        return;
+    }
+    item->setParentItem(_view->contentItem());
+    item->setSize(_view->size());
+}
+
+void ShotStage::settle(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "app/core/clock.h"
+#include "app/views/views.h"
+
+#include <QByteArray>
+#include <QQuickView>
+#include <QString>
+#include <functional>
+#include <memory>
+
+// One scene being set up in a real window of the size being shot. Virtual time stands still
+// (notices stay), while animations run in real time until the picture is taken.
+class ShotStage {
+public:
+    ShotStage(QSize size, ManualClock &clock);
+    ~ShotStage();
+
+    // The root view; an empty route leaves the route stack to the scene.
+    void root(const QString &initialRoute = QString());
+    // Any QML (it may import HalvoVPN) as the window's content.
+    void load(const QByteArray &qml);
+    // Lets animations run for a while in real time.
+    void settle(int ms);
+
+    Views &views() { return *Views::instance(); }
+    ManualClock &clock() { return _clock; }
+    QQuickView &window() { return *_view; }
+
+private:
+    std::unique_ptr<QQuickView> _view;
+    ManualClock &_clock;
+};
+
+using ShotSetup = std::function<void(ShotStage &stage)>;
+
+struct ShotScene {
+    QString feature;
+    QString name;
+    ShotSetup setup;
+};
+
+std::vector<ShotScene> &shotScenes();
+
+struct ShotRegistration {
+    ShotRegistration(const char *feature, const char *name, ShotSetup setup) {
+        shotScenes().push_back({QString::fromUtf8(feature), QString::fromUtf8(name), std::move(setup)});
+    }
+};
+
+#define HALVO_SHOT_JOIN2(a, b) a##b
+#define HALVO_SHOT_JOIN(a, b) HALVO_SHOT_JOIN2(a, b)
+// A scene: feature and name give build/shots/<feature>/<name>-<W>x<H>.png; the body sets the
+// scene up on `stage`.
+#define HALVO_SHOT(feature, name)                                                                                    \
+    static void HALVO_SHOT_JOIN(halvoShot, __LINE__)(ShotStage & stage);                                              \
+    static const ShotRegistration HALVO_SHOT_JOIN(halvoShotRegistration, __LINE__)(                                   \
+        feature, name, HALVO_SHOT_JOIN(halvoShot, __LINE__));                                                          \
+    static void HALVO_SHOT_JOIN(halvoShot, __LINE__)(ShotStage & stage)
