@@ -51,6 +51,9 @@ void QtSystemTray::setContextMenu(const TrayMenu &menu) {
         if (entry.action)
             QObject::connect(action, &QAction::triggered, action, entry.action);
     }
+    // Attached as well, for the trays that open the menu themselves rather than report the click.
+    if (_parts->icon)
+        _parts->icon->setContextMenu(built.get());
     // The old menu may be the one whose entry runs this rebuild: it goes once that returns.
     if (_parts->menu)
         _parts->menu.release()->deleteLater();
@@ -58,7 +61,7 @@ void QtSystemTray::setContextMenu(const TrayMenu &menu) {
 }
 
 void QtSystemTray::popUpContextMenu() {
-    if (_parts->menu)
+    if (_parts->menu && !_parts->menu->isVisible())
         _parts->menu->popup(QCursor::pos());
 }
 

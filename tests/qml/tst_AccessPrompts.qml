@@ -4,12 +4,15 @@ import HalvoVPN
 import HalvoVPN.Testing
 
 // The sign-in, upgrade and not-enough-coins prompts.
+Item {
+    id: stage
+    width: 450
+    height: 800
+
 TestCase {
     id: testCase
     name: "AccessPrompts"
     when: windowShown
-    width: 450
-    height: 800
 
     Component {
         id: rootView
@@ -18,15 +21,24 @@ TestCase {
 
     property var root: null
 
+    // Lets layouts and dialogs settle, then clicks like a user.
+    function click(item, x, y) {
+        wait(50)
+        if (x === undefined)
+            mouseClick(item)
+        else
+            mouseClick(item, x, y)
+        wait(20)
+    }
+
     function init() {
         Harness.reset()
-        root = rootView.createObject(testCase)
+        root = rootView.createObject(stage)
         Views.replaceAll("/home")
     }
     function cleanup() {
         root.destroy()
         root = null
-        Views.reset()
     }
 
     function test_theSignInPromptLeadsToTheScreenBelowIt() {
@@ -36,7 +48,7 @@ TestCase {
         compare(title.lineCount, 1)
         verify(title.truncated)
         compare(findChild(root, "promptMessage").textFormat, Text.PlainText)
-        mouseClick(findChild(root, "actionButton"))
+        click(findChild(root, "actionButton"))
         verify(!Views.dialogOpen)
         compare(Views.currentRoute, "/auth")
         Views.back()
@@ -50,7 +62,7 @@ TestCase {
 
     function test_laterAndCloseOnlyClose(data) {
         Views.open("UpgradeModal")
-        mouseClick(findChild(root, data.button))
+        click(findChild(root, data.button))
         verify(!Views.dialogOpen)
         compare(Views.currentRoute, "/home")
     }
@@ -58,7 +70,7 @@ TestCase {
     function test_theUpgradePromptLeadsToThePlans() {
         Views.open("UpgradeModal")
         compare(findChild(root, "promptTitle").text, "Premium Access Required")
-        mouseClick(findChild(root, "actionButton"))
+        click(findChild(root, "actionButton"))
         verify(!Views.dialogOpen)
         compare(Views.currentRoute, "/membership-plans")
         verify(Harness.logged("🔄 [UPGRADE] Navigating to membership plans screen..."))
@@ -81,16 +93,17 @@ TestCase {
         const watch = findChild(root, "watchAdButton")
         compare(watch.text, data.watch)
         compare(watch.enabled, data.rewarded)
-        mouseClick(findChild(root, "cancelButton"))
+        click(findChild(root, "cancelButton"))
         verify(!Views.dialogOpen)
     }
 
     function test_theEnginesCoinsPromptOnlyClosesAndLogs() {
         HomeWorld.openCoinsPrompt(49)
         verify(Views.dialogOpen)
-        mouseClick(findChild(root, "upgradeButton"))
+        click(findChild(root, "upgradeButton"))
         verify(!Views.dialogOpen)
         verify(Harness.logged("⭐ Upgrade Premium clicked"))
         compare(Views.currentRoute, "/home", "no screen opens")
     }
+}
 }

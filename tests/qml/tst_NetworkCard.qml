@@ -5,12 +5,15 @@ import HalvoVPN.Testing
 
 // The network card: the location panel, the no-network panel and the server grid with its
 // taps and buttons.
+Item {
+    id: stage
+    width: 450
+    height: 800
+
 TestCase {
     id: testCase
     name: "NetworkCard"
     when: windowShown
-    width: 450
-    height: 800
 
     Component {
         id: rootView
@@ -19,25 +22,42 @@ TestCase {
 
     property var root: null
 
+    // Lets layouts and dialogs settle, then clicks like a user.
+    function click(item, x, y) {
+        wait(50)
+        if (x === undefined)
+            mouseClick(item)
+        else
+            mouseClick(item, x, y)
+        wait(20)
+    }
+
     function init() { Harness.reset() }
     function cleanup() {
         if (root)
             root.destroy()
         root = null
-        Views.reset()
         HomeWorld.stop()
     }
     function showHome(load) {
         HomeWorld.start("")
         if (load)
             HomeWorld.loadNetworkAndServers()
-        root = rootView.createObject(testCase)
+        root = rootView.createObject(stage)
         Views.replaceAll("/home")
         tryVerify(function() { return findChild(root, "networkCard") !== null })
         return findChild(root, "networkCard")
     }
+    function findAll(item, name) {
+        let found = []
+        if (item.objectName === name)
+            found.push(item)
+        for (let i = 0; i < item.children.length; ++i)
+            found = found.concat(findAll(item.children[i], name))
+        return found
+    }
     function visibleTiles(card) {
-        return findChildren(card, "serverTile").filter(function(t) { return t.visible })
+        return findAll(card, "serverTile").filter(function(t) { return t.visible })
     }
     function topDialog() {
         const dialogs = Views.dialogs
@@ -52,7 +72,7 @@ TestCase {
         verify(findChild(card, "noNetworkPanel").visible)
         verify(!findChild(card, "locationPanel").visible)
         verify(!findChild(card, "serverSection").visible, "no servers known, no section")
-        mouseClick(findChild(card, "retryButton"))
+        click(findChild(card, "retryButton"))
         HomeWorld.run(3000)
         tryVerify(function() { return findChild(card, "locationPanel").visible })
     }
@@ -76,14 +96,14 @@ TestCase {
         verify(findChild(card, "moreButton").visible)
         verify(!findChild(card, "showLessButton").visible)
 
-        mouseClick(findChild(card, "moreButton"))
+        click(findChild(card, "moreButton"))
         const all = App.serverController.allServers.length
         tryCompare(visibleTiles(card), "length", Math.min(all, 12))
         verify(findChild(card, "showLessButton").visible)
         compare(findChild(card, "viewAllButton").visible, all > 12)
         verify(Harness.logged("🔍 [UI] Server list expanded - showing " + Math.min(all, 12) + " servers"))
 
-        mouseClick(findChild(card, "showLessButton"))
+        click(findChild(card, "showLessButton"))
         tryCompare(visibleTiles(card), "length", 3)
     }
 
@@ -91,11 +111,11 @@ TestCase {
         const card = showHome(true)
         HomeWorld.signInAs("member")
         const tile = visibleTiles(card)[1]
-        mouseClick(tile)
+        click(tile)
         compare(App.vpnController.selectedServer.id, App.serverController.quickServers[1].id)
         compare(App.serverController.selectedServerIndex, 1)
         verify(tile.selected)
-        mouseClick(tile)
+        click(tile)
         compare(App.vpnController.selectedServer, undefined)
         compare(App.serverController.selectedServerIndex, -1)
         verify(!tile.selected)
@@ -103,10 +123,10 @@ TestCase {
 
     function test_signedOutTapsAskForASignIn() {
         const card = showHome(true)
-        HomeWorld.setStatus(VpnStatus.Connected)
+        HomeWorld.setStatus(Vpn.Connected)
         for (const tile of visibleTiles(card))
             compare(tile.opacity, 1, "a visitor sees full tiles")
-        mouseClick(visibleTiles(card)[0])
+        click(visibleTiles(card)[0])
         compare(topDialog(), "LoginModal")
         compare(Views.dialogs.data(Views.dialogs.index(0, 0), Qt.UserRole + 3).title, "Server Access Required")
     }
@@ -114,13 +134,14 @@ TestCase {
     function test_whileConnectedTilesAreDimmedAndTapsExplain() {
         const card = showHome(true)
         HomeWorld.signInAs("member")
-        HomeWorld.setStatus(VpnStatus.Connected)
+        HomeWorld.setStatus(Vpn.Connected)
         verify(findChild(card, "vpnActiveHint").visible)
         compare(visibleTiles(card)[0].opacity, 0.5)
-        mouseClick(visibleTiles(card)[0])
+        click(visibleTiles(card)[0])
         compare(Views.notice.title, "VPN Connected")
         compare(Views.notice.text, "Please disconnect VPN first before selecting a different server")
-        mouseClick(findChild(card, "moreButton"))
+        click(findChild(card, "moreButton"))
         verify(!findChild(card, "showLessButton").visible, "More does not expand while connected")
     }
+}
 }

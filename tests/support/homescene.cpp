@@ -37,6 +37,9 @@ struct HomeScene::Parts {
     FakeVpnEnvironment *env = nullptr; // owned by the VpnController
     StorageService *storage = nullptr;
     QList<QPointer<Registrable>> owned;
+    // The seams installed before the scene, put back after it.
+    CommandRunner *previousCommands = &Platform::commands();
+    KnownFolders *previousFolders = &Platform::folders();
 
     template <class T> T *put(T *object) {
         owned.append(object);
@@ -74,13 +77,15 @@ HomeScene::HomeScene(ManualClock &clock, const QByteArray &extraEnv) : _p(std::m
     auto *servers = new ServerController;
     servers->setHooks(LocatorHooks::serverSelection());
     p.put<ServerController>(servers);
-    p.put<SliderController>(new SliderController);
     run(100);
 }
 
 HomeScene::~HomeScene() {
     Parts &p = *_p;
     runFor(_clock, milliseconds(0));
+    // The home route's slider controller goes with the scene, its pending delays with it.
+    if (auto *slider = ServiceLocator::instance().tryFind<SliderController>())
+        p.owned.append(slider);
     ServiceLocator::instance().reset();
     for (const QPointer<Registrable> &object : p.owned)
         if (object) {
@@ -91,8 +96,8 @@ HomeScene::~HomeScene() {
     awaitTask(p.storage->flush());
     delete p.storage;
     awaitTask(StoreThread::run<bool>([] { return true; }));
-    Platform::setCommands(nullptr);
-    Platform::setFolders(nullptr);
+    Platform::setCommands(p.previousCommands);
+    Platform::setFolders(p.previousFolders);
     AppConstants::resetForTests();
     qunsetenv("HALVOVPN_LOOKUP_BASE");
     qunsetenv("HALVOVPN_LOOKUP_NOMINATIM");

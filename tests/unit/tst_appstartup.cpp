@@ -92,6 +92,8 @@ private slots:
             "[CONFIG] Configuration loaded",
             "🚀 [MAIN] === HalvoVPN App Initialization Started ===",
             "✅ [MAIN] Storage service initialized",
+            "✅ [MAIN] Server controller initialized",
+            "✅ [MAIN] Windows desktop controller initialized",
             "✅ [MAIN] === All Services and Controllers Initialized Successfully ===",
             "✅ [VERIFY] Storage Service: Ready",
             "✅ [VERIFY] All core systems verified",

@@ -169,6 +169,33 @@ private slots:
         QCOMPARE(log.lines().first(), appError ? QStringLiteral("❌ [TEST] background work failed: Exception: boom")
                                                 : QStringLiteral("❌ [TEST] background work failed: unknown error"));
     }
+
+    void spawnTellsItsEndOnlyWhileItsContextLives_data() {
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<bool>("contextGone");
+        QTest::newRow("ends") << false << false;
+        QTest::newRow("fails") << true << false;
+        QTest::newRow("context gone first") << false << true;
+    }
+    void spawnTellsItsEndOnlyWhileItsContextLives() {
+        QFETCH(bool, fails);
+        QFETCH(bool, contextGone);
+        LogCapture log;
+        auto context = std::make_unique<QObject>();
+        int ends = 0;
+        spawn([](bool failing) -> QCoro::Task<> {
+            co_await Clock::current().sleep(milliseconds(1000));
+            if (failing)
+                throw AppError(QStringLiteral("boom"));
+        }(fails), QStringLiteral("[TEST] view work"), context.get(), [&ends] { ++ends; });
+        clock->advance(milliseconds(999));
+        QCOMPARE(ends, 0);
+        if (contextGone)
+            context.reset();
+        clock->advance(milliseconds(1));
+        QCOMPARE(ends, contextGone ? 0 : 1);
+        QCOMPARE(log.contains(QStringLiteral("❌ [TEST] view work failed: Exception: boom")), fails);
+    }
 };
 
 QTEST_GUILESS_MAIN(ClockTest)

@@ -123,9 +123,11 @@ DialogBase {
                 fill: AppTheme.dark ? Qt.rgba(0x1E / 255, 0x3A / 255, 0x8A / 255, 0.9) : "#1E3A8A"
                 fontSize: Responsive.sp(12)
                 onClicked: {
-                    // Closed first, so going back from the next screen returns below the prompt.
-                    prompt.close()
+                    // The way on is opened while this view still exists, and the prompt is
+                    // gone before anything is drawn: going back from the next screen returns
+                    // below the prompt, never to it.
                     prompt.action()
+                    prompt.close()
                 }
             }
         }

@@ -108,9 +108,10 @@ DialogBase {
             fill: modal.rewardedAds ? "#F59E0B" : "#6B7280"
             fontSize: Responsive.sp(13)
             onClicked: {
+                const actions = modal.actions
                 modal.close()
-                if (modal.actions)
-                    modal.actions.watchAd()
+                if (actions)
+                    actions.watchAd()
             }
         }
         AppButton {
@@ -121,9 +122,10 @@ DialogBase {
             fill: "#1E3A8A"
             fontSize: Responsive.sp(13)
             onClicked: {
+                const actions = modal.actions
                 modal.close()
-                if (modal.actions)
-                    modal.actions.upgrade()
+                if (actions)
+                    actions.upgrade()
             }
         }
         TextLinkButton {

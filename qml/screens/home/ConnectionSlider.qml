@@ -8,15 +8,11 @@ import HalvoVPN
 Item {
     id: slider
 
-    readonly property var vpnController: App.vpnController
-    readonly property var sliderController: App.sliderController
-    readonly property var authController: App.authController
-
-    readonly property int status: vpnController ? vpnController.status : VpnStatus.Disconnected
-    readonly property bool connected: status === VpnStatus.Connected
-    readonly property bool transitional: status === VpnStatus.Connecting || status === VpnStatus.Establishing
-                                         || status === VpnStatus.Disconnecting
-    readonly property bool held: sliderController ? sliderController.isDragging : false
+    readonly property int status: App.vpnController ? App.vpnController.status : Vpn.Disconnected
+    readonly property bool connected: status === Vpn.Connected
+    readonly property bool transitional: status === Vpn.Connecting || status === Vpn.Establishing
+                                         || status === Vpn.Disconnecting
+    readonly property bool held: App.sliderController ? App.sliderController.isDragging : false
     // The knob's place, asked of the controller at each rebuild (the next frame after a change).
     property real knobX: Responsive.wp(2)
 
@@ -28,16 +24,16 @@ Item {
     implicitHeight: Responsive.hp(9)
 
     function _rebuild() {
-        if (sliderController)
-            knobX = sliderController.getCurrentKnobPosition(connected, status)
+        if (App.sliderController)
+            knobX = App.sliderController.getCurrentKnobPosition(connected, status)
     }
-    function _scheduleRebuild() { Qt.callLater(_rebuild) }
+    function _scheduleRebuild() { rebuildTimer.restart() }
 
     function _showPrompt(prompt) {
         switch (prompt) {
         case SliderAccess.Login: _showLoginModal(); break
         case SliderAccess.DeviceLimit: _showDeviceLimitDialog(); break
-        case SliderAccess.Coins: sliderController.showCoinsModal(); break
+        case SliderAccess.Coins: App.sliderController.showCoinsModal(); break
         case SliderAccess.Upgrade: Views.open("UpgradeModal"); break
         default: break
         }
@@ -47,16 +43,23 @@ Item {
                                    message: "Create your free account to access our secure VPN network and start protecting your online privacy." })
     }
     function _showDeviceLimitDialog() {
-        Views.open("DeviceLimitDialog", { maxDevices: sliderController.getMaxDevices(),
-                                          activeDevices: sliderController.getActiveDeviceCount() },
+        Views.open("DeviceLimitDialog", { maxDevices: App.sliderController.getMaxDevices(),
+                                          activeDevices: App.sliderController.getActiveDeviceCount() },
                    { closesOnOutsideClick: false })
+    }
+
+    // The knob is rebuilt on the next turn of the event loop after a change.
+    Timer {
+        id: rebuildTimer
+        interval: 0
+        onTriggered: slider._rebuild()
     }
 
     Component.onCompleted: _rebuild()
     onStatusChanged: _scheduleRebuild()
     onWidthChanged: _scheduleRebuild()
     Connections {
-        target: slider.sliderController
+        target: App.sliderController
         ignoreUnknownSignals: true
         function onIsDraggingChanged() { slider._scheduleRebuild() }
         function onDragPositionChanged() { slider._scheduleRebuild() }
@@ -65,7 +68,7 @@ Item {
         function onMaxDragDistanceChanged() { slider._scheduleRebuild() }
     }
     Connections {
-        target: slider.authController
+        target: App.authController
         ignoreUnknownSignals: true
         function onCurrentUserChanged() { slider._scheduleRebuild() }
     }
@@ -83,7 +86,7 @@ Item {
             objectName: "fill"
             height: parent.height
             radius: Responsive.hp(4)
-            width: slider.held ? Responsive.wp(2) + slider.sliderController.dragPosition + Responsive.wp(12.5)
+            width: slider.held ? Responsive.wp(2) + App.sliderController.dragPosition + Responsive.wp(12.5)
                                : (slider.connected ? slider.trackWidth : 0)
             visible: width > 0
             gradient: Gradient {
@@ -135,7 +138,7 @@ Item {
 
             // Immediate while held and while the tunnel is verified.
             Behavior on x {
-                enabled: !slider.held && slider.status !== VpnStatus.Establishing
+                enabled: !slider.held && slider.status !== Vpn.Establishing
                 NumberAnimation { duration: 300; easing.type: Easing.InOutQuad }
             }
 
@@ -208,30 +211,30 @@ Item {
             if (!moved && Math.abs(mouse.x - pressX) >= Qt.styleHints.startDragDistance) {
                 moved = true
                 // The drag handlers exist only in the two rest states.
-                if (slider.connected || slider.status === VpnStatus.Disconnected) {
+                if (slider.connected || slider.status === Vpn.Disconnected) {
                     panning = true
-                    slider._showPrompt(slider.sliderController.handlePanStart(slider.status))
+                    slider._showPrompt(App.sliderController.handlePanStart(slider.status))
                 }
             }
             if (panning) {
-                slider.sliderController.handlePanUpdate(mouse.x - lastX, slider.status)
+                App.sliderController.handlePanUpdate(mouse.x - lastX, slider.status)
                 lastX = mouse.x
             }
         }
         onReleased: {
             if (panning)
-                slider.sliderController.handlePanEnd(slider.status)
+                App.sliderController.handlePanEnd(slider.status)
             else if (!moved)
-                slider._showPrompt(slider.sliderController.handleSliderTap(slider.status))
+                slider._showPrompt(App.sliderController.handleSliderTap(slider.status))
             panning = false
         }
         onCanceled: {
             // A lost gesture springs back with no action.
-            if (panning && slider.sliderController.isDragging) {
+            if (panning && App.sliderController.isDragging) {
                 if (slider.connected)
-                    slider.sliderController.snapToConnected()
+                    App.sliderController.snapToConnected()
                 else
-                    slider.sliderController.snapToDisconnected()
+                    App.sliderController.snapToDisconnected()
             }
             panning = false
         }

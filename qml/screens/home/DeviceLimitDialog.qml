@@ -197,9 +197,9 @@ DialogBase {
                 fill: "white"
                 textColor: "#1E3A8A"
                 onClicked: {
-                    dialog.close()
                     Views.push("/profile")
                     ViewLog.line("📱 [SLIDER] Navigating to Profile for device management")
+                    dialog.close()
                 }
             }
             AppButton {

@@ -4,10 +4,8 @@ import HalvoVPN
 // The countdown of a coin-paid free session; takes no space without one.
 Item {
     id: timer
-
-    readonly property var vpnController: App.vpnController
-    readonly property int seconds: vpnController ? vpnController.freeSessionRemainingSeconds : 0
-    readonly property bool shown: vpnController !== null && vpnController.isFreeSessionActive && seconds > 0
+    readonly property int seconds: App.vpnController ? App.vpnController.freeSessionRemainingSeconds : 0
+    readonly property bool shown: App.vpnController !== null && App.vpnController.isFreeSessionActive && seconds > 0
 
     function _pad(n) { return n < 10 ? "0" + n : "" + n }
     readonly property string text: _pad(Math.floor(seconds / 60)) + ":" + _pad(seconds % 60) + " remaining"

@@ -8,12 +8,13 @@ Row {
     id: row
 
     property Item home: null
+    // Each reads the account itself, so none sees a half-updated sign-in.
     readonly property var user: home ? home.user : undefined
-    readonly property bool signedIn: home ? home.signedIn : false
-    readonly property string plan: signedIn ? user.activeMembershipPlan : ""
+    readonly property bool signedIn: user !== undefined && user !== null
+    readonly property string plan: user ? user.activeMembershipPlan : ""
     readonly property var badge: home ? home._getMembershipInfo(plan) : { text: "F", color: "#757575" }
-    readonly property bool crowned: signedIn && home._isPremiumMember(plan)
-                                    && (user.membershipStatus || "").toLowerCase() === "active"
+    readonly property bool crowned: user ? home._isPremiumMember(plan) && (user.membershipStatus || "").toLowerCase() === "active"
+                                         : false
 
     spacing: 0
 
@@ -45,7 +46,7 @@ Row {
                 AppText {
                     objectName: "coinsText"
                     anchors.verticalCenter: parent.verticalCenter
-                    text: row.signedIn ? String(row.user.rewardedCoins) : "0"
+                    text: row.user ? String(row.user.rewardedCoins) : "0"
                     color: "#F59E0B"
                     font.pixelSize: Responsive.sp(14)
                     font.weight: Font.Bold

@@ -9,14 +9,10 @@ import HalvoVPN
 Item {
     id: home
 
-    readonly property var vpnController: App.vpnController
-    readonly property var networkController: App.networkController
-    readonly property var authController: App.authController
-
-    readonly property var user: authController ? authController.currentUser : undefined
+    readonly property var user: App.authController ? App.authController.currentUser : undefined
     readonly property bool signedIn: user !== undefined && user !== null
-    readonly property int status: vpnController ? vpnController.status : VpnStatus.Disconnected
-    readonly property bool killSwitchOn: vpnController ? vpnController.isKillSwitchEnabled : false
+    readonly property int status: App.vpnController ? App.vpnController.status : Vpn.Disconnected
+    readonly property bool killSwitchOn: App.vpnController ? App.vpnController.isKillSwitchEnabled : false
 
     function _getMembershipInfo(plan) {
         switch ((plan || "").toLowerCase()) {
@@ -157,7 +153,6 @@ Item {
                     StatusCard {
                         objectName: "statusCard"
                         width: parent.width
-                        vpnController: home.vpnController
                     }
                 }
                 FreeSessionTimer {
@@ -167,7 +162,7 @@ Item {
                 Item { Layout.preferredHeight: Responsive.hp(2) }
                 Item {
                     objectName: "sliderGap"
-                    Layout.preferredHeight: home.status === VpnStatus.Connected ? Responsive.hp(2) : Responsive.hp(4)
+                    Layout.preferredHeight: home.status === Vpn.Connected ? Responsive.hp(2) : Responsive.hp(4)
                 }
                 EntryMotion {
                     Layout.alignment: Qt.AlignHCenter

@@ -49,11 +49,11 @@ DialogBase {
                 fill: "#EF4444"
                 fontSize: Responsive.sp(13)
                 onClicked: {
-                    dialog.close()
                     if (App.authController)
                         App.authController.startLogout()
                     Views.notify({ title: "Logged Out", text: "You have been successfully logged out",
                                    background: "#08813E", textColor: "white", durationMs: 2000 })
+                    dialog.close()
                 }
             }
         }

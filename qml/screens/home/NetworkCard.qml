@@ -7,20 +7,15 @@ import HalvoVPN
 GlassmorphicCard {
     id: card
 
-    readonly property var networkController: App.networkController
-    readonly property var vpnController: App.vpnController
-    readonly property var serverController: App.serverController
-    readonly property var authController: App.authController
-
-    readonly property var network: networkController ? networkController.currentNetwork : undefined
+    readonly property var network: App.networkController ? App.networkController.currentNetwork : undefined
     readonly property bool hasNetwork: network !== undefined && network !== null
-    readonly property bool lookingUp: networkController ? networkController.isLoading : false
-    readonly property bool signedIn: authController ? authController.currentUser !== undefined : false
-    readonly property int status: vpnController ? vpnController.status : VpnStatus.Disconnected
-    readonly property bool vpnActive: status === VpnStatus.Connected || status === VpnStatus.Connecting
-                                      || status === VpnStatus.Establishing
-    readonly property string selectedId: vpnController && vpnController.selectedServer !== undefined
-                                         ? vpnController.selectedServer.id : ""
+    readonly property bool lookingUp: App.networkController ? App.networkController.isLoading : false
+    readonly property bool signedIn: App.authController ? App.authController.currentUser !== undefined : false
+    readonly property int status: App.vpnController ? App.vpnController.status : Vpn.Disconnected
+    readonly property bool vpnActive: status === Vpn.Connected || status === Vpn.Connecting
+                                      || status === Vpn.Establishing
+    readonly property string selectedId: App.vpnController && App.vpnController.selectedServer !== undefined
+                                         ? App.vpnController.selectedServer.id : ""
     readonly property real innerWidth: width - padding.left - padding.right - 2 * outerMargin
 
     function _showLoginModal() {
@@ -105,7 +100,7 @@ GlassmorphicCard {
                 text: "Retry"
                 fill: "#F59E0B"
                 fontSize: Responsive.sp(12)
-                onClicked: card.networkController.refreshNetworkInfo()
+                onClicked: App.networkController.refreshNetworkInfo()
             }
         }
 
@@ -216,7 +211,7 @@ GlassmorphicCard {
             id: servers
             objectName: "serverSection"
             Layout.fillWidth: true
-            visible: card.serverController !== null && card.serverController.quickServers.length > 0
+            visible: App.serverController !== null && App.serverController.quickServers.length > 0
             spacing: Responsive.hp(1)
 
             RowLayout {
@@ -231,7 +226,7 @@ GlassmorphicCard {
                 }
                 Icon {
                     objectName: "serverWarning"
-                    visible: card.serverController !== null && card.serverController.hasError
+                    visible: App.serverController !== null && App.serverController.hasError
                     codePoint: 61707
                     size: Responsive.sp(14)
                     color: "#F59E0B"
@@ -251,7 +246,7 @@ GlassmorphicCard {
             RowLayout {
                 objectName: "serversLoading"
                 Layout.alignment: Qt.AlignHCenter
-                visible: card.serverController !== null && card.serverController.isLoading
+                visible: App.serverController !== null && App.serverController.isLoading
                 spacing: Responsive.wp(2)
                 ProgressRing { running: parent.visible; size: Responsive.sp(12); color: "white" }
                 AppText {
@@ -266,7 +261,7 @@ GlassmorphicCard {
                 Layout.fillWidth: true
                 visible: !servers.loading
                 spacing: Responsive.hp(1)
-                readonly property bool loading: card.serverController !== null && card.serverController.isLoading
+                readonly property bool loading: App.serverController !== null && App.serverController.isLoading
 
                 Repeater {
                     model: grid.rows
@@ -297,7 +292,7 @@ GlassmorphicCard {
                                     onTapped: card._onQuickServerTap(cell.serverIndex)
                                 }
                                 GridButton {
-                                    objectName: "moreButton"
+                                    objectName: cell.isMore ? "moreButton" : ""
                                     anchors.fill: parent
                                     visible: cell.isMore
                                     codePoint: 62445

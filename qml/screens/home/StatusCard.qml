@@ -6,27 +6,25 @@ import HalvoVPN
 GlassmorphicCard {
     id: card
 
-    property var vpnController: null
-
-    readonly property int status: vpnController ? vpnController.status : VpnStatus.Disconnected
-    readonly property bool turning: status === VpnStatus.Connecting || status === VpnStatus.Establishing
-                                    || status === VpnStatus.Disconnecting
-    readonly property color stateColor: status === VpnStatus.Connected ? "#10B981" : "#F59E0B"
+    readonly property int status: App.vpnController ? App.vpnController.status : Vpn.Disconnected
+    readonly property bool turning: status === Vpn.Connecting || status === Vpn.Establishing
+                                    || status === Vpn.Disconnecting
+    readonly property color stateColor: status === Vpn.Connected ? "#10B981" : "#F59E0B"
     readonly property string caption: {
         switch (status) {
-        case VpnStatus.Connecting: return "Establishing secure connection..."
-        case VpnStatus.Establishing: return "Verifying VPN tunnel establishment..."
-        case VpnStatus.Connected: return "Your connection is secure and protected"
-        case VpnStatus.Disconnecting: return "Disconnecting from server..."
+        case Vpn.Connecting: return "Establishing secure connection..."
+        case Vpn.Establishing: return "Verifying VPN tunnel establishment..."
+        case Vpn.Connected: return "Your connection is secure and protected"
+        case Vpn.Disconnecting: return "Disconnecting from server..."
         default: return "Your connection is not secure"
         }
     }
     readonly property string iconName: {
         switch (status) {
-        case VpnStatus.Connecting:
-        case VpnStatus.Disconnecting: return "autorenew"
-        case VpnStatus.Establishing: return "sync"
-        case VpnStatus.Connected: return "verified_user"
+        case Vpn.Connecting:
+        case Vpn.Disconnecting: return "autorenew"
+        case Vpn.Establishing: return "sync"
+        case Vpn.Connected: return "verified_user"
         default: return "lock_open"
         }
     }
@@ -81,7 +79,7 @@ GlassmorphicCard {
             id: title
             objectName: "statusTitle"
             anchors.horizontalCenter: parent.horizontalCenter
-            text: card.vpnController ? card.vpnController.statusText : "Disconnected"
+            text: App.vpnController ? App.vpnController.statusText : "Disconnected"
             color: card.stateColor
             font.pixelSize: Responsive.sp(18)
             font.weight: Font.ExtraBold

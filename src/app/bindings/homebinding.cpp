@@ -2,6 +2,7 @@
 
 #include "app/controllers/locatorvpnenvironment.h"
 #include "app/controllers/networkcontroller.h"
+#include "app/controllers/slidercontroller.h"
 #include "app/controllers/vpncontroller.h"
 #include "app/core/servicelocator.h"
 #include "app/services/connectiontrackingservice.h"
@@ -20,7 +21,7 @@ void HomeBinding::dependencies() {
 
 std::vector<std::function<void()>> &HomeBinding::screenControllers() {
     static std::vector<std::function<void()>> registrations = {
-        // SliderController joins here: [] { ServiceLocator::instance().ensure<SliderController>(...); }
+        [] { ServiceLocator::instance().ensure<SliderController>([] { return new SliderController; }); },
     };
     return registrations;
 }

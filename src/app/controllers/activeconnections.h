@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QVariantList>
 #include <QCoro/QCoroTask>
 
@@ -11,6 +12,7 @@
 // empty list.
 class ActiveConnections : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(QVariantList devices READ devices NOTIFY changed)
 

@@ -679,3 +679,24 @@ void AuthController::showNotice(const QString &title, const QString &text, const
         notice.frame();
     AppViews::current().showNotice(notice);
 }
+
+// ---- entry points for the views ----
+
+void AuthController::startLogin(const QString &username, const QString &password) {
+    spawn(login(username, password), QStringLiteral("[AUTH] Sign-in"), this, [this] { emit loginFinished(); });
+}
+
+void AuthController::startRegistration(const QString &username, const QString &email, const QString &password,
+                                       bool termsAccepted, bool privacyAccepted) {
+    spawn(registerAccount(username, email, password, termsAccepted, privacyAccepted), QStringLiteral("[AUTH] Registration"),
+          this, [this] { emit registrationFinished(); });
+}
+
+void AuthController::startLogout() {
+    spawn(logout(), QStringLiteral("[AUTH] Sign-out"), this, [this] { emit logoutFinished(); });
+}
+
+void AuthController::startProfileRefresh(bool showLoading) {
+    spawn(refreshUserProfile(showLoading), QStringLiteral("[AUTH] Profile refresh"), this,
+          [this] { emit profileRefreshFinished(); });
+}

@@ -107,6 +107,14 @@ public:
     QCoro::Task<> refundCoins(CoinDeduction deduction);
     bool isCoinDeductionPending() const { return _coinDeductionPending; }
 
+    // Entry points for the views: each starts its operation and returns at once (failures are
+    // logged); where a screen waits for the end, a ...Finished signal follows.
+    Q_INVOKABLE void startLogin(const QString &username, const QString &password);
+    Q_INVOKABLE void startRegistration(const QString &username, const QString &email, const QString &password,
+                                       bool termsAccepted, bool privacyAccepted);
+    Q_INVOKABLE void startLogout();
+    Q_INVOKABLE void startProfileRefresh(bool showLoading = true);
+
     Q_INVOKABLE void switchTab(int tab);
     Q_INVOKABLE void togglePasswordVisibility();
     Q_INVOKABLE void toggleConfirmPasswordVisibility();
@@ -126,6 +134,10 @@ signals:
     void selectedTabChanged();
     void obscurePasswordChanged();
     void obscureConfirmPasswordChanged();
+    void loginFinished();
+    void registrationFinished();
+    void logoutFinished();
+    void profileRefreshFinished();
 
 private:
     void setIsLoading(bool loading);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QCoro/QCoroTask>
 
 // The home screen's refresh (its button and the pull-down): the network information without
@@ -8,6 +9,7 @@
 // reported by those operations; the refresh itself reports nothing.
 class HomeRefresh : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(bool isRefreshing READ isRefreshing NOTIFY isRefreshingChanged)
 
 public:

@@ -130,7 +130,7 @@ void NetworkController::scheduleFetch(std::chrono::milliseconds delay) {
 
 void NetworkController::refreshNetworkInfo() {
     logLine(QStringLiteral("🔄 [NETWORK] Manual refresh requested"));
-    spawn(fetchNetworkInfo(), QStringLiteral("[NETWORK] manual refresh"));
+    spawn(fetchNetworkInfo(), QStringLiteral("[NETWORK] manual refresh"), this, [this] { emit networkRefreshFinished(); });
 }
 
 QCoro::Task<> NetworkController::fetchNetworkInfo() {

@@ -34,6 +34,7 @@ public:
     const QDateTime &lastRateLimitTime() const { return _lastRateLimitTime; }
 
     QCoro::Task<> fetchNetworkInfo();
+    // For the views: starts fetchNetworkInfo; networkRefreshFinished follows its end.
     Q_INVOKABLE void refreshNetworkInfo();
     QCoro::Task<> forceRefreshForVPNEstablishment();
 
@@ -50,6 +51,7 @@ signals:
     void currentNetworkChanged();
     void previousNetworkChanged();
     void isLoadingChanged(bool loading);
+    void networkRefreshFinished();
 
 private:
     enum class Kind { normal, forced };

@@ -698,3 +698,9 @@ void ServerController::setIsInitialSelection(bool value) {
     _isInitialSelection = value;
     emit isInitialSelectionChanged();
 }
+
+// ---- entry points for the views ----
+
+void ServerController::startServerRefresh() {
+    spawn(refreshServers(), QStringLiteral("[SERVERS] Refresh"), this, [this] { emit serverRefreshFinished(); });
+}

@@ -81,6 +81,8 @@ public:
     // Fetch, process and cache the list, up to three attempts. Never raises.
     QCoro::Task<> fetchServers();
     QCoro::Task<> refreshServers();
+    // For the views: starts refreshServers; serverRefreshFinished follows its end.
+    Q_INVOKABLE void startServerRefresh();
     // index none: a server chosen outside the quick list.
     void selectServerManually(const QuickServer &server, std::optional<int> index);
     Q_INVOKABLE void selectServerManually(const QVariant &server, const QVariant &index);
@@ -103,6 +105,7 @@ public:
     static double _calculateDistance(double lat1, double lon1, double lat2, double lon2);
 
 signals:
+    void serverRefreshFinished();
     void quickServersChanged();
     void allServersChanged();
     void isLoadingChanged();

@@ -4,6 +4,7 @@
 #include "app/models/serverlistmodel.h"
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <optional>
 
@@ -11,6 +12,7 @@
 // buttons it has, and what a tap on a tile or on "More" does. The card only draws it.
 class ServerGrid : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(bool isExpanded READ isExpanded NOTIFY layoutChanged)
     Q_PROPERTY(ServerListModel *shown READ shown CONSTANT)
     Q_PROPERTY(int columns READ columns NOTIFY layoutChanged)

@@ -3,12 +3,14 @@
 #include "app/models/vpnstatus.h"
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <optional>
 
 // Who may drag the connection knob, and which prompt answers a gesture that is not allowed.
 // The slider view only forwards its gestures; every decision is made here.
 namespace SliderAccess {
 Q_NAMESPACE
+QML_ELEMENT
 
 // The prompt a blocked gesture opens; None when it shows nothing.
 enum class Prompt { None, DeviceLimit, Login, Coins, Upgrade };

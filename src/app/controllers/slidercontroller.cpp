@@ -7,8 +7,9 @@
 #include "app/core/tasks.h"
 #include "app/models/jsonfields.h"
 #include "app/services/connectiontrackingservice.h"
-#include "app/utils/appconstants.h"
+#include "app/utils/featureflags.h"
 #include "app/utils/appviews.h"
+#include "app/utils/responsiveutils.h"
 #include "authcontroller.h"
 #include "vpncontroller.h"
 
@@ -69,10 +70,7 @@ SliderController::Hooks SliderController::defaultHooks() {
         });
         window->update();
     };
-    hooks.wp = [](double x) {
-        QQuickWindow *window = appWindow();
-        return window ? window->width() / 100.0 * x : 0.0;
-    };
+    hooks.wp = [](double x) { return ResponsiveUtils::wp(x); };
     hooks.account = []() -> std::optional<SliderAccess::Account> {
         auto *auth = ServiceLocator::instance().tryFind<AuthController>();
         if (!auth || !auth->currentUser())
@@ -253,8 +251,8 @@ SliderAccess::Situation SliderController::situation(VpnStatus status) const {
     s.status = status;
     s.account = _hooks.account();
     s.isDeviceLimitReached = _isDeviceLimitReached;
-    s.adsBasedVpnAccess = AppConstants::enableAdsBasedVpnAccess();
-    s.coinSystem = AppConstants::enableCoinSystem();
+    s.adsBasedVpnAccess = FeatureFlags::adsBasedAccessOn();
+    s.coinSystem = FeatureFlags::coinSystemOn();
     return s;
 }
 
@@ -300,9 +298,9 @@ SliderAccess::Prompt SliderController::handleSliderTap(Vpn::VpnStatus status) co
 
 void SliderController::showCoinsModal() const {
     const std::optional<SliderAccess::Account> account = _hooks.account();
-    if (!AppConstants::enableCoinSystem() || !account)
+    if (!FeatureFlags::coinSystemOn() || !account)
         return;
-    AppViews::current().showCoinsModal(CoinsPrompt::forFreeSession(account->rewardedCoins, SliderAccess::kRequiredCoins));
+    AppViews::current().showCoinsModal(CoinsPrompt::forFreeSession(account->rewardedCoins, VpnController::kSessionCoins));
 }
 
 // ---- observable values ----

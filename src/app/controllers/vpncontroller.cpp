@@ -756,3 +756,13 @@ qint64 VpnController::selectedServerId() const {
 QVariant VpnController::selectedServerValue() const {
     return _selectedServer ? QVariant::fromValue(*_selectedServer) : QVariant();
 }
+
+// --- entry points for the views ------------------------------------------------------------
+
+void VpnController::startConnectionAttempt() { spawn(attemptConnection(), QStringLiteral("[VPN] Connection attempt")); }
+
+void VpnController::startToggleConnection() { spawn(toggleConnection(), QStringLiteral("[VPN] Toggle")); }
+
+void VpnController::startDisconnect() { spawn(disconnect(), QStringLiteral("[VPN] Disconnect")); }
+
+void VpnController::clearSelectedServer() { setSelectedServer(std::nullopt); }

@@ -32,6 +32,7 @@ class VpnController : public Registrable {
     Q_PROPERTY(QString killSwitchStatus READ killSwitchStatus NOTIFY killSwitchStatusChanged)
     Q_PROPERTY(QVariant selectedServer READ selectedServerValue NOTIFY selectedServerChanged)
     Q_PROPERTY(QString selectedConfig READ selectedConfig NOTIFY selectedConfigChanged)
+    Q_PROPERTY(QString selectedServerInfo READ selectedServerInfo NOTIFY selectedServerChanged)
     Q_PROPERTY(bool isFreeSessionActive READ isFreeSessionActive NOTIFY isFreeSessionActiveChanged)
     Q_PROPERTY(int freeSessionRemainingSeconds READ freeSessionRemainingSeconds NOTIFY freeSessionRemainingSecondsChanged)
     Q_PROPERTY(bool isConnectable READ isConnectable NOTIFY statusChanged)
@@ -54,6 +55,15 @@ public:
     QCoro::Task<> disconnect();
     QCoro::Task<> attemptConnection();
     void setSelectedServer(std::optional<QuickServer> server);
+
+    // Entry points for the views: each starts its operation and returns at once (failures are
+    // logged); status tells how it goes.
+    // The slider's hand-off to the access gate, to connect or to disconnect.
+    Q_INVOKABLE void startConnectionAttempt();
+    Q_INVOKABLE void startToggleConnection();
+    Q_INVOKABLE void startDisconnect();
+    // The next connection has no server.
+    Q_INVOKABLE void clearSelectedServer();
     // The lift, for the window's close.
     QCoro::Task<> disableWindowsKillSwitch();
 

@@ -5,16 +5,15 @@
 #include "app/core/logger.h"
 #include "app/core/servicelocator.h"
 #include "app/core/tasks.h"
-#include "app/utils/appconstants.h"
-#include "app/utils/appviews.h"
 #include "authcontroller.h"
+#include "connectionaccess.h"
 #include "platform/commandrunner.h"
 #include "platform/knownfolders.h"
 #include "platform/mainwindow.h"
 #include "platform/platform.h"
 #include "vpncontroller.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -39,9 +38,6 @@ QString toolTipFor(VpnStatus status) {
 }
 
 QString executablePath() { return QDir::toNativeSeparators(QCoreApplication::applicationFilePath()); }
-
-// The same coin price the access gate charges for a free session.
-constexpr qint64 kSessionCoins = VpnController::kSessionCoins;
 } // namespace
 
 WindowsDesktopController::WindowsDesktopController(std::unique_ptr<SystemTray> tray, QObject *parent)
@@ -184,27 +180,12 @@ void WindowsDesktopController::_handleTrayConnect() {
     if (status != VpnStatus::Connected && status != VpnStatus::Disconnected)
         return;
     if (status == VpnStatus::Disconnected) {
-        auto *auth = ServiceLocator::instance().tryFind<AuthController>();
-        if (!auth || !auth->currentUser()) {
+        const auto *auth = ServiceLocator::instance().tryFind<AuthController>();
+        const ConnectionAccess::Refusal refusal = ConnectionAccess::refusalFor(auth);
+        if (refusal != ConnectionAccess::Refusal::None) {
             _showWindow();
-            AppViews::current().showLoginModal(
-                QStringLiteral("VPN Access Required"),
-                QStringLiteral("Create your free account to access our secure VPN network and start protecting your online privacy."));
+            ConnectionAccess::showPrompt(refusal, auth);
             return;
-        }
-        if (!auth->isPremiumMember()) {
-            if (!AppConstants::enableAdsBasedVpnAccess()) {
-                _showWindow();
-                AppViews::current().showUpgradeModal();
-                return;
-            }
-            const qint64 coins = auth->currentUser()->rewardedCoins();
-            if (coins < kSessionCoins) {
-                _showWindow();
-                if (AppConstants::enableCoinSystem())
-                    AppViews::current().showCoinsModal(CoinsPrompt::forFreeSession(coins, kSessionCoins));
-                return;
-            }
         }
     }
     spawn(_vpnController->attemptConnection(), QStringLiteral("[WINDOWS] Tray connect"));

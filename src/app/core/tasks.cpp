@@ -13,6 +13,17 @@ QCoro::Task<> guarded(QCoro::Task<> task, QString label) {
         logLine(QStringLiteral("❌ %1 failed: unknown error").arg(label));
     }
 }
+
+QCoro::Task<> guardedThen(QCoro::Task<> task, QString label, QPointer<QObject> context, std::function<void()> done) {
+    QCoro::Task<> running = guarded(std::move(task), label);
+    co_await std::move(running);
+    if (context)
+        done();
+}
 } // namespace
 
 void spawn(QCoro::Task<> task, const QString &label) { guarded(std::move(task), label); }
+
+void spawn(QCoro::Task<> task, const QString &label, QObject *context, std::function<void()> done) {
+    guardedThen(std::move(task), label, QPointer<QObject>(context), std::move(done));
+}

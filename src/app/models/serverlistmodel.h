@@ -3,6 +3,7 @@
 #include "quickserver.h"
 
 #include <QAbstractListModel>
+#include <QtQml/qqmlregistration.h>
 #include <QList>
 #include <QVariantMap>
 #include <functional>
@@ -12,6 +13,7 @@
 // reset on every update.
 class ServerListModel : public QAbstractListModel {
     Q_OBJECT
+    QML_ANONYMOUS
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:

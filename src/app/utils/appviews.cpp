@@ -1,7 +1,7 @@
 #include "appviews.h"
 
 #include "app/core/logger.h"
-#include "appconstants.h"
+#include "featureflags.h"
 #include "coinspromptactions.h"
 
 #include <QQmlEngine>
@@ -58,8 +58,8 @@ void AppViews::showCoinsModal(const CoinsPrompt &prompt) {
     const int id = openDialog(QStringLiteral("CoinsModal"),
                               {{QStringLiteral("currentCoins"), prompt.currentCoins},
                                {QStringLiteral("requiredCoins"), prompt.requiredCoins},
-                               {QStringLiteral("adsBasedAccess"), AppConstants::enableAdsBasedVpnAccess()},
-                               {QStringLiteral("rewardedAds"), AppConstants::enableRewardedAds()},
+                               {QStringLiteral("adsBasedAccess"), FeatureFlags::adsBasedAccessOn()},
+                               {QStringLiteral("rewardedAds"), FeatureFlags::rewardedAdsOn()},
                                {QStringLiteral("actions"), QVariant::fromValue<QObject *>(actions)}});
     if (id == 0)
         delete actions; // no view took it

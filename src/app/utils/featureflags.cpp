@@ -10,6 +10,6 @@ FeatureFlags *FeatureFlags::create(QQmlEngine *, QJSEngine *) {
     return flags;
 }
 
-bool FeatureFlags::enableCoinSystem() const { return AppConstants::enableCoinSystem(); }
-bool FeatureFlags::enableAdsBasedVpnAccess() const { return AppConstants::enableAdsBasedVpnAccess(); }
-bool FeatureFlags::enableRewardedAds() const { return AppConstants::enableRewardedAds(); }
+bool FeatureFlags::coinSystemOn() { return AppConstants::isLoaded() && AppConstants::enableCoinSystem(); }
+bool FeatureFlags::adsBasedAccessOn() { return AppConstants::isLoaded() && AppConstants::enableAdsBasedVpnAccess(); }
+bool FeatureFlags::rewardedAdsOn() { return AppConstants::isLoaded() && AppConstants::enableRewardedAds(); }

@@ -18,9 +18,14 @@ class FeatureFlags : public QObject {
 public:
     static FeatureFlags *create(QQmlEngine *, QJSEngine *);
 
-    bool enableCoinSystem() const;
-    bool enableAdsBasedVpnAccess() const;
-    bool enableRewardedAds() const;
+    bool enableCoinSystem() const { return coinSystemOn(); }
+    bool enableAdsBasedVpnAccess() const { return adsBasedAccessOn(); }
+    bool enableRewardedAds() const { return rewardedAdsOn(); }
+
+    // Each switch, off while no configuration is loaded (a view never fails on one).
+    static bool coinSystemOn();
+    static bool adsBasedAccessOn();
+    static bool rewardedAdsOn();
 
 private:
     FeatureFlags() = default;

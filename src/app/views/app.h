@@ -3,6 +3,7 @@
 #include "app/controllers/authcontroller.h"
 #include "app/controllers/networkcontroller.h"
 #include "app/controllers/servercontroller.h"
+#include "app/controllers/slidercontroller.h"
 #include "app/controllers/vpncontroller.h"
 #include "app/core/servicelocator.h"
 
@@ -24,6 +25,7 @@ class App : public QObject {
     Q_PROPERTY(VpnController *vpnController READ vpnController NOTIFY servicesChanged)
     Q_PROPERTY(ServerController *serverController READ serverController NOTIFY servicesChanged)
     Q_PROPERTY(NetworkController *networkController READ networkController NOTIFY servicesChanged)
+    Q_PROPERTY(SliderController *sliderController READ sliderController NOTIFY servicesChanged)
     // More controllers join here, one property and one getter each.
 
 public:
@@ -34,6 +36,7 @@ public:
     VpnController *vpnController() { return registered<VpnController>(); }
     ServerController *serverController() { return registered<ServerController>(); }
     NetworkController *networkController() { return registered<NetworkController>(); }
+    SliderController *sliderController() { return registered<SliderController>(); }
 
     // The error view's "Retry": registers the core services again.
     Q_INVOKABLE void restartAppServices();
@@ -50,7 +53,14 @@ private:
         // A look-up may build an object; the locator's news of that is passed on later, as
         // the value being read is already the new one.
         _reading = true;
-        T *object = ServiceLocator::instance().tryFind<T>();
+        T *object = nullptr;
+        try {
+            object = ServiceLocator::instance().tryFind<T>();
+        } catch (const std::exception &error) {
+            // A factory that cannot build (what it needs is not registered) reads as none:
+            // no exception may reach the QML engine.
+            reportViewError(QString::fromUtf8(error.what()));
+        }
         _reading = false;
         keepFromQml(object);
         return object;

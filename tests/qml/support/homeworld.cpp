@@ -6,7 +6,12 @@
 #include "support/homescene.h"
 #include "support/qmltestsetup.h"
 
+#include "platform/knownfolders.h"
+#include "platform/platform.h"
+#include "support/fakecommandrunner.h"
+
 #include <QQmlEngine>
+#include <QTemporaryDir>
 
 HomeWorld *HomeWorld::instance() {
     static HomeWorld *world = new HomeWorld;
@@ -15,7 +20,16 @@ HomeWorld *HomeWorld::instance() {
 
 HomeWorld::~HomeWorld() = default;
 
+// A route that shows the home screen builds the VPN controller on the way: every view test
+// runs on scripted Windows tools (no adapter, administrator) and folders of its own, so none
+// runs a real command or writes outside its temporary folder.
 HALVO_QML_TEST_SETUP(registerHomeWorld) {
+    static QTemporaryDir root;
+    static FixedFolders folders(root.path());
+    static FakeCommandRunner runner;
+    runner.on(QStringLiteral("Get-NetAdapter"), CommandResult{1, {}, QStringLiteral("No MSFT_NetAdapter objects found")});
+    Platform::setFolders(&folders);
+    Platform::setCommands(&runner);
     qmlRegisterSingletonInstance("HalvoVPN.Testing", 1, 0, "HomeWorld", HomeWorld::instance());
 }
 
