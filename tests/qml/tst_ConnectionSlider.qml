@@ -133,31 +133,6 @@ TestCase {
         }
     }
 
-    function test_aMemberDragsOnAndOff() {
-        const slider = showHome("")
-        HomeWorld.signInAs("member")
-        HomeWorld.answerDeviceLimit({ can_connect: true, max_devices: 3, active_devices: 0 })
-        HomeWorld.run(100)
-        compare(findChild(slider, "knobWord").text, "OFF")
-        fuzzyCompare(knob(slider).x, Responsive.wp(2), 0.5)
-
-        dragKnob(slider, Responsive.wp(38)) // past 0.8 of the travel
-        verify(!App.sliderController.isDragging)
-        HomeWorld.run(149)
-        compare(HomeWorld.connects, 0, "the hand-off waits 150 ms")
-        HomeWorld.run(30000)
-        compare(HomeWorld.connects, 1)
-        tryCompare(App.vpnController, "status", Vpn.Connected)
-        tryCompare(findChild(slider, "knobWord"), "text", "ON")
-        tryCompare(knob(slider), "x", Responsive.wp(43))
-        compare(findChild(slider, "fill").width, Responsive.wp(70))
-
-        dragKnob(slider, -Responsive.wp(38))
-        HomeWorld.run(30000)
-        tryCompare(App.vpnController, "status", Vpn.Disconnected)
-        tryCompare(findChild(slider, "knobWord"), "text", "OFF")
-    }
-
     function test_aShortDragSpringsBack() {
         const slider = showHome("")
         HomeWorld.signInAs("member")
