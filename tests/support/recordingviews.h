@@ -34,8 +34,9 @@ public:
             closedDialogs.append({int(closedDialogs.size()) + 1, QVariant()});
     }
     void showEmailVerification(const QString &email) override { verifications.append(email); }
-    void showCoinsModal(qint64 currentCoins, qint64 requiredCoins) override {
-        coinsDialogs.append({currentCoins, requiredCoins});
+    void showCoinsModal(const CoinsPrompt &prompt) override {
+        coinsDialogs.append({prompt.currentCoins, prompt.requiredCoins});
+        coinsPrompts.append(prompt);
     }
     void showLoginModal(const QString &title, const QString &message) override {
         Q_UNUSED(message);
@@ -62,6 +63,7 @@ public:
 
     QList<Notice> notices;
     QList<std::pair<qint64, qint64>> coinsDialogs;
+    QList<CoinsPrompt> coinsPrompts;
     struct Dialog {
         QString view;
         QVariantMap properties;

@@ -152,7 +152,7 @@ private slots:
 
     void controllersOpenTheirDialogsThroughTheSeam() {
         AppViews &views = *Views::instance();
-        views.showCoinsModal(10, 50);
+        views.showCoinsModal(CoinsPrompt{.currentCoins = 10, .requiredCoins = 50});
         views.showEmailVerification(QStringLiteral("ann@example.com"));
         DialogStack *dialogs = Views::instance()->dialogs();
         QCOMPARE(dialogs->rowCount(), 2);

@@ -1,5 +1,6 @@
 #include "app/controllers/networkcontroller.h"
 #include "app/controllers/vpncontroller.h"
+#include "app/core/logger.h"
 #include "app/core/servicelocator.h"
 #include "app/controllers/windowskillswitch.h"
 #include "app/utils/appconstants.h"
@@ -307,8 +308,17 @@ private slots:
         QCOMPARE(vpn().status(), outcome == "connect" || outcome == "coins" ? VpnStatus::Connected : VpnStatus::Disconnected);
         QCOMPARE(env().accountFake.deductions, outcome == "coins" ? 1 : 0);
         QCOMPARE(_world->views.coinsDialogs.size(), outcome == "dialog" ? 1 : 0);
-        if (outcome == "dialog")
+        if (outcome == "dialog") {
             QCOMPARE(_world->views.coinsDialogs[0], (std::pair<qint64, qint64>(49, 50)));
+            // The prompt's buttons only close it: no coins, no screen, one log line for the upgrade.
+            const CoinsPrompt &prompt = _world->views.coinsPrompts[0];
+            LogCapture log;
+            prompt.onWatchAd();
+            prompt.onUpgrade();
+            QCOMPARE(log.lines().filter(QStringLiteral("⭐ Upgrade Premium clicked")).size(), 1);
+            QCOMPARE(env().accountFake.deductions, 0);
+            QCOMPARE(_world->views.routes.size(), 0);
+        }
         QCOMPARE(_world->views.titles().contains(QStringLiteral("Free Session Started")), outcome == "coins");
         QCOMPARE(vpn().isFreeSessionActive(), outcome == "coins" && freeSessions);
         if (outcome == "nothing")

@@ -1,6 +1,231 @@
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
 import HalvoVPN
 
-PlaceholderScreen {
-    title: "HomeScreen"
+// The screen of "/home": the account controls, the connection state, the free-session
+// countdown, the connection slider, the kill-switch indicator and the network card. It
+// starts nothing by itself; it shows what the controllers hold and offers a refresh.
+Item {
+    id: home
+
+    readonly property var user: App.authController ? App.authController.currentUser : undefined
+    readonly property bool signedIn: user !== undefined && user !== null
+    readonly property int status: App.vpnController ? App.vpnController.status : Vpn.Disconnected
+    readonly property bool killSwitchOn: App.vpnController ? App.vpnController.isKillSwitchEnabled : false
+
+    function _getMembershipInfo(plan) {
+        switch ((plan || "").toLowerCase()) {
+        case "newcomer_bonus": return { text: "🎁", color: "#000000" }
+        case "1_week": return { text: "1W", color: "#F4511E" }
+        case "1_month": return { text: "1M", color: "#6D4C41" }
+        case "3_months": return { text: "3M", color: "#8E24AA" }
+        case "6_months": return { text: "6M", color: "#1E88E5" }
+        case "1_year": return { text: "1Y", color: "#43A047" }
+        case "2_years": return { text: "2Y", color: "#E53935" }
+        default: return { text: "F", color: "#757575" }
+        }
+    }
+    function _isPremiumMember(plan) {
+        return ["1_week", "1_month", "3_months", "6_months", "1_year", "2_years", "newcomer_bonus"]
+            .indexOf((plan || "").toLowerCase()) >= 0
+    }
+    function _handleCoinsClick() {
+        ViewLog.line("🪙 [COINS] Coins clicked")
+        if (!signedIn)
+            Views.open("LoginModal", { title: "Earn Coins! 🪙",
+                                       message: "Login to start earning coins by watching ads and unlock premium VPN features." })
+    }
+    function _refreshFromButton() {
+        Views.notify({ text: "Refreshing...", background: Qt.rgba(0x1E / 255, 0x3A / 255, 0x8A / 255, 0.9),
+                       textColor: "white", durationMs: 1000 })
+        refresher.refresh()
+    }
+    function _showLogoutDialog() { Views.open("LogoutDialog") }
+
+    HomeRefresh { id: refresher }
+
+    // Background.
+    Rectangle {
+        anchors.fill: parent
+        gradient: Gradient {
+            GradientStop { position: 0; color: Qt.rgba(0x1E / 255, 0x3A / 255, 0x8A / 255, 0.8) }
+            GradientStop { position: 1; color: Qt.rgba(0x0F / 255, 0x17 / 255, 0x2A / 255, 0.8) }
+        }
+    }
+    Rectangle { anchors.fill: parent; color: "#0F172A"; z: -1 }
+
+    // The pull-down indicator, above the content while a pull refresh runs.
+    ProgressRing {
+        objectName: "pullIndicator"
+        z: 2
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: Responsive.hp(2)
+        visible: pullRefresh.active
+        running: visible
+        size: Responsive.wp(8)
+        stroke: 2.5
+        color: "white"
+        QtObject {
+            id: pullRefresh
+            property bool pulled: false
+            readonly property bool active: pulled && refresher.isRefreshing
+        }
+    }
+
+    Flickable {
+        id: page
+        objectName: "homeFlickable"
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: Math.max(height, content.implicitHeight)
+        // Always pullable, also when the content fits.
+        flickableDirection: Flickable.VerticalFlick
+        boundsBehavior: Flickable.DragOverBounds
+        onDragEnded: {
+            if (contentY < -Responsive.hp(8)) {
+                pullRefresh.pulled = true
+                refresher.refresh()
+            }
+        }
+        Connections {
+            target: refresher
+            function onIsRefreshingChanged() { if (!refresher.isRefreshing) pullRefresh.pulled = false }
+        }
+
+        ColumnLayout {
+            id: content
+            width: page.width
+            spacing: 0
+
+            // Header.
+            RowLayout {
+                id: header
+                Layout.fillWidth: true
+                Layout.leftMargin: Responsive.wp(5)
+                Layout.rightMargin: Responsive.wp(5)
+                Layout.topMargin: Responsive.isMobile ? Responsive.hp(2) : Responsive.hp(3)
+                Layout.bottomMargin: Responsive.isMobile ? Responsive.hp(2) : Responsive.hp(3)
+                spacing: 0
+
+                // No logo picture ships with the client: the product name stands in.
+                AppText {
+                    id: logo
+                    objectName: "logo"
+                    text: "HalvoVPN"
+                    textStyle: AppTheme.headingLarge
+                    opacity: 0
+                    scale: 0.8
+                    transform: Translate { id: logoSlide; x: -30 }
+                    Component.onCompleted: logoIn.start()
+                    ParallelAnimation {
+                        id: logoIn
+                        NumberAnimation { target: logo; property: "opacity"; to: 1; duration: 800 }
+                        NumberAnimation { target: logo; property: "scale"; to: 1; duration: 800 }
+                        NumberAnimation { target: logoSlide; property: "x"; to: 0; duration: 800 }
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: Views.push("/dashboard")
+                    }
+                }
+                Item { Layout.fillWidth: true }
+
+                HeaderButtonsRow {
+                    id: buttons
+                    home: home
+                }
+            }
+
+            // Body.
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.leftMargin: Responsive.wp(5)
+                Layout.rightMargin: Responsive.wp(5)
+                spacing: 0
+
+                Item { Layout.preferredHeight: Responsive.hp(2) }
+                EntryMotion {
+                    Layout.fillWidth: true
+                    delay: 200
+                    rise: true
+                    StatusCard {
+                        objectName: "statusCard"
+                        width: parent.width
+                    }
+                }
+                FreeSessionTimer {
+                    objectName: "freeSessionTimer"
+                    Layout.alignment: Qt.AlignHCenter
+                }
+                Item { Layout.preferredHeight: Responsive.hp(2) }
+                Item {
+                    objectName: "sliderGap"
+                    Layout.preferredHeight: home.status === Vpn.Connected ? Responsive.hp(2) : Responsive.hp(4)
+                }
+                EntryMotion {
+                    Layout.alignment: Qt.AlignHCenter
+                    delay: 400
+                    grow: true
+                    ConnectionSlider { objectName: "connectionSlider" }
+                }
+                Item { Layout.preferredHeight: Responsive.hp(2) }
+
+                // Kill-switch indicator: the user's setting, not whether the rules are in force.
+                Row {
+                    objectName: "killSwitchIndicator"
+                    Layout.alignment: Qt.AlignHCenter
+                    spacing: Responsive.wp(2.5)
+                    Item {
+                        width: Responsive.sp(22)
+                        height: width
+                        anchors.verticalCenter: parent.verticalCenter
+                        Rectangle {
+                            anchors.centerIn: parent
+                            width: home.killSwitchOn ? Responsive.sp(22) : Responsive.sp(12)
+                            height: width
+                            radius: width / 2
+                            color: home.killSwitchOn ? "#10B981" : "#9E9E9E"
+                            Rectangle {
+                                visible: home.killSwitchOn
+                                anchors.centerIn: parent
+                                width: parent.width * 1.5
+                                height: width
+                                radius: width / 2
+                                color: Qt.rgba(0x10 / 255, 0xB9 / 255, 0x81 / 255, 0.25)
+                                z: -1
+                            }
+                            SequentialAnimation on scale {
+                                running: home.killSwitchOn
+                                loops: Animation.Infinite
+                                NumberAnimation { from: 0.8; to: 1.05; duration: 2000 }
+                                NumberAnimation { from: 1.05; to: 0.8; duration: 2000 }
+                                onRunningChanged: if (!running) parent.scale = 1
+                            }
+                        }
+                    }
+                    AppText {
+                        objectName: "killSwitchText"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: home.killSwitchOn ? "Kill Switch: ON" : "Kill Switch: OFF"
+                        color: home.killSwitchOn ? "#10B981" : "#9E9E9E"
+                        font.pixelSize: Responsive.sp(14)
+                        font.weight: Font.DemiBold
+                    }
+                }
+                Item { Layout.preferredHeight: Responsive.hp(2) }
+                EntryMotion {
+                    Layout.fillWidth: true
+                    delay: 600
+                    rise: true
+                    NetworkCard {
+                        objectName: "networkCard"
+                        width: parent.width
+                    }
+                }
+                Item { Layout.preferredHeight: Responsive.hp(2) }
+            }
+        }
+    }
 }

@@ -1,6 +1,7 @@
 #include "homebinding.h"
 
 #include "app/controllers/networkcontroller.h"
+#include "app/controllers/slidercontroller.h"
 #include "app/controllers/vpncontroller.h"
 #include "app/core/servicelocator.h"
 #include "app/services/connectiontrackingservice.h"
@@ -17,7 +18,7 @@ void HomeBinding::dependencies() {
 
 std::vector<std::function<void()>> &HomeBinding::screenControllers() {
     static std::vector<std::function<void()>> registrations = {
-        // SliderController joins here: [] { ServiceLocator::instance().ensure<SliderController>(...); }
+        [] { ServiceLocator::instance().ensure<SliderController>([] { return new SliderController; }); },
     };
     return registrations;
 }

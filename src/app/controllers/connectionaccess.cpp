@@ -3,18 +3,29 @@
 #include "app/utils/appconstants.h"
 #include "app/utils/appviews.h"
 #include "authcontroller.h"
+#include "slideraccess.h"
 #include "vpncontroller.h"
 
 namespace ConnectionAccess {
 
 Refusal refusalFor(const AuthController *auth) {
-    if (!auth || !auth->currentUser())
-        return Refusal::SignIn;
-    if (auth->isPremiumMember())
+    // The slider's rules for a drag from disconnected, without the device limit (the
+    // backend enforces it when the connection registers).
+    SliderAccess::Situation situation;
+    if (auth && auth->currentUser())
+        situation.account = SliderAccess::Account{auth->isPremiumMember(), auth->currentUser()->rewardedCoins()};
+    situation.adsBasedVpnAccess = AppConstants::enableAdsBasedVpnAccess();
+    situation.coinSystem = true;
+    if (SliderAccess::canInitiateDrag(situation))
         return Refusal::None;
-    if (!AppConstants::enableAdsBasedVpnAccess())
+    switch (SliderAccess::restrictedUserPrompt(situation)) {
+    case SliderAccess::Prompt::Login:
+        return Refusal::SignIn;
+    case SliderAccess::Prompt::Upgrade:
         return Refusal::Upgrade;
-    return auth->currentUser()->rewardedCoins() < VpnController::kSessionCoins ? Refusal::Coins : Refusal::None;
+    default:
+        return Refusal::Coins;
+    }
 }
 
 void showPrompt(Refusal refusal, const AuthController *auth) {
@@ -31,7 +42,8 @@ void showPrompt(Refusal refusal, const AuthController *auth) {
         break;
     case Refusal::Coins:
         if (AppConstants::enableCoinSystem() && auth && auth->currentUser())
-            AppViews::current().showCoinsModal(auth->currentUser()->rewardedCoins(), VpnController::kSessionCoins);
+            AppViews::current().showCoinsModal(
+                CoinsPrompt::forFreeSession(auth->currentUser()->rewardedCoins(), VpnController::kSessionCoins));
         break;
     }
 }

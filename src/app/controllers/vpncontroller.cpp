@@ -592,7 +592,7 @@ QCoro::Task<> VpnController::attemptConnection() {
     } else if (user->rewardedCoins >= kSessionCoins) {
         co_await connectWithCoins();
     } else {
-        AppViews::current().showCoinsModal(user->rewardedCoins, kSessionCoins);
+        AppViews::current().showCoinsModal(CoinsPrompt::forFreeSession(user->rewardedCoins, kSessionCoins));
     }
 }
 

@@ -1,6 +1,10 @@
 #include "appviews.h"
 
 #include "app/core/logger.h"
+#include "featureflags.h"
+#include "coinspromptactions.h"
+
+#include <QQmlEngine>
 
 namespace {
 AppViews *installed = nullptr;
@@ -41,9 +45,28 @@ void AppViews::showEmailVerification(const QString &email) {
                DialogOptions{.closesOnOutsideClick = false});
 }
 
-void AppViews::showCoinsModal(qint64 currentCoins, qint64 requiredCoins) {
-    openDialog(QStringLiteral("CoinsModal"),
-               {{QStringLiteral("currentCoins"), currentCoins}, {QStringLiteral("requiredCoins"), requiredCoins}});
+CoinsPrompt CoinsPrompt::forFreeSession(qint64 currentCoins, qint64 requiredCoins) {
+    CoinsPrompt prompt;
+    prompt.currentCoins = currentCoins;
+    prompt.requiredCoins = requiredCoins;
+    prompt.onWatchAd = [] {};
+    prompt.onUpgrade = [] { logLine(QStringLiteral("⭐ Upgrade Premium clicked")); };
+    return prompt;
+}
+
+void AppViews::showCoinsModal(const CoinsPrompt &prompt) {
+    logLine(QStringLiteral("🪙 [VIEWS] Coins dialog: %1 of %2 coins").arg(prompt.currentCoins).arg(prompt.requiredCoins));
+    auto *actions = new CoinsPromptActions(prompt);
+    const int id = openDialog(QStringLiteral("CoinsModal"),
+                              {{QStringLiteral("currentCoins"), prompt.currentCoins},
+                               {QStringLiteral("requiredCoins"), prompt.requiredCoins},
+                               {QStringLiteral("adsBasedAccess"), FeatureFlags::adsBasedAccessOn()},
+                               {QStringLiteral("rewardedAds"), FeatureFlags::rewardedAdsOn()},
+                               {QStringLiteral("actions"), QVariant::fromValue<QObject *>(actions)}});
+    if (id == 0)
+        delete actions; // no view took it
+    else
+        QQmlEngine::setObjectOwnership(actions, QQmlEngine::JavaScriptOwnership);
 }
 
 void AppViews::showLoginModal(const QString &title, const QString &message) {

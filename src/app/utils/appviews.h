@@ -72,6 +72,18 @@ inline const QColor caution = QColor::fromRgba(0xFFF59E0B);
 inline const QColor info = QColor::fromRgba(0xFF1E3A8A);
 } // namespace NoticeColors
 
+// The not-enough-coins prompt: the coins held, the coins a free session needs, and what its
+// two buttons run after closing it.
+struct CoinsPrompt {
+    qint64 currentCoins = 0;
+    qint64 requiredCoins = 0;
+    std::function<void()> onWatchAd;
+    std::function<void()> onUpgrade;
+
+    // What every opener passes: no rewarded-ad flow exists, and the upgrade only logs.
+    static CoinsPrompt forFreeSession(qint64 currentCoins, qint64 requiredCoins);
+};
+
 // The one seam from controllers to the views: notices, route changes and the dialogs that
 // controllers open. The default only logs, so controllers run (and are tested) without any
 // screen; the root view installs the real one, tests install a recorder.
@@ -100,8 +112,8 @@ public:
 
     // The e-mail verification dialog after a registration.
     virtual void showEmailVerification(const QString &email);
-    // The not-enough-coins dialog (CoinsModal) with the coins held and the coins needed.
-    virtual void showCoinsModal(qint64 currentCoins, qint64 requiredCoins);
+    // The not-enough-coins dialog (CoinsModal).
+    virtual void showCoinsModal(const CoinsPrompt &prompt);
     // The sign-in prompt (LoginModal) with its title and message.
     virtual void showLoginModal(const QString &title, const QString &message);
     // The upgrade prompt (UpgradeModal).

@@ -5,6 +5,7 @@
 #include "app/controllers/networkcontroller.h"
 #include "app/controllers/passwordresetcontroller.h"
 #include "app/controllers/servercontroller.h"
+#include "app/controllers/slidercontroller.h"
 #include "app/controllers/vpncontroller.h"
 #include "app/services/legalservice.h"
 #include "app/core/servicelocator.h"
@@ -31,6 +32,7 @@ class App : public QObject {
     Q_PROPERTY(MembershipController *membershipController READ membershipController NOTIFY servicesChanged)
     Q_PROPERTY(LegalService *legalService READ legalService NOTIFY servicesChanged)
     Q_PROPERTY(PasswordResetController *passwordResetController READ passwordResetController NOTIFY servicesChanged)
+    Q_PROPERTY(SliderController *sliderController READ sliderController NOTIFY servicesChanged)
     // More controllers join here, one property and one getter each.
 
 public:
@@ -44,6 +46,7 @@ public:
     MembershipController *membershipController() { return registered<MembershipController>(); }
     LegalService *legalService() { return registered<LegalService>(); }
     PasswordResetController *passwordResetController() { return registered<PasswordResetController>(); }
+    SliderController *sliderController() { return registered<SliderController>(); }
 
     // The error view's "Retry": registers the core services again.
     Q_INVOKABLE void restartAppServices();
@@ -67,6 +70,9 @@ private:
         } catch (const std::exception &error) {
             // A factory that cannot build (e.g. before storage is registered): none.
             reportLookupFailure(error);
+            // A factory that cannot build (what it needs is not registered) reads as none:
+            // no exception may reach the QML engine.
+            reportViewError(QString::fromUtf8(error.what()));
         }
         _reading = false;
         keepFromQml(object);

@@ -1,60 +1,59 @@
 import QtQuick
+import QtQuick.Layouts
 import HalvoVPN
 
-// The sign-out confirmation: "Logout" starts the sign-out and says so at once.
+// "Are you sure you want to logout?"; a click outside closes it like "Cancel".
 DialogBase {
     id: dialog
 
-    implicitHeight: content.implicitHeight + Responsive.wp(12)
+    implicitWidth: Responsive.isMobile ? Responsive.wp(85) : Responsive.wp(50)
+    implicitHeight: body.implicitHeight + 2 * Responsive.wp(5)
 
-    Column {
-        id: content
-        x: Responsive.wp(6)
-        y: Responsive.wp(6)
-        width: parent.width - 2 * x
+    ColumnLayout {
+        id: body
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.margins: Responsive.wp(5)
         spacing: Responsive.hp(2)
 
-        Row {
+        RowLayout {
             spacing: Responsive.wp(2)
-            Icon {
-                size: Responsive.sp(22)
-                name: "logout"
-                color: "#EF4444"
-                anchors.verticalCenter: parent.verticalCenter
-            }
+            Icon { name: "logout"; size: Responsive.sp(20); color: "#EF4444" }
             AppText {
                 text: "Logout"
                 color: "#EF4444"
                 font.pixelSize: Responsive.sp(18)
                 font.weight: Font.Bold
-                anchors.verticalCenter: parent.verticalCenter
             }
         }
         AppText {
-            width: parent.width
+            Layout.fillWidth: true
             text: "Are you sure you want to logout?"
             color: AppTheme.bodyText
+            font.pixelSize: Responsive.sp(13)
             wrapMode: Text.WordWrap
         }
-        Row {
-            anchors.right: parent.right
+        RowLayout {
+            Layout.alignment: Qt.AlignRight
             spacing: Responsive.wp(3)
             TextLinkButton {
+                objectName: "logoutCancel"
                 text: "Cancel"
-                textColor: "#6B7280"
-                anchors.verticalCenter: parent.verticalCenter
+                textColor: "#9E9E9E"
                 onClicked: dialog.goBack()
             }
             AppButton {
-                objectName: "confirmLogout"
+                objectName: "logoutConfirm"
                 text: "Logout"
                 fill: "#EF4444"
+                fontSize: Responsive.sp(13)
                 onClicked: {
-                    dialog.close(true)
                     if (App.authController)
                         App.authController.startLogout()
                     Views.notify({ title: "Logged Out", text: "You have been successfully logged out",
-                                   background: "#08813E", durationMs: 2000 })
+                                   background: "#08813E", textColor: "white", durationMs: 2000 })
+                    dialog.close()
                 }
             }
         }

@@ -1,0 +1,135 @@
+import QtQuick
+import QtQuick.Layouts
+import HalvoVPN
+
+// The shared look of the sign-in and upgrade prompts: a close button, a round badge, the
+// title, an amber tagline, the message, four benefit tiles and "Later" beside the way on.
+DialogBase {
+    id: prompt
+
+    property string title: ""
+    property string tagline: ""
+    property string message: ""
+    property int badgeCodePoint: 0
+    property color badgeFrom: "#1E3A8A"
+    property color badgeTo: "#3B82F6"
+    property real titleSize: Responsive.sp(16)
+    property var benefits: []
+    property string actionText: ""
+    signal action()
+
+    implicitWidth: Responsive.isMobile ? Responsive.wp(88) : Responsive.wp(60)
+    implicitHeight: body.implicitHeight + 2 * Responsive.wp(5)
+    radius: Responsive.wp(5)
+
+    IconButton {
+        objectName: "closeButton"
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.margins: Responsive.wp(2)
+        codePoint: 62878
+        size: Responsive.wp(5)
+        onClicked: prompt.goBack()
+    }
+
+    ColumnLayout {
+        id: body
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.margins: Responsive.wp(5)
+        spacing: Responsive.hp(1.2)
+
+        Rectangle {
+            Layout.alignment: Qt.AlignHCenter
+            width: Responsive.wp(16)
+            height: width
+            radius: width / 2
+            gradient: Gradient {
+                orientation: Gradient.Horizontal
+                GradientStop { position: 0; color: prompt.badgeFrom }
+                GradientStop { position: 1; color: prompt.badgeTo }
+            }
+            Icon {
+                anchors.centerIn: parent
+                codePoint: prompt.badgeCodePoint
+                size: Responsive.wp(8)
+                color: "white"
+            }
+        }
+        AppText {
+            objectName: "promptTitle"
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            text: prompt.title
+            font.pixelSize: prompt.titleSize
+            font.weight: Font.Bold
+            elide: Text.ElideRight
+            maximumLineCount: 1
+        }
+        AppText {
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            text: prompt.tagline
+            color: "#F59E0B"
+            font.pixelSize: Responsive.sp(12)
+            font.weight: Font.DemiBold
+        }
+        AppText {
+            objectName: "promptMessage"
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            text: prompt.message
+            color: AppTheme.bodyText
+            font.pixelSize: Responsive.sp(11)
+            wrapMode: Text.WordWrap
+        }
+        GridLayout {
+            Layout.fillWidth: true
+            columns: 2
+            rowSpacing: Responsive.wp(2)
+            columnSpacing: Responsive.wp(2)
+            Repeater {
+                model: prompt.benefits
+                delegate: BenefitItem {
+                    required property var modelData
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    emoji: modelData[0]
+                    label: modelData[1]
+                }
+            }
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.topMargin: Responsive.hp(1)
+            spacing: Responsive.wp(3)
+            AppButton {
+                objectName: "laterButton"
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                text: "Later"
+                outlined: true
+                fill: AppTheme.dark ? "#9CA3AF" : "#1E3A8A"
+                textColor: AppTheme.dark ? "white" : "#1E3A8A"
+                fontSize: Responsive.sp(12)
+                onClicked: prompt.goBack()
+            }
+            AppButton {
+                objectName: "actionButton"
+                Layout.fillWidth: true
+                Layout.preferredWidth: 2
+                text: prompt.actionText
+                fill: AppTheme.dark ? Qt.rgba(0x1E / 255, 0x3A / 255, 0x8A / 255, 0.9) : "#1E3A8A"
+                fontSize: Responsive.sp(12)
+                onClicked: {
+                    // The way on is opened while this view still exists, and the prompt is
+                    // gone before anything is drawn: going back from the next screen returns
+                    // below the prompt, never to it.
+                    prompt.action()
+                    prompt.close()
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,47 @@
+import QtQuick
+import HalvoVPN
+
+// The countdown of a coin-paid free session; takes no space without one.
+Item {
+    id: timer
+    readonly property int seconds: App.vpnController ? App.vpnController.freeSessionRemainingSeconds : 0
+    readonly property bool shown: App.vpnController !== null && App.vpnController.isFreeSessionActive && seconds > 0
+
+    function _pad(n) { return n < 10 ? "0" + n : "" + n }
+    readonly property string text: _pad(Math.floor(seconds / 60)) + ":" + _pad(seconds % 60) + " remaining"
+
+    visible: shown
+    implicitWidth: shown ? pill.width : 0
+    implicitHeight: shown ? pill.height + Responsive.hp(1.5) : 0
+
+    Rectangle {
+        id: pill
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        width: row.implicitWidth + Responsive.wp(8)
+        height: row.implicitHeight + Responsive.hp(1.6)
+        radius: height / 2
+        color: Qt.rgba(0x10 / 255, 0xB9 / 255, 0x81 / 255, 0.2)
+        border.color: Qt.rgba(0x10 / 255, 0xB9 / 255, 0x81 / 255, 0.4)
+        border.width: 1
+        Row {
+            id: row
+            anchors.centerIn: parent
+            spacing: Responsive.wp(2)
+            Icon {
+                anchors.verticalCenter: parent.verticalCenter
+                name: "schedule"
+                size: Responsive.sp(16)
+                color: "#10B981"
+            }
+            AppText {
+                objectName: "countdown"
+                anchors.verticalCenter: parent.verticalCenter
+                text: timer.text
+                color: "#10B981"
+                font.pixelSize: Responsive.sp(16)
+                font.weight: Font.DemiBold
+            }
+        }
+    }
+}

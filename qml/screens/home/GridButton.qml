@@ -1,0 +1,38 @@
+import QtQuick
+import HalvoVPN
+
+// A grid cell with an icon above a word ("More").
+Rectangle {
+    id: button
+
+    property int codePoint: 0
+    property string text: ""
+    signal tapped()
+
+    radius: Responsive.wp(2.5)
+    color: Qt.rgba(1, 1, 1, 0.1)
+    border.color: Qt.rgba(1, 1, 1, 0.1)
+    border.width: 1
+
+    Column {
+        anchors.centerIn: parent
+        spacing: Responsive.hp(0.4)
+        Icon {
+            anchors.horizontalCenter: parent.horizontalCenter
+            codePoint: button.codePoint
+            size: Responsive.wp(6)
+            color: "white"
+        }
+        AppText {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: button.text
+            color: "white"
+            font.pixelSize: Responsive.sp(9)
+            font.weight: Font.DemiBold
+        }
+    }
+    MouseArea {
+        anchors.fill: parent
+        onClicked: button.tapped()
+    }
+}

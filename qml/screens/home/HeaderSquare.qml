@@ -1,0 +1,33 @@
+import QtQuick
+import QtQuick.Controls
+import HalvoVPN
+
+// A small tinted square holding one icon, with an optional tooltip.
+AbstractButton {
+    id: button
+
+    property string iconName: ""
+    property real iconRotation: 0
+    property color tint: "white"
+    property string toolTip: ""
+
+    implicitWidth: Responsive.wp(10)
+    implicitHeight: Responsive.wp(10)
+    hoverEnabled: true
+
+    ToolTip.visible: toolTip !== "" && hovered
+    ToolTip.text: toolTip
+
+    background: Rectangle {
+        radius: Responsive.wp(2.5)
+        color: Qt.rgba(button.tint.r, button.tint.g, button.tint.b, button.down ? 0.25 : 0.15)
+        border.color: Qt.rgba(button.tint.r, button.tint.g, button.tint.b, 0.3)
+        border.width: 1
+    }
+    contentItem: Icon {
+        name: button.iconName
+        size: Responsive.wp(5.5)
+        color: button.tint
+        rotation: button.iconRotation
+    }
+}

@@ -1,0 +1,329 @@
+import QtQuick
+import QtQuick.Layouts
+import HalvoVPN
+
+// The machine's public address, country and city with a flag, and the "SERVERS" grid where a
+// signed-in user picks or clears the server for the next connection while the VPN is off.
+GlassmorphicCard {
+    id: card
+
+    readonly property var network: App.networkController ? App.networkController.currentNetwork : undefined
+    readonly property bool hasNetwork: network !== undefined && network !== null
+    readonly property bool lookingUp: App.networkController ? App.networkController.isLoading : false
+    readonly property bool signedIn: App.authController ? App.authController.currentUser !== undefined : false
+    readonly property int status: App.vpnController ? App.vpnController.status : Vpn.Disconnected
+    readonly property bool vpnActive: status === Vpn.Connected || status === Vpn.Connecting
+                                      || status === Vpn.Establishing
+    readonly property string selectedId: App.vpnController && App.vpnController.selectedServer !== undefined
+                                         ? App.vpnController.selectedServer.id : ""
+    readonly property real innerWidth: width - padding.left - padding.right - 2 * outerMargin
+
+    function _showLoginModal() {
+        Views.open("LoginModal", { title: "Server Access Required",
+                                   message: "Access our global network of secure, high-speed VPN servers by creating your free account." })
+    }
+    function _onQuickServerTap(index) {
+        if (grid.tapServer(index) === ServerGrid.Login)
+            _showLoginModal()
+    }
+    function _onMoreTap() {
+        if (grid.tapMore() === ServerGrid.Login)
+            _showLoginModal()
+    }
+
+    padding: Responsive.dynamicPadding({ all: 3 })
+
+    ServerGrid { id: grid }
+
+    ColumnLayout {
+        width: card.innerWidth
+        spacing: Responsive.hp(1.5)
+
+        // Header.
+        RowLayout {
+            id: header
+            Layout.fillWidth: true
+            spacing: Responsive.wp(2)
+            opacity: 0
+            transform: Translate { id: headerSlide; x: -20 }
+            Component.onCompleted: headerIn.start()
+            ParallelAnimation {
+                id: headerIn
+                NumberAnimation { target: header; property: "opacity"; to: 1; duration: 500 }
+                NumberAnimation { target: headerSlide; property: "x"; to: 0; duration: 500 }
+            }
+            Icon { codePoint: 62266; size: Responsive.sp(18); color: "#3B82F6" }
+            AppText {
+                Layout.fillWidth: true
+                text: "Network Information"
+                color: "white"
+                font.pixelSize: Responsive.sp(12)
+                font.weight: Font.Bold
+            }
+            ProgressRing {
+                objectName: "networkSpinner"
+                visible: card.lookingUp
+                running: visible
+                size: Responsive.sp(14)
+                color: "white"
+            }
+        }
+
+        // Body: nothing while the first lookup runs, the panel without a network, the location.
+        ColumnLayout {
+            objectName: "noNetworkPanel"
+            Layout.fillWidth: true
+            visible: !card.hasNetwork && !card.lookingUp
+            spacing: Responsive.hp(1)
+            RowLayout {
+                spacing: Responsive.wp(2)
+                Icon { codePoint: 61707; size: Responsive.sp(18); color: "#F59E0B" }
+                AppText {
+                    Layout.fillWidth: true
+                    text: "Unable to fetch network information"
+                    color: "#F59E0B"
+                    font.pixelSize: Responsive.sp(11)
+                    font.weight: Font.DemiBold
+                    wrapMode: Text.WordWrap
+                }
+            }
+            AppText {
+                Layout.fillWidth: true
+                text: "Please check your internet connection"
+                color: Qt.rgba(0xF5 / 255, 0x9E / 255, 0x0B / 255, 0.8)
+                font.pixelSize: Responsive.sp(10)
+                wrapMode: Text.WordWrap
+            }
+            AppButton {
+                objectName: "retryButton"
+                Layout.fillWidth: true
+                text: "Retry"
+                fill: "#F59E0B"
+                fontSize: Responsive.sp(12)
+                onClicked: App.networkController.refreshNetworkInfo()
+            }
+        }
+
+        ColumnLayout {
+            id: location
+            objectName: "locationPanel"
+            Layout.fillWidth: true
+            visible: card.hasNetwork
+            spacing: Responsive.hp(1)
+            opacity: 0
+            onVisibleChanged: if (visible) locationIn.restart()
+            Component.onCompleted: if (visible) locationIn.start()
+            NumberAnimation { id: locationIn; target: location; property: "opacity"; from: 0; to: 1; duration: 600 }
+
+            Rectangle {
+                implicitWidth: chip.implicitWidth + Responsive.wp(4)
+                implicitHeight: chip.implicitHeight + Responsive.hp(0.8)
+                radius: height / 2
+                color: Qt.rgba(0x10 / 255, 0xB9 / 255, 0x81 / 255, 0.15)
+                Row {
+                    id: chip
+                    anchors.centerIn: parent
+                    spacing: Responsive.wp(1.5)
+                    Rectangle {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: Responsive.wp(2)
+                        height: width
+                        radius: width / 2
+                        color: "#10B981"
+                        SequentialAnimation on scale {
+                            loops: Animation.Infinite
+                            NumberAnimation { from: 0.9; to: 1.1; duration: 1200 }
+                            NumberAnimation { from: 1.1; to: 0.9; duration: 1200 }
+                        }
+                    }
+                    AppText {
+                        text: "Current Location"
+                        color: "#10B981"
+                        font.pixelSize: Responsive.sp(9)
+                        font.weight: Font.DemiBold
+                    }
+                }
+            }
+
+            Rectangle {
+                Layout.fillWidth: true
+                implicitHeight: place.implicitHeight + 2 * Responsive.wp(3)
+                radius: Responsive.wp(3)
+                color: Qt.rgba(1, 1, 1, 0.06)
+                border.color: Qt.rgba(1, 1, 1, 0.12)
+                border.width: 1
+                RowLayout {
+                    id: place
+                    anchors.fill: parent
+                    anchors.margins: Responsive.wp(3)
+                    spacing: Responsive.wp(3)
+                    Rectangle {
+                        implicitWidth: Responsive.wp(7) + 4
+                        implicitHeight: Responsive.wp(7) + 4
+                        radius: Responsive.wp(1)
+                        color: "transparent"
+                        border.color: Qt.rgba(1, 1, 1, 0.3)
+                        border.width: 1
+                        Flag {
+                            objectName: "locationFlag"
+                            anchors.centerIn: parent
+                            width: Responsive.wp(7)
+                            height: Responsive.wp(7)
+                            countryCode: card.hasNetwork ? card.network.countryCode : "XX"
+                        }
+                    }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: Responsive.hp(0.2)
+                        AppText {
+                            objectName: "ipText"
+                            Layout.fillWidth: true
+                            text: card.hasNetwork ? card.network.ip : ""
+                            color: "#F59E0B"
+                            font.pixelSize: Responsive.sp(13)
+                            font.weight: Font.Bold
+                            elide: Text.ElideRight
+                        }
+                        AppText {
+                            objectName: "countryText"
+                            Layout.fillWidth: true
+                            text: card.hasNetwork ? card.network.countryName : ""
+                            color: "white"
+                            font.pixelSize: Responsive.sp(11)
+                            elide: Text.ElideRight
+                        }
+                        AppText {
+                            objectName: "cityText"
+                            Layout.fillWidth: true
+                            text: card.hasNetwork ? card.network.city : ""
+                            color: Qt.rgba(1, 1, 1, 0.6)
+                            font.pixelSize: Responsive.sp(10)
+                            elide: Text.ElideRight
+                        }
+                    }
+                    Icon { codePoint: 62870; size: Responsive.sp(18); color: Qt.rgba(1, 1, 1, 0.6) }
+                }
+            }
+        }
+
+        // The server section, only while quick servers are known.
+        ColumnLayout {
+            id: servers
+            objectName: "serverSection"
+            Layout.fillWidth: true
+            visible: App.serverController !== null && App.serverController.quickServers.length > 0
+            spacing: Responsive.hp(1)
+
+            RowLayout {
+                Layout.fillWidth: true
+                AppText {
+                    Layout.fillWidth: true
+                    text: "SERVERS"
+                    color: Qt.rgba(1, 1, 1, 0.7)
+                    font.pixelSize: Responsive.sp(10)
+                    font.weight: Font.Bold
+                    font.letterSpacing: 1
+                }
+                Icon {
+                    objectName: "serverWarning"
+                    visible: App.serverController !== null && App.serverController.hasError
+                    codePoint: 61707
+                    size: Responsive.sp(14)
+                    color: "#F59E0B"
+                }
+            }
+            AppText {
+                objectName: "vpnActiveHint"
+                Layout.fillWidth: true
+                visible: card.vpnActive
+                horizontalAlignment: Text.AlignHCenter
+                text: "Disconnect VPN to select different server"
+                color: "#F59E0B"
+                font.pixelSize: Responsive.sp(7)
+                font.italic: true
+                wrapMode: Text.WordWrap
+            }
+            RowLayout {
+                objectName: "serversLoading"
+                Layout.alignment: Qt.AlignHCenter
+                visible: App.serverController !== null && App.serverController.isLoading
+                spacing: Responsive.wp(2)
+                ProgressRing { running: parent.visible; size: Responsive.sp(12); color: "white" }
+                AppText {
+                    text: "Loading servers..."
+                    color: Qt.rgba(1, 1, 1, 0.7)
+                    font.pixelSize: Responsive.sp(10)
+                }
+            }
+
+            ColumnLayout {
+                objectName: "serverGrid"
+                Layout.fillWidth: true
+                visible: !servers.loading
+                spacing: Responsive.hp(1)
+                readonly property bool loading: App.serverController !== null && App.serverController.isLoading
+
+                Repeater {
+                    model: grid.rows
+                    delegate: RowLayout {
+                        id: gridRow
+                        required property int index
+                        Layout.fillWidth: true
+                        spacing: Responsive.wp(2)
+                        Repeater {
+                            // "More" takes a fourth cell in the collapsed row.
+                            model: gridRow.index === 0 && grid.showMore ? 4 : grid.columns
+                            delegate: Item {
+                                id: cell
+                                required property int index
+                                readonly property int serverIndex: gridRow.index * grid.columns + index
+                                readonly property bool isMore: grid.showMore && gridRow.index === 0 && index === 3
+                                Layout.fillWidth: true
+                                Layout.preferredWidth: 1
+                                Layout.preferredHeight: Responsive.wp(6) + Responsive.sp(9) + Responsive.hp(2.4)
+
+                                ServerTile {
+                                    anchors.fill: parent
+                                    visible: !cell.isMore && cell.serverIndex < grid.shown.count
+                                    // Read again whenever the grid changes.
+                                    server: (grid.rows, grid.shown.count, visible ? grid.shown.at(cell.serverIndex) : null)
+                                    selected: server !== null && server.serverId === card.selectedId
+                                    dimmed: card.signedIn && card.vpnActive
+                                    onTapped: card._onQuickServerTap(cell.serverIndex)
+                                }
+                                GridButton {
+                                    objectName: cell.isMore ? "moreButton" : ""
+                                    anchors.fill: parent
+                                    visible: cell.isMore
+                                    codePoint: 62445
+                                    text: "More"
+                                    onTapped: card._onMoreTap()
+                                }
+                            }
+                        }
+                    }
+                }
+                AppButton {
+                    objectName: "viewAllButton"
+                    Layout.fillWidth: true
+                    visible: grid.showViewAll
+                    text: "View All " + grid.allServerCount + " Servers →"
+                    fill: Qt.rgba(1, 1, 1, 0.1)
+                    fontSize: Responsive.sp(10)
+                    // Shown and enabled; no full server list exists yet.
+                    onClicked: {}
+                }
+                AppButton {
+                    objectName: "showLessButton"
+                    Layout.fillWidth: true
+                    visible: grid.showShowLess
+                    text: "Show Less"
+                    iconCodePoint: 61949
+                    fill: Qt.rgba(1, 1, 1, 0.1)
+                    fontSize: Responsive.sp(10)
+                    onClicked: grid.toggleExpansion()
+                }
+            }
+        }
+    }
+}

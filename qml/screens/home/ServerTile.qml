@@ -1,0 +1,54 @@
+import QtQuick
+import HalvoVPN
+
+// One server of the grid: its flag and label, green while selected, a star on a private
+// server, dimmed while the VPN is active for a signed-in user.
+Rectangle {
+    id: tile
+
+    property var server: null // {serverId, countryCode, displayName, isPrivate}
+    property bool selected: false
+    property bool dimmed: false
+    signal tapped()
+
+    objectName: "serverTile"
+    radius: Responsive.wp(2.5)
+    color: selected ? Qt.rgba(0x10 / 255, 0xB9 / 255, 0x81 / 255, 0.2) : Qt.rgba(1, 1, 1, 0.1)
+    border.color: selected ? Qt.rgba(0x10 / 255, 0xB9 / 255, 0x81 / 255, 0.4) : Qt.rgba(1, 1, 1, 0.1)
+    border.width: selected ? 1.5 : 1
+    opacity: dimmed ? 0.5 : 1
+
+    Column {
+        anchors.centerIn: parent
+        width: parent.width - Responsive.wp(2)
+        spacing: Responsive.hp(0.6)
+        Flag {
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: Responsive.wp(6)
+            height: Responsive.wp(6)
+            countryCode: tile.server ? tile.server.countryCode : "XX"
+        }
+        AppText {
+            objectName: "tileLabel"
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: tile.server ? tile.server.displayName : ""
+            color: "white"
+            font.pixelSize: Responsive.sp(9)
+            elide: Text.ElideRight
+            maximumLineCount: 1
+        }
+    }
+    AppText {
+        objectName: "privateBadge"
+        visible: tile.server !== null && tile.server.isPrivate
+        x: -Responsive.wp(1)
+        y: -Responsive.wp(1.5)
+        text: "⭐"
+        font.pixelSize: Responsive.sp(10)
+    }
+    MouseArea {
+        anchors.fill: parent
+        onClicked: tile.tapped()
+    }
+}

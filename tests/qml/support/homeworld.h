@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QObject>
+#include <QVariantMap>
+#include <memory>
+
+class HomeScene;
+
+// The home scene (support/homescene.h) for the view tests, as the QML singleton HomeWorld of
+// HalvoVPN.Testing, on the harness's manual clock.
+class HomeWorld : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int connects READ connects NOTIFY changed)
+
+public:
+    static HomeWorld *instance();
+    ~HomeWorld() override;
+
+    Q_INVOKABLE void start(const QString &extraEnv = QString());
+    Q_INVOKABLE void stop();
+    Q_INVOKABLE void signInAs(const QString &username, const QVariantMap &changes = {});
+    Q_INVOKABLE void signOut();
+    Q_INVOKABLE void setStatus(int status);
+    Q_INVOKABLE void setKillSwitch(bool on);
+    Q_INVOKABLE void startFreeSession();
+    Q_INVOKABLE void answerDeviceLimit(const QVariantMap &data);
+    Q_INVOKABLE void answerActiveConnections(const QVariantList &connections);
+    Q_INVOKABLE void run(int ms);
+    Q_INVOKABLE void loadNetworkAndServers();
+    // The coins prompt as the access gate opens it.
+    Q_INVOKABLE void openCoinsPrompt(int coins);
+
+    int connects() const;
+
+signals:
+    void changed();
+
+private:
+    HomeWorld() = default;
+    HomeScene &scene();
+    std::unique_ptr<HomeScene> _scene;
+};

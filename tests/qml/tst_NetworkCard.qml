@@ -1,0 +1,146 @@
+import QtQuick
+import QtTest
+import HalvoVPN
+import HalvoVPN.Testing
+
+// The network card: the location panel, the no-network panel and the server grid with its
+// taps and buttons.
+Item {
+    id: stage
+    width: 450
+    height: 800
+
+TestCase {
+    id: testCase
+    name: "NetworkCard"
+    when: windowShown
+
+    Component {
+        id: rootView
+        Main { initialRoute: ""; width: 450; height: 800 }
+    }
+
+    property var root: null
+
+    // Lets layouts and dialogs settle, then clicks like a user.
+    function click(item, x, y) {
+        wait(50)
+        if (x === undefined)
+            mouseClick(item)
+        else
+            mouseClick(item, x, y)
+        wait(20)
+    }
+
+    function init() { Harness.reset() }
+    function cleanup() {
+        if (root)
+            root.destroy()
+        root = null
+        HomeWorld.stop()
+    }
+    function showHome(load) {
+        HomeWorld.start("")
+        if (load)
+            HomeWorld.loadNetworkAndServers()
+        root = rootView.createObject(stage)
+        Views.replaceAll("/home")
+        tryVerify(function() { return findChild(root, "networkCard") !== null })
+        return findChild(root, "networkCard")
+    }
+    function findAll(item, name) {
+        let found = []
+        if (item.objectName === name)
+            found.push(item)
+        for (let i = 0; i < item.children.length; ++i)
+            found = found.concat(findAll(item.children[i], name))
+        return found
+    }
+    function visibleTiles(card) {
+        return findAll(card, "serverTile").filter(function(t) { return t.visible })
+    }
+    function topDialog() {
+        const dialogs = Views.dialogs
+        if (dialogs.rowCount() === 0)
+            return ""
+        const source = String(dialogs.data(dialogs.index(dialogs.rowCount() - 1, 0), Qt.UserRole + 2))
+        return source.substring(source.lastIndexOf("/") + 1).replace(".qml", "")
+    }
+
+    function test_beforeAnyLookupTheCardOffersRetry() {
+        const card = showHome(false)
+        verify(findChild(card, "noNetworkPanel").visible)
+        verify(!findChild(card, "locationPanel").visible)
+        click(findChild(card, "retryButton"))
+        HomeWorld.run(3000)
+        tryVerify(function() { return findChild(card, "locationPanel").visible })
+    }
+
+    function test_theLocationPanelShowsTheLookup() {
+        const card = showHome(true)
+        verify(findChild(card, "locationPanel").visible)
+        verify(findChild(card, "ipText").text.length > 0)
+        compare(findChild(card, "ipText").text, App.networkController.currentNetwork.ip)
+        compare(findChild(card, "countryText").text, App.networkController.currentNetwork.countryName)
+        compare(findChild(card, "locationFlag").countryCode, App.networkController.currentNetwork.countryCode)
+        compare(findChild(card, "ipText").textFormat, Text.PlainText)
+    }
+
+    function test_theGridCollapsedAndExpanded() {
+        const card = showHome(true)
+        HomeWorld.signInAs("member")
+        const quick = App.serverController.quickServers.length
+        verify(quick > 3, "the stand-in serves more than three servers")
+        compare(visibleTiles(card).length, 3)
+        verify(findChild(card, "moreButton").visible)
+        verify(!findChild(card, "showLessButton").visible)
+
+        click(findChild(card, "moreButton"))
+        const all = App.serverController.allServers.length
+        tryCompare(visibleTiles(card), "length", Math.min(all, 12))
+        verify(findChild(card, "showLessButton").visible)
+        compare(findChild(card, "viewAllButton").visible, all > 12)
+        verify(Harness.logged("🔍 [UI] Server list expanded - showing " + Math.min(all, 12) + " servers"))
+
+        click(findChild(card, "showLessButton"))
+        tryCompare(visibleTiles(card), "length", 3)
+    }
+
+    function test_aTileSelectsAndATapOnTheSelectedOneClears() {
+        const card = showHome(true)
+        HomeWorld.signInAs("member")
+        const tile = visibleTiles(card)[1]
+        click(tile)
+        compare(App.vpnController.selectedServer.id, App.serverController.quickServers[1].id)
+        compare(App.serverController.selectedServerIndex, 1)
+        verify(tile.selected)
+        click(tile)
+        compare(App.vpnController.selectedServer, undefined)
+        compare(App.serverController.selectedServerIndex, -1)
+        verify(!tile.selected)
+    }
+
+    function test_signedOutTapsAskForASignIn() {
+        const card = showHome(true)
+        HomeWorld.setStatus(Vpn.Connected)
+        for (const tile of visibleTiles(card))
+            compare(tile.opacity, 1, "a visitor sees full tiles")
+        click(visibleTiles(card)[0])
+        compare(topDialog(), "LoginModal")
+        compare(Views.dialogs.data(Views.dialogs.index(0, 0), Qt.UserRole + 3).title, "Server Access Required")
+    }
+
+    function test_whileConnectedTilesAreDimmedAndTapsExplain() {
+        const card = showHome(true)
+        HomeWorld.signInAs("member")
+        HomeWorld.setStatus(Vpn.Connected)
+        verify(findChild(card, "vpnActiveHint").visible)
+        compare(visibleTiles(card)[0].opacity, 0.5)
+        click(visibleTiles(card)[0])
+        compare(Views.notice.title, "VPN Connected")
+        compare(Views.notice.text, "Please disconnect VPN first before selecting a different server")
+        click(findChild(card, "moreButton"))
+        verify(!findChild(card, "showLessButton").visible, "More does not expand while connected")
+    }
+}
+}

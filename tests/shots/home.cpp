@@ -1,0 +1,104 @@
+#include "app/controllers/servergrid.h"
+#include "app/models/vpnstatus.h"
+#include "app/utils/appviews.h"
+#include "shotstage.h"
+#include "support/homescene.h"
+
+#include <QQuickItem>
+
+// The home screen by account and connection state, its prompts and the server grid.
+
+namespace {
+// The scene of the picture being taken; the previous one ends when the next begins.
+HomeScene *scene = nullptr;
+
+HomeScene &freshScene(ShotStage &stage, const QByteArray &env = "ENABLE_COIN_SYSTEM=true") {
+    delete scene;
+    scene = new HomeScene(stage.clock(), env);
+    scene->loadNetworkAndServers();
+    return *scene;
+}
+
+void showHome(ShotStage &stage) {
+    stage.root(QStringLiteral("/home"));
+    stage.settle(1200); // the entry animations
+}
+} // namespace
+
+HALVO_SHOT("home", "signed-out") {
+    freshScene(stage);
+    showHome(stage);
+}
+
+HALVO_SHOT("home", "member-disconnected") {
+    freshScene(stage).signInAs(QStringLiteral("member"));
+    showHome(stage);
+}
+
+HALVO_SHOT("home", "member-connected") {
+    HomeScene &home = freshScene(stage);
+    home.signInAs(QStringLiteral("member"));
+    home.setKillSwitch(true);
+    home.setStatus(int(VpnStatus::Connected));
+    showHome(stage);
+}
+
+HALVO_SHOT("home", "connecting") {
+    HomeScene &home = freshScene(stage);
+    home.signInAs(QStringLiteral("member"));
+    home.setStatus(int(VpnStatus::Connecting));
+    showHome(stage);
+}
+
+HALVO_SHOT("home", "free-session") {
+    HomeScene &home = freshScene(stage, "ENABLE_COIN_SYSTEM=true\nENABLE_ADS_BASED_VPN_ACCESS=true\nENABLE_FREE_VPN_SESSIONS=true");
+    home.signInAs(QStringLiteral("coins"), {{QStringLiteral("rewarded_coins"), 80}});
+    home.startFreeSession();
+    showHome(stage);
+}
+
+HALVO_SHOT("home", "device-limit") {
+    HomeScene &home = freshScene(stage);
+    home.signInAs(QStringLiteral("member"));
+    home.answerActiveConnections({QVariantMap{{"id", 1}, {"device_id", "a"}, {"device_name", "Office PC"},
+                                              {"server_name", "Frankfurt 1"}, {"duration_seconds", 3700}},
+                                  QVariantMap{{"id", 2}, {"device_id", "b"}, {"device_name", "Laptop"},
+                                              {"server_name", "Amsterdam"}, {"duration_seconds", 540}}});
+    showHome(stage);
+    stage.views().openDialog(QStringLiteral("DeviceLimitDialog"),
+                             {{QStringLiteral("maxDevices"), 3}, {QStringLiteral("activeDevices"), 3}},
+                             DialogOptions{.closesOnOutsideClick = false});
+    stage.settle(300);
+    home.run(200);
+}
+
+HALVO_SHOT("home", "login-prompt") {
+    freshScene(stage);
+    showHome(stage);
+    AppViews::current().showLoginModal(
+        QStringLiteral("VPN Access Required"),
+        QStringLiteral("Create your free account to access our secure VPN network and start protecting your online privacy."));
+}
+
+HALVO_SHOT("home", "upgrade-prompt") {
+    freshScene(stage).signInAs(QStringLiteral("coins"));
+    showHome(stage);
+    AppViews::current().showUpgradeModal();
+}
+
+HALVO_SHOT("home", "coins-prompt") {
+    freshScene(stage, "ENABLE_COIN_SYSTEM=true\nENABLE_ADS_BASED_VPN_ACCESS=true").signInAs(QStringLiteral("coins"));
+    showHome(stage);
+    AppViews::current().showCoinsModal(CoinsPrompt::forFreeSession(20, 50));
+}
+
+HALVO_SHOT("home", "network-expanded") {
+    freshScene(stage).signInAs(QStringLiteral("member"));
+    showHome(stage);
+    QQuickItem *root = stage.window().rootObject();
+    if (auto *grid = root ? root->findChild<ServerGrid *>() : nullptr)
+        grid->toggleExpansion();
+    if (auto *flick = root ? root->findChild<QQuickItem *>(QStringLiteral("homeFlickable")) : nullptr)
+        flick->setProperty("contentY", flick->property("contentHeight").toDouble() - flick->height());
+    stage.settle(400);
+}

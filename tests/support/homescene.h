@@ -1,0 +1,46 @@
+#pragma once
+
+#include "app/core/clock.h"
+
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+#include <memory>
+
+class FakeVpnEnvironment;
+class StandinBackend;
+
+// The home screen's world for view tests and shots: the stand-in backend for the server list,
+// the public lookups and the device limit; the real account, tracking, server, network and
+// slider controllers; and VpnController over scripted neighbours, so a completed drag
+// connects without touching the machine. Time is the given manual clock.
+class HomeScene {
+public:
+    // extraEnv: .env lines on top of the stand-in's (the feature switches).
+    HomeScene(ManualClock &clock, const QByteArray &extraEnv = {});
+    ~HomeScene();
+    HomeScene(const HomeScene &) = delete;
+    HomeScene &operator=(const HomeScene &) = delete;
+
+    // The account of the stand-in's fixtures by name, with fields replaced.
+    void signInAs(const QString &username, const QVariantMap &changes = {});
+    void signOut();
+    void setStatus(int status);
+    void setKillSwitch(bool on);
+    // A coin-paid session of 600 s, started through the access gate.
+    void startFreeSession();
+    // The device-limit and active-connection answers from now on.
+    void answerDeviceLimit(const QVariantMap &data);
+    void answerActiveConnections(const QVariantList &connections);
+    // Lets virtual time pass, waiting for the wire between steps.
+    void run(int ms);
+    // The first lookup of the public address and the first server list, done.
+    void loadNetworkAndServers();
+    int connects() const;
+    StandinBackend &backend();
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> _p;
+    ManualClock &_clock;
+};
