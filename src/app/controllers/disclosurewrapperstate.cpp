@@ -165,13 +165,11 @@ void DisclosureWrapperState::openStore() {
     const QString &address = _updateResult.updateUrl();
     if (address.isEmpty()) {
         logLine(QStringLiteral("⚠️ [UPDATE_MODAL] No update URL configured by admin"));
-        Notice notice;
-        notice.title = QStringLiteral("Update Available");
-        notice.text = QStringLiteral("Please search for HalvoVPN in your app store to update.");
+        Notice notice = Notice::make(QStringLiteral("Update Available"),
+                                     QStringLiteral("Please search for HalvoVPN in your app store to update."),
+                                     Qt::white, 4000);
         notice.place = Notice::Place::Top;
-        notice.background = Qt::white;
         notice.textColor = NoticeColors::info;
-        notice.durationMs = 4000;
         AppViews::current().showNotice(notice);
         return;
     }
@@ -182,14 +180,9 @@ void DisclosureWrapperState::openStore() {
 
 void DisclosureWrapperState::_showErrorAndRetry() {
     setIsLoading(false);
-    Notice notice;
-    notice.title = QStringLiteral("Error");
-    notice.text = QStringLiteral("Unable to load disclosure. Please restart the app.");
-    notice.place = Notice::Place::Bottom;
-    notice.background = NoticeColors::error;
-    notice.textColor = Qt::white;
-    notice.durationMs = 5000;
-    AppViews::current().showNotice(notice);
+    AppViews::current().showNotice(Notice::make(QStringLiteral("Error"),
+                                                QStringLiteral("Unable to load disclosure. Please restart the app."),
+                                                NoticeColors::error, 5000));
 }
 
 void DisclosureWrapperState::_navigateToHome() {

@@ -68,11 +68,9 @@ private:
         try {
             object = ServiceLocator::instance().tryFind<T>();
         } catch (const std::exception &error) {
-            // A factory that cannot build (e.g. before storage is registered): none.
-            reportLookupFailure(error);
             // A factory that cannot build (what it needs is not registered) reads as none:
             // no exception may reach the QML engine.
-            reportViewError(QString::fromUtf8(error.what()));
+            reportLookupFailure(error);
         }
         _reading = false;
         keepFromQml(object);
