@@ -97,6 +97,17 @@ private slots:
         ManualClock::settle();
         QCOMPARE(ended, std::optional<End>(End::Gone));
     }
+
+    // Its owner closing (the client's end, a restart) deletes the reply after the transfer
+    // ended but before the awaiting code resumes: that code must not touch it.
+    void replyDeletedBeforeTheResumeReadsAsGone() {
+        auto *reply = new ScriptedReply;
+        watch(*reply);
+        reply->complete();
+        delete reply;
+        ManualClock::settle();
+        QCOMPARE(ended, std::optional<End>(End::Gone));
+    }
 };
 
 QTEST_GUILESS_MAIN(TransferWatchTest)

@@ -29,7 +29,8 @@ public:
         TransferWatch *watch;
         bool await_ready() noexcept { return watch->ready(); }
         void await_suspend(std::coroutine_handle<> handle) { watch->start(handle); }
-        End await_resume() const noexcept { return watch->_end; }
+        // A reply deleted after its end but before the resume is gone all the same.
+        End await_resume() const noexcept { return watch->_reply ? watch->_end : End::Gone; }
     };
     Awaiter ended() { return Awaiter{this}; }
 
