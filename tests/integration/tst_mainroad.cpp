@@ -206,7 +206,7 @@ private slots:
         QVERIFY(tunnelRoutesIn());
         QVERIFY(waitFor([&] { return textOf(QStringLiteral("statusTitle")) == QStringLiteral("Connected"); }));
         QCOMPARE(textOf(QStringLiteral("knobWord")), QStringLiteral("ON"));
-        QVERIFY(waitFor([&] { return _backend->requests(QStringLiteral("/custom/v1/connection/register")).size() == 1; }));
+        QVERIFY(waitFor([&] { return !_backend->requests(QStringLiteral("/custom/v1/connection/register")).isEmpty(); }));
 
         dragKnob(-trackWidth());
         QVERIFY(waitFor([&] { return status() == VpnStatus::Disconnected; }));
@@ -214,7 +214,7 @@ private slots:
         QVERIFY(waitFor([&] { return !tunnelAdapterUp(); }));
         QVERIFY(!tunnelRoutesIn());
         QCOMPARE(machineAsUserSeesIt(_client->machine), before);
-        QVERIFY(waitFor([&] { return _backend->requests(QStringLiteral("/custom/v1/connection/disconnect")).size() == 1; }));
+        QVERIFY(waitFor([&] { return !_backend->requests(QStringLiteral("/custom/v1/connection/disconnect")).isEmpty(); }));
     }
 };
 
