@@ -14,6 +14,7 @@
 #include "support/simulatedclient.h"
 #include "support/simulateddrive.h"
 #include "support/standinbackend.h"
+#include "support/visualtree.h"
 
 #include <QQuickItem>
 #include <QQuickView>
@@ -33,32 +34,11 @@ class MainRoadTest : public QObject {
 
     QQuickView &view() { return *_window->view(); }
 
-    // The visible item of that name, if the screen shows one (routes, dialogs and notices
-    // are all in the window's item tree).
-    static QQuickItem *shownIn(QQuickItem *item, const QString &name) {
-        if (!item->isVisible() || item->opacity() <= 0)
-            return nullptr;
-        if (item->objectName() == name)
-            return item;
-        for (QQuickItem *child : item->childItems())
-            if (QQuickItem *found = shownIn(child, name))
-                return found;
-        return nullptr;
+    QQuickItem *shown(const QString &name) {
+        return VisualTree::first(view().contentItem(), name, VisualTree::Which::Shown);
     }
-    QQuickItem *shown(const QString &name) { return shownIn(view().contentItem(), name); }
-    static void collectShown(QQuickItem *item, const QString &name, QList<QQuickItem *> &found) {
-        if (!item->isVisible() || item->opacity() <= 0)
-            return;
-        if (item->objectName() == name)
-            found.append(item);
-        for (QQuickItem *child : item->childItems())
-            collectShown(child, name, found);
-    }
-    // Every visible item of that name, in the order the screen lays them out.
     QList<QQuickItem *> shownAll(const QString &name) {
-        QList<QQuickItem *> found;
-        collectShown(view().contentItem(), name, found);
-        return found;
+        return VisualTree::all(view().contentItem(), name, VisualTree::Which::Shown);
     }
     template <class Done> bool waitFor(Done done) {
         return driveWhileIdle(_client->clock, done, -1, milliseconds(50));
