@@ -76,6 +76,29 @@ TestCase {
         tryVerify(function() { return findChild(card, "locationPanel").visible })
     }
 
+    function test_noServersKnownNoServerSection() {
+        HomeWorld.start("", false)
+        root = rootView.createObject(stage)
+        Views.replaceAll("/home")
+        tryVerify(function() { return findChild(root, "networkCard") !== null })
+        const section = findChild(findChild(root, "networkCard"), "serverSection")
+        compare(App.serverController.quickServers.length, 0, "no list fetched yet")
+        verify(!section.visible)
+
+        HomeWorld.loadNetworkAndServers()
+        verify(App.serverController.quickServers.length > 0)
+        verify(section.visible, "the section comes with the first list")
+
+        // A final fetch failure empties the lists: the section goes again.
+        HomeWorld.failNext("/custom/v1/servers", 500, -1)
+        App.serverController.startServerRefresh()
+        for (let step = 0; step < 100 && App.serverController.quickServers.length > 0; ++step)
+            HomeWorld.run(1000)
+        compare(App.serverController.quickServers.length, 0)
+        verify(App.serverController.hasError)
+        verify(!section.visible)
+    }
+
     function test_theLocationPanelShowsTheLookup() {
         const card = showHome(true)
         verify(findChild(card, "locationPanel").visible)

@@ -47,7 +47,7 @@ struct HomeScene::Parts {
     }
 };
 
-HomeScene::HomeScene(ManualClock &clock, const QByteArray &extraEnv) : _p(std::make_unique<Parts>()), _clock(clock) {
+HomeScene::HomeScene(ManualClock &clock, const QByteArray &extraEnv, bool fetchAtStart) : _p(std::make_unique<Parts>()), _clock(clock) {
     Parts &p = *_p;
     qputenv("HALVOVPN_LOOKUP_BASE", p.backend.lookupBase().toUtf8());
     qputenv("HALVOVPN_LOOKUP_NOMINATIM", (p.backend.baseUrl() + QStringLiteral("/geocode")).toUtf8());
@@ -77,7 +77,8 @@ HomeScene::HomeScene(ManualClock &clock, const QByteArray &extraEnv) : _p(std::m
     auto *servers = new ServerController;
     servers->setHooks(LocatorHooks::serverSelection());
     p.put<ServerController>(servers);
-    run(100);
+    if (fetchAtStart)
+        run(100);
 }
 
 HomeScene::~HomeScene() {
@@ -103,14 +104,27 @@ HomeScene::~HomeScene() {
     qunsetenv("HALVOVPN_LOOKUP_NOMINATIM");
 }
 
+namespace {
+// The engine's view of the account follows the signed-in one.
+void followAccount(FakeVpnEnvironment &env, const User &user) {
+    env.accountFake.user = VpnAccount::Snapshot{user.membershipStatus(), user.activeMembershipPlan(), user.rewardedCoins()};
+}
+} // namespace
+
 void HomeScene::signInAs(const QString &username, const QVariantMap &changes) {
     QJsonObject record = StandinBackend::user(username);
     for (auto change = changes.cbegin(); change != changes.cend(); ++change)
         record.insert(change.key(), QJsonValue::fromVariant(change.value()));
     const User user = User::fromJson(record);
     locate<AuthController>()->setCurrentUser(user);
-    _p->env->accountFake.user =
-        VpnAccount::Snapshot{user.membershipStatus(), user.activeMembershipPlan(), user.rewardedCoins()};
+    followAccount(*_p->env, user);
+}
+
+void HomeScene::signInThroughBackend(const QString &username) {
+    awaitNetworkTask(locate<AuthController>()->login(username, StandinBackend::password(username)), _clock);
+    if (!locate<AuthController>()->isLoggedIn())
+        qFatal("HomeScene: the stand-in refused the sign-in of %s", qPrintable(username));
+    followAccount(*_p->env, *locate<AuthController>()->currentUser());
 }
 
 void HomeScene::signOut() {
@@ -139,7 +153,7 @@ void HomeScene::answerActiveConnections(const QVariantList &connections) {
     _p->backend.answerRaw(QStringLiteral("/custom/v1/connection/active"), QJsonDocument(body).toJson(), 200, -1);
 }
 
-void HomeScene::run(int ms) { runFor(_clock, milliseconds(ms)); }
+void HomeScene::run(int ms, int stepMs) { runFor(_clock, milliseconds(ms), milliseconds(stepMs)); }
 
 void HomeScene::loadNetworkAndServers() {
     awaitNetworkTask(locate<NetworkController>()->fetchNetworkInfo(), _clock);

@@ -8,8 +8,11 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
+
+#ifdef Q_OS_LINUX
 #include <csignal>
 #include <sys/prctl.h>
+#endif
 
 namespace {
 QString standinsDir() { return QStringLiteral(HALVO_STANDINS_DIR); }
@@ -19,8 +22,12 @@ StandinBackend::StandinBackend() {
     _process.setProgram(standinsDir() + QStringLiteral("/halvo-backend"));
     _process.setArguments({QStringLiteral("--port"), QStringLiteral("0")});
     _process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    // A test that crashes must not leave its backend behind, listening.
-    _process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+#ifdef Q_OS_LINUX
+    // The stand-in dies with the test: a test that ends without its destructor (a crash, a
+    // fatal check, a world left running) would otherwise leave it holding the forwarded error
+    // channel open, and whoever reads the test's output would wait for it for ever.
+    _process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+#endif
     _process.start();
     if (!_process.waitForStarted(10000))
         return;

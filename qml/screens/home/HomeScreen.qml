@@ -43,7 +43,7 @@ Item {
     }
     function _showLogoutDialog() { Views.open("LogoutDialog") }
 
-    HomeRefresh { id: refresher }
+    HomeRefresh { id: refresher; objectName: "homeRefresh" }
 
     // Background.
     Rectangle {

@@ -5,6 +5,7 @@
 #include "support/harness.h"
 #include "support/homescene.h"
 #include "support/qmltestsetup.h"
+#include "support/standinbackend.h"
 
 #include "platform/knownfolders.h"
 #include "platform/platform.h"
@@ -39,9 +40,9 @@ HomeScene &HomeWorld::scene() {
     return *_scene;
 }
 
-void HomeWorld::start(const QString &extraEnv) {
+void HomeWorld::start(const QString &extraEnv, bool fetchAtStart) {
     stop();
-    _scene = std::make_unique<HomeScene>(Harness::instance()->clock(), extraEnv.toUtf8());
+    _scene = std::make_unique<HomeScene>(Harness::instance()->clock(), extraEnv.toUtf8(), fetchAtStart);
     emit changed();
 }
 
@@ -51,17 +52,22 @@ void HomeWorld::stop() {
 }
 
 void HomeWorld::signInAs(const QString &username, const QVariantMap &changes) { scene().signInAs(username, changes); }
+void HomeWorld::signInThroughBackend(const QString &username) { scene().signInThroughBackend(username); }
 void HomeWorld::signOut() { scene().signOut(); }
 void HomeWorld::setStatus(int status) { scene().setStatus(status); }
 void HomeWorld::setKillSwitch(bool on) { scene().setKillSwitch(on); }
 void HomeWorld::startFreeSession() { scene().startFreeSession(); }
 void HomeWorld::answerDeviceLimit(const QVariantMap &data) { scene().answerDeviceLimit(data); }
 void HomeWorld::answerActiveConnections(const QVariantList &connections) { scene().answerActiveConnections(connections); }
-void HomeWorld::run(int ms) {
-    scene().run(ms);
+void HomeWorld::run(int ms, int stepMs) {
+    scene().run(ms, stepMs);
     emit changed();
 }
 void HomeWorld::loadNetworkAndServers() { scene().loadNetworkAndServers(); }
+void HomeWorld::failNext(const QString &path, int status, int times) { scene().backend().failNext(path, status, times); }
+int HomeWorld::requestCount(const QString &path) const {
+    return _scene ? int(_scene->backend().requests(path).size()) : 0;
+}
 
 void HomeWorld::openCoinsPrompt(int coins) {
     AppViews::current().showCoinsModal(CoinsPrompt::forFreeSession(coins, VpnController::kSessionCoins));

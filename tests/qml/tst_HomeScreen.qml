@@ -1,0 +1,285 @@
+import QtQuick
+import QtTest
+import HalvoVPN
+import HalvoVPN.Testing
+
+// The home screen: the header's account controls, the status card, the free-session
+// countdown, the kill-switch indicator and the refresh.
+Item {
+    id: stage
+    width: 450
+    height: 800
+
+TestCase {
+    id: testCase
+    name: "HomeScreen"
+    when: windowShown
+
+    Component {
+        id: rootView
+        Main { initialRoute: ""; width: 450; height: 800 }
+    }
+
+    property var root: null
+
+    // Lets layouts and dialogs settle, then clicks like a user.
+    function click(item, x, y) {
+        wait(50)
+        if (x === undefined)
+            mouseClick(item)
+        else
+            mouseClick(item, x, y)
+        wait(20)
+    }
+
+    function init() { Harness.reset() }
+    function cleanup() {
+        if (root)
+            root.destroy()
+        root = null
+        HomeWorld.stop()
+    }
+
+    // signedInAs: an account signed in at the stand-in before the screen is built, as after
+    // the sign-in screen.
+    function showHome(env, signedInAs) {
+        HomeWorld.start(env === undefined ? "ENABLE_COIN_SYSTEM=true" : env)
+        if (signedInAs) {
+            HomeWorld.signInThroughBackend(signedInAs)
+            Views.closeNotice()
+        }
+        root = rootView.createObject(stage)
+        Views.replaceAll("/home")
+        tryVerify(function() { return findChild(root, "homeFlickable") !== null })
+        return root
+    }
+    function item(name) {
+        const found = findChild(root, name)
+        verify(found, name + " is on the screen")
+        return found
+    }
+    function topDialog() {
+        const dialogs = Views.dialogs
+        if (dialogs.rowCount() === 0)
+            return ""
+        const source = String(dialogs.data(dialogs.index(dialogs.rowCount() - 1, 0), Qt.UserRole + 2))
+        return source.substring(source.lastIndexOf("/") + 1).replace(".qml", "")
+    }
+    function sameColor(actual, expected, what) {
+        verify(Qt.colorEqual(actual, expected), what + ": " + actual + " is not " + expected)
+    }
+    // Lets virtual time pass until done() holds; a budget of steps and of real time turns a
+    // stall into a failure.
+    function runUntil(done, what) {
+        const started = Date.now()
+        for (let step = 0; step < 100 && !done() && Date.now() - started < 30000; ++step)
+            HomeWorld.run(500)
+        verify(done(), what)
+    }
+    function refresher() { return item("homeRefresh") }
+
+    // ---- header ----
+
+    function test_theLogoOpensTheDashboard() {
+        showHome()
+        click(item("logo"))
+        compare(Views.currentRoute, "/dashboard")
+        Views.back()
+        compare(Views.currentRoute, "/home", "the home screen stays beneath")
+    }
+
+    function test_theCoinsPill_data() {
+        return [
+            { tag: "coin system off", env: "ENABLE_COIN_SYSTEM=false", user: "", shown: false },
+            { tag: "signed out", env: "ENABLE_COIN_SYSTEM=true", user: "", shown: true, coins: "0", prompt: true },
+            { tag: "signed in", env: "ENABLE_COIN_SYSTEM=true", user: "coins", shown: true, coins: "80", prompt: false },
+        ]
+    }
+
+    function test_theCoinsPill(data) {
+        showHome(data.env)
+        if (data.user)
+            HomeWorld.signInAs(data.user)
+        const pill = item("coinsPill")
+        compare(pill.visible, data.shown)
+        if (!data.shown)
+            return
+        compare(item("coinsText").text, data.coins)
+        click(pill)
+        verify(Harness.logged("🪙 [COINS] Coins clicked"))
+        compare(topDialog(), data.prompt ? "LoginModal" : "")
+        if (data.prompt) {
+            compare(item("promptTitle").text, "Earn Coins! 🪙")
+            compare(item("promptMessage").text,
+                    "Login to start earning coins by watching ads and unlock premium VPN features.")
+        }
+    }
+
+    function test_theUserIconCarriesThePlan_data() {
+        return [
+            { tag: "1_MONTH Active", plan: "1_MONTH", status: "Active", badge: "1M", color: "#6D4C41", crown: true },
+            { tag: "1_month expired", plan: "1_month", status: "expired", badge: "1M", color: "#6D4C41", crown: false },
+            { tag: "newcomer_bonus", plan: "newcomer_bonus", status: "active", badge: "🎁", color: "#000000", crown: true },
+            { tag: "6_months", plan: "6_months", status: "active", badge: "6M", color: "#1E88E5", crown: true },
+            { tag: "free", plan: "free", status: "active", badge: "", crown: false },
+            { tag: "unknown plan", plan: "gold", status: "active", badge: "", crown: false },
+        ]
+    }
+
+    function test_theUserIconCarriesThePlan(data) {
+        showHome()
+        verify(!item("userIcon").visible, "no user icon while signed out")
+        HomeWorld.signInAs("member", { active_membership_plan: data.plan, membership_status: data.status })
+        verify(item("userIcon").visible)
+        compare(item("planBadge").visible, data.badge !== "")
+        if (data.badge !== "") {
+            compare(item("planBadgeText").text, data.badge)
+            sameColor(item("planBadge").color, data.color, "badge colour")
+        }
+        compare(item("crown").visible, data.crown)
+        click(item("userIcon"))
+        compare(Views.currentRoute, "/profile")
+    }
+
+    function test_signedOutTheAuthIconLeadsToSignIn() {
+        showHome()
+        const icon = item("authIcon")
+        compare(icon.toolTip, "Login")
+        compare(icon.iconName, "login")
+        click(icon)
+        compare(Views.currentRoute, "/auth")
+    }
+
+    function test_theSignOutDialog_data() {
+        return [{ tag: "cancel", confirm: false }, { tag: "logout", confirm: true }]
+    }
+
+    function test_theSignOutDialog(data) {
+        showHome()
+        HomeWorld.signInAs("member")
+        const icon = item("authIcon")
+        compare(icon.toolTip, "Logout")
+        click(icon)
+        compare(topDialog(), "LogoutDialog")
+        click(item(data.confirm ? "logoutConfirm" : "logoutCancel"))
+        compare(topDialog(), "")
+        if (!data.confirm) {
+            verify(App.authController.currentUser, "Cancel keeps the account")
+            return
+        }
+        compare(Views.notice.title, "Logged Out")
+        compare(Views.notice.text, "You have been successfully logged out")
+        runUntil(function() { return !App.authController.currentUser }, "the sign-out ends")
+        compare(item("authIcon").toolTip, "Login")
+        verify(!item("userIcon").visible)
+    }
+
+    // ---- status, countdown, kill switch ----
+
+    function test_theStatusCardFollowsTheState_data() {
+        return [
+            { tag: "disconnected", status: Vpn.Disconnected, caption: "Your connection is not secure",
+              color: "#F59E0B", turning: false },
+            { tag: "connecting", status: Vpn.Connecting, caption: "Establishing secure connection...",
+              color: "#F59E0B", turning: true },
+            { tag: "establishing", status: Vpn.Establishing, caption: "Verifying VPN tunnel establishment...",
+              color: "#F59E0B", turning: true },
+            { tag: "connected", status: Vpn.Connected, caption: "Your connection is secure and protected",
+              color: "#10B981", turning: false },
+            { tag: "disconnecting", status: Vpn.Disconnecting, caption: "Disconnecting from server...",
+              color: "#F59E0B", turning: true },
+        ]
+    }
+
+    function test_theStatusCardFollowsTheState(data) {
+        showHome()
+        HomeWorld.setStatus(data.status)
+        compare(item("statusCaption").text, data.caption)
+        compare(item("statusTitle").text, App.vpnController.statusText)
+        sameColor(item("statusTitle").color, data.color, "title colour")
+        compare(item("statusCard").turning, data.turning)
+        // The body column does not lay out again after its first pass (nested layouts of
+        // Qt 6.4), so the gap keeps its first height; drop this once the column follows it.
+        const gap = item("sliderGap")
+        expectFail("connected", "the body column keeps the gap of its first layout")
+        tryCompare(gap, "height", data.status === Vpn.Connected ? Responsive.hp(2) : Responsive.hp(4), 1000)
+    }
+
+    function test_theKillSwitchIndicatorShowsTheSetting_data() {
+        return [
+            { tag: "on", on: true, text: "Kill Switch: ON", color: "#10B981" },
+            { tag: "off", on: false, text: "Kill Switch: OFF", color: "#9E9E9E" },
+        ]
+    }
+
+    function test_theKillSwitchIndicatorShowsTheSetting(data) {
+        showHome()
+        HomeWorld.setKillSwitch(data.on)
+        compare(App.vpnController.status, Vpn.Disconnected, "the setting alone, with the tunnel down")
+        compare(item("killSwitchText").text, data.text)
+        sameColor(item("killSwitchText").color, data.color, "indicator colour")
+    }
+
+    function test_theFreeSessionCountsDown() {
+        showHome("ENABLE_COIN_SYSTEM=true\nENABLE_ADS_BASED_VPN_ACCESS=true\nENABLE_FREE_VPN_SESSIONS=true")
+        const timer = item("freeSessionTimer")
+        verify(!timer.visible, "no countdown without a session")
+        compare(timer.implicitHeight, 0)
+        HomeWorld.startFreeSession()
+        verify(App.vpnController.isFreeSessionActive)
+        tryVerify(function() { return timer.visible })
+        compare(item("countdown").text, "10:00 remaining")
+        HomeWorld.run(535000, 5000)
+        compare(item("countdown").text, "01:05 remaining")
+        HomeWorld.run(60000, 5000)
+        compare(item("countdown").text, "00:05 remaining")
+        runUntil(function() { return !timer.visible }, "the countdown goes when the session ends")
+        compare(timer.implicitHeight, 0)
+    }
+
+    // ---- refresh ----
+
+    function test_theRefreshButtonRunsTheRefresh_data() {
+        return [{ tag: "signed out", user: "" }, { tag: "signed in", user: "member" }]
+    }
+
+    function test_theRefreshButtonRunsTheRefresh(data) {
+        showHome(undefined, data.user)
+        HomeWorld.loadNetworkAndServers()
+        const lookups = HomeWorld.requestCount("/ipify")
+        const fetches = HomeWorld.requestCount("/custom/v1/servers")
+        const profiles = HomeWorld.requestCount("/custom/v1/user/profile")
+        // The first server answer fails: the refresh then waits on virtual time for its retry,
+        // so it is still running when looked at, whatever the machine's speed.
+        HomeWorld.failNext("/custom/v1/servers", 500, 1)
+        const button = item("refreshButton")
+        compare(button.toolTip, "Refresh (F5)")
+        click(button)
+        compare(Views.notice.text, "Refreshing...")
+        compare(Views.notice.title, "")
+        verify(refresher().isRefreshing)
+        runUntil(function() { return !refresher().isRefreshing }, "the refresh ends")
+        verify(!Views.noticeShowing, "the notice is gone after its second")
+        verify(HomeWorld.requestCount("/ipify") > lookups, "the public address was looked up again")
+        compare(HomeWorld.requestCount("/custom/v1/servers") - fetches, 2, "the failed fetch and its retry")
+        compare(HomeWorld.requestCount("/custom/v1/user/profile") - profiles, data.user ? 1 : 0, "the profile only when signed in")
+        compare(!!App.authController.currentUser, data.user !== "", "the account stays as it was")
+    }
+
+    function test_aPullDownRefreshes() {
+        showHome()
+        HomeWorld.loadNetworkAndServers()
+        const page = item("homeFlickable")
+        const indicator = item("pullIndicator")
+        verify(!indicator.visible)
+        const fetches = HomeWorld.requestCount("/custom/v1/servers")
+        HomeWorld.failNext("/custom/v1/servers", 500, 1)
+        mouseDrag(page, page.width / 2, 100, 0, Responsive.hp(25), Qt.LeftButton, Qt.NoModifier, 30)
+        verify(refresher().isRefreshing, "a pull past the threshold starts the refresh")
+        verify(indicator.visible)
+        runUntil(function() { return !refresher().isRefreshing }, "the refresh ends")
+        verify(!indicator.visible, "the indicator goes with the refresh")
+        compare(HomeWorld.requestCount("/custom/v1/servers") - fetches, 2, "the failed fetch and its retry")
+    }
+}
+}
