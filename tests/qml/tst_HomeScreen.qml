@@ -198,11 +198,12 @@ TestCase {
         compare(item("statusTitle").text, App.vpnController.statusText)
         sameColor(item("statusTitle").color, data.color, "title colour")
         compare(item("statusCard").turning, data.turning)
-        // The body column does not lay out again after its first pass (nested layouts of
-        // Qt 6.4), so the gap keeps its first height; drop this once the column follows it.
+        // The gap above the slider follows the state, and the slider follows the gap.
         const gap = item("sliderGap")
-        expectFail("connected", "the body column keeps the gap of its first layout")
         tryCompare(gap, "height", data.status === Vpn.Connected ? Responsive.hp(2) : Responsive.hp(4), 1000)
+        const slider = item("connectionSlider")
+        tryVerify(function() { return Math.abs(slider.mapToItem(gap.parent, 0, 0).y - (gap.y + gap.height)) < 1 },
+                  2000, "the slider sits right below the gap")
     }
 
     function test_theKillSwitchIndicatorShowsTheSetting_data() {
@@ -229,6 +230,11 @@ TestCase {
         verify(App.vpnController.isFreeSessionActive)
         tryVerify(function() { return timer.visible })
         compare(item("countdown").text, "10:00 remaining")
+        // The countdown takes its own room: the slider moves down below it.
+        const slider = item("connectionSlider")
+        const below = timer.height + Responsive.hp(2) + item("sliderGap").height
+        tryVerify(function() { return slider.mapToItem(timer, 0, 0).y >= below - 1 }, 2000,
+                  "the slider sits below the countdown")
         HomeWorld.run(535000, 5000)
         compare(item("countdown").text, "01:05 remaining")
         HomeWorld.run(60000, 5000)

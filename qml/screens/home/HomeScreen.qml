@@ -138,16 +138,19 @@ Item {
                 }
             }
 
-            // Body.
-            ColumnLayout {
+            // Body. A plain column: a layout nested in the page's layout stops following
+            // its children's sizes after the first pass (the gap above the slider, the
+            // countdown pushing the slider down).
+            Column {
+                id: body
                 Layout.fillWidth: true
                 Layout.leftMargin: Responsive.wp(5)
                 Layout.rightMargin: Responsive.wp(5)
                 spacing: 0
 
-                Item { Layout.preferredHeight: Responsive.hp(2) }
+                Item { width: 1; height: Responsive.hp(2) }
                 EntryMotion {
-                    Layout.fillWidth: true
+                    width: body.width
                     delay: 200
                     rise: true
                     StatusCard {
@@ -157,25 +160,26 @@ Item {
                 }
                 FreeSessionTimer {
                     objectName: "freeSessionTimer"
-                    Layout.alignment: Qt.AlignHCenter
+                    anchors.horizontalCenter: parent.horizontalCenter
                 }
-                Item { Layout.preferredHeight: Responsive.hp(2) }
+                Item { width: 1; height: Responsive.hp(2) }
                 Item {
                     objectName: "sliderGap"
-                    Layout.preferredHeight: home.status === Vpn.Connected ? Responsive.hp(2) : Responsive.hp(4)
+                    width: 1
+                    height: home.status === Vpn.Connected ? Responsive.hp(2) : Responsive.hp(4)
                 }
                 EntryMotion {
-                    Layout.alignment: Qt.AlignHCenter
+                    anchors.horizontalCenter: parent.horizontalCenter
                     delay: 400
                     grow: true
                     ConnectionSlider { objectName: "connectionSlider" }
                 }
-                Item { Layout.preferredHeight: Responsive.hp(2) }
+                Item { width: 1; height: Responsive.hp(2) }
 
                 // Kill-switch indicator: the user's setting, not whether the rules are in force.
                 Row {
                     objectName: "killSwitchIndicator"
-                    Layout.alignment: Qt.AlignHCenter
+                    anchors.horizontalCenter: parent.horizontalCenter
                     spacing: Responsive.wp(2.5)
                     Item {
                         width: Responsive.sp(22)
@@ -214,9 +218,9 @@ Item {
                         font.weight: Font.DemiBold
                     }
                 }
-                Item { Layout.preferredHeight: Responsive.hp(2) }
+                Item { width: 1; height: Responsive.hp(2) }
                 EntryMotion {
-                    Layout.fillWidth: true
+                    width: body.width
                     delay: 600
                     rise: true
                     NetworkCard {
@@ -224,7 +228,7 @@ Item {
                         width: parent.width
                     }
                 }
-                Item { Layout.preferredHeight: Responsive.hp(2) }
+                Item { width: 1; height: Responsive.hp(2) }
             }
         }
     }
