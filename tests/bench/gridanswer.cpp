@@ -1,4 +1,5 @@
 #include "app/controllers/servercontroller.h"
+#include "app/core/logger.h"
 #include "app/core/servicelocator.h"
 #include "app/services/apiservice.h"
 #include "app/startup/appstartup.h"
@@ -25,30 +26,28 @@ namespace {
 const QString kServersPath = QStringLiteral("/custom/v1/servers");
 constexpr int kServerCount = 1000;
 
-// The backend's answer: 1,000 servers whose names carry the run, so every run's grid differs.
+// The backend's answer: 1,000 servers. Each run's list is another (other ids, the countries
+// turned by one), so the grid has something new to draw every time.
 QByteArray serverList(int run) {
-    static const QStringList countries{"Germany", "Netherlands", "Japan", "United States", "France", "Singapore"};
+    static const QStringList countries{"Germany", "Netherlands", "Japan", "United States", "France", "Singapore", "Canada"};
     QJsonArray list;
-    for (int i = 1; i <= kServerCount; ++i) {
-        QJsonObject record = ServerFixtures::record(QString::number(i), countries.at(i % countries.size()));
-        record.insert("ID", i);
-        record.insert("name", QStringLiteral("Run %1 Server %2").arg(run).arg(i));
+    for (int i = 0; i < kServerCount; ++i) {
+        const int id = run * kServerCount + i + 1;
+        QJsonObject record = ServerFixtures::record(QString::number(id), countries.at((i + run) % countries.size()));
+        record.insert("ID", id);
         list.append(record);
     }
     return QJsonDocument(list).toJson(QJsonDocument::Compact);
 }
 
-void collectNamed(QQuickItem *item, const QString &name, QList<QQuickItem *> &found) {
+// The first item named name under item, depth first: the grid's first tile for its label.
+QQuickItem *firstNamed(QQuickItem *item, const QString &name) {
     if (item->objectName() == name)
-        found.append(item);
+        return item;
     for (QQuickItem *child : item->childItems())
-        collectNamed(child, name, found);
-}
-
-QQuickItem *firstNamed(QQuickItem *root, const QString &name) {
-    QList<QQuickItem *> found;
-    collectNamed(root, name, found);
-    return found.value(0);
+        if (QQuickItem *found = firstNamed(child, name))
+            return found;
+    return nullptr;
 }
 
 using SteadyClock = std::chrono::steady_clock;
@@ -72,6 +71,12 @@ public:
             if (_applied)
                 _synchronised = true;
         }, Qt::DirectConnection);
+        // HALVO_BENCH_TRACE=1: the log lines on standard error, timed from the answer.
+        if (qEnvironmentVariableIsSet("HALVO_BENCH_TRACE"))
+            _trace = Logger::instance().addSink([this](const QString &line) {
+                if (_answered)
+                    std::fprintf(stderr, "%8.2f %s\n", sinceAnswer(SteadyClock::now()), qPrintable(line));
+            });
         QObject::connect(&window, &QQuickWindow::frameSwapped, &_context, [this] {
             if (_synchronised && !_done) {
                 _swapped = SteadyClock::now();
@@ -80,15 +85,22 @@ public:
         }, Qt::DirectConnection);
     }
 
+    ~AnswerToFrame() { Logger::instance().removeSink(_trace); }
+
     void arm() {
         _answered.reset();
         _applied = _synchronised = _done = false;
     }
     bool done() const { return _done; }
-    double ms() const { return std::chrono::duration<double, std::milli>(_swapped - *_answered).count(); }
+    double ms() const { return sinceAnswer(_swapped); }
 
 private:
+    double sinceAnswer(SteadyClock::time_point moment) const {
+        return std::chrono::duration<double, std::milli>(moment - *_answered).count();
+    }
+
     QObject _context;
+    int _trace = 0;
     std::optional<SteadyClock::time_point> _answered;
     std::atomic<bool> _applied = false;
     std::atomic<bool> _synchronised = false;
@@ -117,6 +129,7 @@ int serverAnswerToDrawnGrid(int runs) {
         auto *servers = ServiceLocator::instance().find<ServerController>();
         AnswerToFrame probe(view, *servers, *ServiceLocator::instance().find<ApiService>());
         // One unmeasured answer first: the first build of the grid's tiles.
+        QString shown;
         for (int run = 0; run <= runs && result == 0; ++run) {
             home.backend().answerRaw(kServersPath, serverList(run));
             probe.arm();
@@ -127,11 +140,12 @@ int serverAnswerToDrawnGrid(int runs) {
             }
             QQuickItem *label = firstNamed(view.rootObject(), QStringLiteral("tileLabel"));
             const QString expected = servers->getServerDisplayName(servers->quickServers().value(0));
-            if (result == 0 && (servers->allServers().size() != kServerCount || !label ||
+            if (result == 0 && (servers->allServers().size() != kServerCount || !label || expected == shown ||
                                 label->property("text").toString() != expected)) {
                 std::fprintf(stderr, "grid: run %d does not show the new list\n", run);
                 result = 1;
             }
+            shown = expected;
             if (result == 0 && run > 0)
                 std::printf("grid %.2f\n", probe.ms());
             std::fflush(stdout);
