@@ -3,10 +3,31 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
-#include <QLockFile>
 #include <QSaveFile>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace {
+// The state's lock, held while it lives. flock wakes a waiting command as soon as the holder
+// lets go (QLockFile polls with a back-off of up to seconds, so commands run side by side
+// took that long), and the kernel drops the lock of a process that dies holding it.
+class StateLock {
+public:
+    StateLock() : _fd(::open(QFile::encodeName(Machine::statePath() + QStringLiteral(".lock")).constData(),
+                             O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+        if (_fd < 0 || ::flock(_fd, LOCK_EX) != 0)
+            qFatal("winsim: cannot lock %s", qPrintable(Machine::statePath()));
+    }
+    ~StateLock() { ::close(_fd); }
+    StateLock(const StateLock &) = delete;
+    StateLock &operator=(const StateLock &) = delete;
+
+private:
+    int _fd;
+};
+
 QJsonObject load() {
     QFile file(Machine::statePath());
     QJsonObject state = Machine::defaultState();
@@ -51,18 +72,13 @@ QJsonObject Machine::defaultState() {
 }
 
 void Machine::update(const std::function<void(QJsonObject &state)> &change) {
-    QLockFile lock(statePath() + QStringLiteral(".lock"));
-    lock.setStaleLockTime(10000);
-    if (!lock.lock())
-        qFatal("winsim: cannot lock %s", qPrintable(statePath()));
+    const StateLock lock;
     QJsonObject state = load();
     change(state);
     save(state);
 }
 
 QJsonObject Machine::read() {
-    QLockFile lock(statePath() + QStringLiteral(".lock"));
-    lock.setStaleLockTime(10000);
-    lock.lock();
+    const StateLock lock;
     return load();
 }

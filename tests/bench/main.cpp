@@ -1,63 +1,24 @@
 #include "app/core/logger.h"
-#include "app/startup/appstartup.h"
-#include "app/views/viewsengine.h"
+#include "benchmarks.h"
 
 #include <QApplication>
-#include <QFile>
-#include <QQuickView>
-#include <QTemporaryDir>
-#include <chrono>
-#include <cstdio>
 
-// One start for scripts/bench: "root" shows the client's root view, "bare" a plain Qt Quick
-// window built the same way. Prints the time from the given launch instant to the first
-// frame drawn, and the process's peak resident memory, then ends.
-//   halvo_bench root|bare LAUNCH_NS
-namespace {
-long peakRssKb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
-long long nowNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-} // namespace
-
+// The measurements of scripts/bench, one a start:
+//   halvo_bench root|bare LAUNCH_NS   start to the first frame
+//   halvo_bench connect RUNS          slider release to Connected
+//   halvo_bench grid RUNS             a 1,000-server answer to the drawn grid
 int main(int argc, char *argv[]) {
     if (argc < 3)
         return 2;
-    const bool root = qstrcmp(argv[1], "root") == 0;
-    const long long launchNs = QByteArray(argv[2]).toLongLong();
+    const QByteArray mode = argv[1];
+    const QByteArray value = argv[2];
     QApplication app(argc, argv);
     Logger::instance().setConsoleEnabled(false);
-
-    QQuickView view;
-    view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.resize(450, 800);
-    ViewsEngine::prepare(view.engine());
-    QTemporaryDir dir;
-    QUrl source = AppStartup::kRootView;
-    if (!root) {
-        QFile bare(dir.filePath(QStringLiteral("Bare.qml")));
-        if (!bare.open(QIODevice::WriteOnly))
-            return 2;
-        bare.write("import QtQuick\nRectangle { color: \"#1E3A8A\" }\n");
-        bare.close();
-        source = QUrl::fromLocalFile(bare.fileName());
-    }
-    QObject::connect(&view, &QQuickWindow::frameSwapped, &app, [&] {
-        std::printf("%.1f %ld\n", double(nowNs() - launchNs) / 1e6, peakRssKb());
-        std::fflush(stdout);
-        app.exit(0);
-    }, Qt::SingleShotConnection);
-    view.setSource(source);
-    view.show();
-    return app.exec();
+    if (mode == "root" || mode == "bare")
+        return startToFirstFrame(app, mode == "root", value.toLongLong());
+    if (mode == "connect")
+        return sliderReleaseToConnected(value.toInt());
+    if (mode == "grid")
+        return serverAnswerToDrawnGrid(value.toInt());
+    return 2;
 }

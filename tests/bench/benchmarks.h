@@ -1,0 +1,18 @@
+#pragma once
+
+class QApplication;
+
+// The measurements of scripts/bench. Each prints its samples on standard output, one a line,
+// for the script to take the medians of; a non-zero result means the run went wrong.
+
+// Launch to the first frame drawn of the client's root view (root) or of a bare Qt Quick
+// window built the same way: "<ms> <peak RSS kB>".
+int startToFirstFrame(QApplication &app, bool root, long long launchNs);
+
+// Slider release past the connect threshold to Connected, on the simulated machine with the
+// stand-in sing-box and driver, in real time: "mandated <ms>" once, then "connect <ms>" a run.
+int sliderReleaseToConnected(int runs);
+
+// A 1,000-server answer of the stand-in backend to the next frame of the home screen that
+// shows them in its server grid: "grid <ms>" a run.
+int serverAnswerToDrawnGrid(int runs);

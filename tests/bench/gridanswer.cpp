@@ -1,0 +1,160 @@
+#include "app/controllers/servercontroller.h"
+#include "app/core/logger.h"
+#include "app/core/servicelocator.h"
+#include "app/services/apiservice.h"
+#include "app/startup/appstartup.h"
+#include "app/views/views.h"
+#include "app/views/viewsengine.h"
+#include "benchmarks.h"
+#include "support/homescene.h"
+#include "support/inflight.h"
+#include "support/serverfixtures.h"
+#include "support/standinbackend.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QtTest>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+
+namespace {
+const QString kServersPath = QStringLiteral("/custom/v1/servers");
+constexpr int kServerCount = 1000;
+
+// The backend's answer: 1,000 servers. Each run's list is another (other ids, the countries
+// turned by one), so the grid has something new to draw every time.
+QByteArray serverList(int run) {
+    static const QStringList countries{"Germany", "Netherlands", "Japan", "United States", "France", "Singapore", "Canada"};
+    QJsonArray list;
+    for (int i = 0; i < kServerCount; ++i) {
+        const int id = run * kServerCount + i + 1;
+        QJsonObject record = ServerFixtures::record(QString::number(id), countries.at((i + run) % countries.size()));
+        record.insert("ID", id);
+        list.append(record);
+    }
+    return QJsonDocument(list).toJson(QJsonDocument::Compact);
+}
+
+// The first item named name under item, depth first: the grid's first tile for its label.
+QQuickItem *firstNamed(QQuickItem *item, const QString &name) {
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem *child : item->childItems())
+        if (QQuickItem *found = firstNamed(child, name))
+            return found;
+    return nullptr;
+}
+
+using SteadyClock = std::chrono::steady_clock;
+
+// Times one answer: from the server list's reply reaching the client to the swap of the
+// first frame synchronised after the list was applied (the controller done loading).
+// The render loop may draw on a thread of its own: the frame's side only touches atomics.
+class AnswerToFrame {
+public:
+    AnswerToFrame(QQuickWindow &window, ServerController &servers, ApiService &api) {
+        for (QNetworkAccessManager *network : api.findChildren<QNetworkAccessManager *>())
+            QObject::connect(network, &QNetworkAccessManager::finished, &_context, [this](QNetworkReply *reply) {
+                if (reply->url().path() == kServersPath)
+                    _answered = SteadyClock::now();
+            });
+        QObject::connect(&servers, &ServerController::isLoadingChanged, &_context, [this, &servers] {
+            if (!servers.isLoading() && _answered)
+                _applied = true;
+        });
+        QObject::connect(&window, &QQuickWindow::beforeSynchronizing, &_context, [this] {
+            if (_applied)
+                _synchronised = true;
+        }, Qt::DirectConnection);
+        // HALVO_BENCH_TRACE=1: the log lines on standard error, timed from the answer.
+        if (qEnvironmentVariableIsSet("HALVO_BENCH_TRACE"))
+            _trace = Logger::instance().addSink([this](const QString &line) {
+                if (_answered)
+                    std::fprintf(stderr, "%8.2f %s\n", sinceAnswer(SteadyClock::now()), qPrintable(line));
+            });
+        QObject::connect(&window, &QQuickWindow::frameSwapped, &_context, [this] {
+            if (_synchronised && !_done) {
+                _swapped = SteadyClock::now();
+                _done = true;
+            }
+        }, Qt::DirectConnection);
+    }
+
+    ~AnswerToFrame() { Logger::instance().removeSink(_trace); }
+
+    void arm() {
+        _answered.reset();
+        _applied = _synchronised = _done = false;
+    }
+    bool done() const { return _done; }
+    double ms() const { return sinceAnswer(_swapped); }
+
+private:
+    double sinceAnswer(SteadyClock::time_point moment) const {
+        return std::chrono::duration<double, std::milli>(moment - *_answered).count();
+    }
+
+    QObject _context;
+    int _trace = 0;
+    std::optional<SteadyClock::time_point> _answered;
+    std::atomic<bool> _applied = false;
+    std::atomic<bool> _synchronised = false;
+    std::atomic<bool> _done = false;
+    SteadyClock::time_point _swapped;
+};
+} // namespace
+
+int serverAnswerToDrawnGrid(int runs) {
+    ManualClock clock;
+    Clock::setCurrent(&clock);
+    QQuickView view;
+    Views::instance()->reset();
+    ViewsEngine::prepare(view.engine());
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.resize(450, 800);
+    view.show();
+    int result = 0;
+    {
+        HomeScene home(clock);
+        home.signInAs(QStringLiteral("member"));
+        home.loadNetworkAndServers();
+        view.setInitialProperties({{QStringLiteral("initialRoute"), QStringLiteral("/home")}});
+        view.setSource(AppStartup::kRootView);
+        QTest::qWait(1500); // the entry animations
+        auto *servers = ServiceLocator::instance().find<ServerController>();
+        AnswerToFrame probe(view, *servers, *ServiceLocator::instance().find<ApiService>());
+        // One unmeasured answer first: the first build of the grid's tiles.
+        QString shown;
+        for (int run = 0; run <= runs && result == 0; ++run) {
+            home.backend().answerRaw(kServersPath, serverList(run));
+            probe.arm();
+            servers->startServerRefresh();
+            if (!QTest::qWaitFor([&] { return probe.done(); }, 10000)) {
+                std::fprintf(stderr, "grid: run %d drew no frame after the answer\n", run);
+                result = 1;
+            }
+            QQuickItem *label = firstNamed(view.rootObject(), QStringLiteral("tileLabel"));
+            const QString expected = servers->getServerDisplayName(servers->quickServers().value(0));
+            if (result == 0 && (servers->allServers().size() != kServerCount || !label || expected == shown ||
+                                label->property("text").toString() != expected)) {
+                std::fprintf(stderr, "grid: run %d does not show the new list\n", run);
+                result = 1;
+            }
+            shown = expected;
+            if (result == 0 && run > 0)
+                std::printf("grid %.2f\n", probe.ms());
+            std::fflush(stdout);
+            (void)QTest::qWaitFor([] { return nothingInFlight(); }, 10000);
+            QTest::qWait(50);
+        }
+        view.setSource(QUrl()); // the screen goes before the controllers it reads
+    }
+    Views::instance()->reset();
+    Clock::setCurrent(nullptr);
+    return result;
+}
