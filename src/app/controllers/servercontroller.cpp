@@ -13,6 +13,7 @@
 #include "app/services/apiservice.h"
 #include "app/services/nominatimgeocoder.h"
 #include "app/services/storageservice.h"
+#include "app/services/storethread.h"
 #include "app/utils/appconstants.h"
 #include "app/utils/appviews.h"
 #include "app/utils/vmesslink.h"
@@ -388,13 +389,26 @@ void ServerController::applyServers(QList<QuickServer> servers, quint64 ticket, 
 }
 
 void ServerController::_cacheServers() {
+    // Turning a thousand servers into text takes longer than a frame: it runs on the store
+    // thread, so the grid draws the new list first. That thread keeps the writes in order.
+    spawn(cacheInBackground(_allServers), QStringLiteral("[SERVERS] Caching servers"));
+}
+
+QCoro::Task<> ServerController::cacheInBackground(QList<QuickServer> servers) {
+    const QPointer<ServerController> self(this);
     try {
-        OrderedJson list = OrderedJson::array();
-        for (const QuickServer &server : _allServers)
-            list.append(server.toJson());
-        _storage->write(QLatin1String(StorageKeys::serversData), QString::fromUtf8(list.toJson(0)));
+        std::function<QString()> serialise = [servers] {
+            OrderedJson list = OrderedJson::array();
+            for (const QuickServer &server : servers)
+                list.append(server.toJson());
+            return QString::fromUtf8(list.toJson(0));
+        };
+        const QString text = co_await StoreThread::run<QString>(std::move(serialise));
+        if (!self)
+            co_return;
+        _storage->write(QLatin1String(StorageKeys::serversData), text);
         _storage->write(QLatin1String(StorageKeys::serversLastFetch), StoredTime::format(Clock::current().now()));
-        logLine(QStringLiteral("💾 [SERVERS] Cached %1 servers").arg(_allServers.size()));
+        logLine(QStringLiteral("💾 [SERVERS] Cached %1 servers").arg(servers.size()));
     } catch (const std::exception &error) {
         logLine(QStringLiteral("⚠️ [SERVERS] Error caching servers: %1").arg(errorText(error)));
     }

@@ -130,6 +130,7 @@ private:
     void _processPublicServersOnly(const QJsonValue &body, quint64 ticket);
     void applyServers(QList<QuickServer> servers, quint64 ticket, bool publicPath);
     void _cacheServers();
+    QCoro::Task<> cacheInBackground(QList<QuickServer> servers);
     void _setQuickDefaultFromFreshServers();
     void _startLocationBasedRefinement();
     void _handleServerFetchError(const QString &errorText);
