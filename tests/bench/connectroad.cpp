@@ -24,10 +24,10 @@ namespace {
 // The fixed waits between the release and Connected, in the order the road sleeps them: the
 // slider's hand-off, the tunnel's settle after naming its adapter and its eight one-second
 // checks that sing-box still runs, and the establishment wait's first check.
-constexpr int kTunnelSettleMs = 500;
-constexpr int kTunnelChecksMs = 8 * 1000;
-constexpr int kFirstEstablishmentCheckMs = 2 * 1000;
-constexpr int kMandatedMs = SliderController::kHandOffDelayMs + kTunnelSettleMs + kTunnelChecksMs + kFirstEstablishmentCheckMs;
+constexpr int kMandatedMs =
+    int(SliderController::kHandOffDelayMs + WindowsTunController::settleAfterNaming.count() +
+        WindowsTunController::readinessChecks * WindowsTunController::readinessCheckInterval.count() +
+        std::chrono::milliseconds(VpnController::kEstablishmentStep).count());
 
 // Real time passes until done holds; false when it still does not after limitMs.
 template <class Done> bool waitUntil(Done done, int limitMs = 60000) {

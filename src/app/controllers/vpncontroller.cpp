@@ -272,7 +272,7 @@ QCoro::Task<> VpnController::connectWindows(quint64 attempt) {
 QCoro::Task<bool> VpnController::waitForVpnEstablishmentAndUpdateStatus(quint64 attempt) {
     QPointer self(this);
     for (int check = 1; check <= kEstablishmentChecks; ++check) {
-        co_await Clock::current().sleep(std::chrono::seconds(2 * check));
+        co_await Clock::current().sleep(kEstablishmentStep * check);
         if (!self || attempt != _attempt || _status != VpnStatus::Establishing) {
             logLine(QStringLiteral("ℹ️ [HALVOVPN] Establishment wait ended: the connection was taken down"));
             co_return false;

@@ -42,6 +42,8 @@ public:
     static constexpr int kSessionCoins = 50;
     static constexpr int kFreeSessionSeconds = 600;
     static constexpr int kEstablishmentChecks = 10;
+    // Check n of the establishment wait comes n times this long after the one before.
+    static constexpr std::chrono::seconds kEstablishmentStep{2};
 
     explicit VpnController(std::unique_ptr<VpnEnvironment> environment, QObject *parent = nullptr);
     ~VpnController() override;

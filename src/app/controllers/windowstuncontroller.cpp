@@ -219,7 +219,7 @@ QCoro::Task<bool> WindowsTunController::executeConnection(std::shared_ptr<Attemp
 
         setInterfaceName(QStringLiteral("HalvoVPN-Tun-") + epochMs());
         logLine(QStringLiteral("🔧 [TUN] TUN interface name: %1").arg(_interfaceName));
-        co_await Clock::current().sleep(milliseconds(500));
+        co_await Clock::current().sleep(settleAfterNaming);
         checkpoint();
 
         saveTunConfig(routedIp, vmessLink);
@@ -340,8 +340,8 @@ void WindowsTunController::onSingBoxFinished(int exitCode) {
 
 QCoro::Task<> WindowsTunController::waitForTunInterface(std::shared_ptr<Attempt> attempt) {
     QPointer self(this);
-    for (int second = 0; second < 8; ++second) {
-        co_await Clock::current().sleep(milliseconds(1000));
+    for (int check = 0; check < readinessChecks; ++check) {
+        co_await Clock::current().sleep(readinessCheckInterval);
         if (!self || attempt->cancelled)
             throw AttemptCancelled{};
         if (!_singBoxProcess || !_singBoxProcess->isRunning())

@@ -25,6 +25,11 @@ class WindowsTunController : public Registrable {
 
 public:
     static constexpr std::chrono::milliseconds connectionLimit{30000};
+    // The pause after naming the adapter, and the checks that sing-box still runs before the
+    // connection counts as ready.
+    static constexpr std::chrono::milliseconds settleAfterNaming{500};
+    static constexpr int readinessChecks = 8;
+    static constexpr std::chrono::milliseconds readinessCheckInterval{1000};
 
     explicit WindowsTunController(QObject *parent = nullptr);
     ~WindowsTunController() override;
