@@ -10,6 +10,7 @@
 #include "support/inflight.h"
 #include "support/serverfixtures.h"
 #include "support/standinbackend.h"
+#include "support/visualtree.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -38,16 +39,6 @@ QByteArray serverList(int run) {
         list.append(record);
     }
     return QJsonDocument(list).toJson(QJsonDocument::Compact);
-}
-
-// The first item named name under item, depth first: the grid's first tile for its label.
-QQuickItem *firstNamed(QQuickItem *item, const QString &name) {
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem *child : item->childItems())
-        if (QQuickItem *found = firstNamed(child, name))
-            return found;
-    return nullptr;
 }
 
 using SteadyClock = std::chrono::steady_clock;
@@ -138,7 +129,7 @@ int serverAnswerToDrawnGrid(int runs) {
                 std::fprintf(stderr, "grid: run %d drew no frame after the answer\n", run);
                 result = 1;
             }
-            QQuickItem *label = firstNamed(view.rootObject(), QStringLiteral("tileLabel"));
+            QQuickItem *label = VisualTree::first(view.rootObject(), QStringLiteral("tileLabel"));
             const QString expected = servers->getServerDisplayName(servers->quickServers().value(0));
             if (result == 0 && (servers->allServers().size() != kServerCount || !label || expected == shown ||
                                 label->property("text").toString() != expected)) {
