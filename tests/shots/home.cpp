@@ -9,14 +9,10 @@
 // The home screen by account and connection state, its prompts and the server grid.
 
 namespace {
-// The scene of the picture being taken; the previous one ends when the next begins.
-HomeScene *scene = nullptr;
-
 HomeScene &freshScene(ShotStage &stage, const QByteArray &env = "ENABLE_COIN_SYSTEM=true") {
-    delete scene;
-    scene = new HomeScene(stage.clock(), env);
-    scene->loadNetworkAndServers();
-    return *scene;
+    HomeScene &scene = stage.keep<HomeScene>(stage.clock(), env);
+    scene.loadNetworkAndServers();
+    return scene;
 }
 
 void showHome(ShotStage &stage) {

@@ -8,6 +8,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
+#include <csignal>
+#include <sys/prctl.h>
 
 namespace {
 QString standinsDir() { return QStringLiteral(HALVO_STANDINS_DIR); }
@@ -17,6 +19,8 @@ StandinBackend::StandinBackend() {
     _process.setProgram(standinsDir() + QStringLiteral("/halvo-backend"));
     _process.setArguments({QStringLiteral("--port"), QStringLiteral("0")});
     _process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // Ends with the test even when the test dies without its destructors.
+    _process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     _process.start();
     if (!_process.waitForStarted(10000))
         return;
