@@ -96,13 +96,13 @@ HALVO_SHOT("gate", "update-wall") {
 
 HALVO_SHOT("legal", "terms-html") {
     registerLegal(freshWorld(stage), kTermsHtml, kPrivacyHtml, QString());
-    stage.root(QStringLiteral("/home"));
+    stage.root(); // over no screen: the home route would start the tunnel's checks
     stage.views().openDialog(QStringLiteral("TermsDialog"));
 }
 
 HALVO_SHOT("legal", "privacy-html") {
     registerLegal(freshWorld(stage), kTermsHtml, kPrivacyHtml, QString());
-    stage.root(QStringLiteral("/home"));
+    stage.root(); // over no screen: the home route would start the tunnel's checks
     stage.views().openDialog(QStringLiteral("PrivacyDialog"));
 }
 
@@ -111,18 +111,18 @@ HALVO_SHOT("legal", "privacy-plain-text") {
                   QStringLiteral("Information We Collect\n\n- Account information (email, username)\n"
                                  "- Payment information (processed securely by third parties)\n"
                                  "- Connection logs (IP addresses, connection times)\n- Device information (OS, app version)"));
-    stage.root(QStringLiteral("/home"));
+    stage.root(); // over no screen: the home route would start the tunnel's checks
     stage.views().openDialog(QStringLiteral("PrivacyDialog"));
 }
 
 HALVO_SHOT("legal", "terms-built-in") {
     freshWorld(stage);
-    stage.root(QStringLiteral("/home"));
+    stage.root(); // over no screen: the home route would start the tunnel's checks
     stage.views().openDialog(QStringLiteral("TermsDialog"));
 }
 
 HALVO_SHOT("legal", "privacy-built-in") {
     freshWorld(stage);
-    stage.root(QStringLiteral("/home"));
+    stage.root(); // over no screen: the home route would start the tunnel's checks
     stage.views().openDialog(QStringLiteral("PrivacyDialog"));
 }
