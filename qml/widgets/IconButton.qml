@@ -13,12 +13,16 @@ AbstractButton {
 
     implicitWidth: size * 1.6
     implicitHeight: size * 1.6
-    contentItem: Icon {
-        codePoint: button.codePoint
-        name: button.name
-        size: button.size
-        color: button.color
-        opacity: button.enabled ? 1 : 0.5
+    // The control sizes its content item to the whole button; the glyph sits in its middle.
+    contentItem: Item {
+        Icon {
+            anchors.centerIn: parent
+            codePoint: button.codePoint
+            name: button.name
+            size: button.size
+            color: button.color
+            opacity: button.enabled ? 1 : 0.5
+        }
     }
     background: Rectangle {
         radius: width / 2

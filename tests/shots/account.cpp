@@ -19,43 +19,38 @@
 // against the stand-in backend.
 
 namespace {
-// Kept for every scene: one stand-in backend, one folder for the stores, fake Windows tools
-// and a browser that opens nothing.
+// One scene's world: a stand-in backend, a folder for the stores, fake Windows tools, a
+// browser that opens nothing, and the services of a client on them.
 struct AccountWorld {
     StandinBackend backend;
     StorageFixture folders;
     FakeCommandRunner commands;
     FakeUrlOpener browser; // the checkout and the channels open nowhere
+    AuthController *auth = nullptr;
     AccountWorld() {
-        AppConstants::resetForTests();
         AppConstants::loadFromText(backend.envText());
         Platform::setCommands(&commands);
     }
+    ~AccountWorld() {
+        Platform::setCommands(nullptr);
+        AppConstants::resetForTests();
+    }
 };
 
-AccountWorld &world() {
-    static AccountWorld account;
-    return account;
-}
-
-// The services of a signed-in client (nobody signed in for an empty name); the locator owns them.
-AuthController *clientFor(ShotStage &stage, const QString &username) {
-    world().backend.reset();
+// The services of a signed-in client (nobody signed in for an empty name); the locator holds them.
+AccountWorld &clientFor(ShotStage &stage, const QString &username) {
+    AccountWorld &world = stage.keep<AccountWorld>();
     ServiceLocator &locator = ServiceLocator::instance();
     auto *storage = new StorageService;
     awaitTask(storage->init());
     locator.put<StorageService>(storage);
-    awaitTask(storage->deleteSecure(QString::fromLatin1(StorageKeys::authToken)));
-    storage->remove(QString::fromLatin1(StorageKeys::userData));
-    storage->remove(QString::fromLatin1(StorageKeys::plansData));
-    auto *api = locator.put<ApiService>(new ApiService);
-    auto *auth = locator.put<AuthController>(new AuthController);
+    locator.put<ApiService>(new ApiService);
+    world.auth = locator.put<AuthController>(new AuthController);
     locator.put<ConnectionTrackingService>(new ConnectionTrackingService);
     if (!username.isEmpty())
-        awaitNetworkTask(auth->login(username, StandinBackend::password(username)), stage.clock());
-    Q_UNUSED(api);
+        awaitNetworkTask(world.auth->login(username, StandinBackend::password(username)), stage.clock());
     stage.views().reset();
-    return auth;
+    return world;
 }
 
 // The same account with other membership values.
@@ -100,14 +95,14 @@ HALVO_SHOT("plans", "member-upgrades") {
 }
 
 HALVO_SHOT("plans", "expired") {
-    AuthController *auth = clientFor(stage, QStringLiteral("member"));
+    AuthController *auth = clientFor(stage, QStringLiteral("member")).auth;
     changeAccount(auth, [](User::Fields &f) { f.membershipExpiryDate = QStringLiteral("2025-01-31"); });
     stage.root(QStringLiteral("/membership-plans"));
     stage.settle(1500);
 }
 
 HALVO_SHOT("plans", "highest-tier") {
-    AuthController *auth = clientFor(stage, QStringLiteral("member"));
+    AuthController *auth = clientFor(stage, QStringLiteral("member")).auth;
     changeAccount(auth, [](User::Fields &f) { f.activeMembershipPlan = QStringLiteral("2_years"); });
     stage.root(QStringLiteral("/membership-plans"));
     stage.settle(1500);
@@ -130,7 +125,7 @@ HALVO_SHOT("profile", "member-devices") {
 }
 
 HALVO_SHOT("profile", "newcomer-coins") {
-    AuthController *auth = clientFor(stage, QStringLiteral("coins"));
+    AuthController *auth = clientFor(stage, QStringLiteral("coins")).auth;
     changeAccount(auth, [](User::Fields &f) {
         f.membershipStatus = QStringLiteral("active");
         f.activeMembershipPlan = QStringLiteral("newcomer_bonus");
@@ -141,7 +136,7 @@ HALVO_SHOT("profile", "newcomer-coins") {
 }
 
 HALVO_SHOT("profile", "free") {
-    AuthController *auth = clientFor(stage, QStringLiteral("free"));
+    AuthController *auth = clientFor(stage, QStringLiteral("free")).auth;
     changeAccount(auth, [](User::Fields &f) { f.rewardedCoins = 0; });
     stage.root(QStringLiteral("/profile"));
 }
@@ -202,15 +197,12 @@ HALVO_SHOT("settings", "support") {
 }
 
 HALVO_SHOT("settings", "support-failed") {
-    clientFor(stage, {});
-    world().backend.answerRaw(QStringLiteral("/custom/v1/client/social-links"), R"({"success":false})");
+    clientFor(stage, {}).backend.answerRaw(QStringLiteral("/custom/v1/client/social-links"), R"({"success":false})");
     stage.root(QStringLiteral("/supports"));
 }
 
-// Last: its checkout answer comes after the scene is taken, and must not reach another scene.
 HALVO_SHOT("plans", "upgrading") {
-    clientFor(stage, QStringLiteral("member"));
-    world().backend.delayNext(QStringLiteral("/custom/v1/generate-bridge-token"), 30000);
+    clientFor(stage, QStringLiteral("member")).backend.delayNext(QStringLiteral("/custom/v1/generate-bridge-token"), 30000);
     stage.root(QStringLiteral("/membership-plans"));
     stage.settle(200);
     if (auto *membership = ServiceLocator::instance().tryFind<MembershipController>())

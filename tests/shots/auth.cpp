@@ -6,7 +6,6 @@
 #include "support/storagefixture.h"
 #include "support/testing.h"
 
-#include <QPointer>
 #include <QQuickItem>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -39,33 +38,24 @@ private:
     }
 };
 
-// Fresh stores once per run, and for each scene a new account controller on them.
+// Fresh stores, the local backend and an account controller on them, for one scene.
 struct SceneWorld {
     StorageFixture folders;
     SceneBackend backend;
-    StorageService *storage = nullptr;
-    QPointer<AuthController> auth;
+    SceneWorld() {
+        AppConstants::loadFromText("BASE_URL=http://127.0.0.1:" + QByteArray::number(backend.serverPort()) + "\n");
+    }
+    ~SceneWorld() { AppConstants::resetForTests(); }
 };
 
-SceneWorld &world() {
-    static SceneWorld *scene = [] {
-        auto *created = new SceneWorld;
-        AppConstants::loadFromText("BASE_URL=http://127.0.0.1:" + QByteArray::number(created->backend.serverPort()) + "\n");
-        created->storage = new StorageService;
-        awaitTask(created->storage->init());
-        return created;
-    }();
-    return *scene;
-}
-
-AuthController *startAccount(int tab = 0) {
-    SceneWorld &scene = world();
-    if (scene.auth)
-        scene.auth->deleteLater();
-    ServiceLocator::instance().put<StorageService>(scene.storage);
-    scene.auth = ServiceLocator::instance().put<AuthController>(new AuthController);
-    scene.auth->switchTab(tab);
-    return scene.auth;
+AuthController *startAccount(ShotStage &stage, int tab = 0) {
+    stage.keep<SceneWorld>();
+    auto *storage = new StorageService;
+    awaitTask(storage->init());
+    ServiceLocator::instance().put<StorageService>(storage);
+    auto *auth = ServiceLocator::instance().put<AuthController>(new AuthController);
+    auth->switchTab(tab);
+    return auth;
 }
 
 // An item by its object name, among the visual children (dialogs and pages are not QObject children).
@@ -101,7 +91,7 @@ void submit(QQuickItem *item) { QMetaObject::invokeMethod(item, "submit"); }
 // The sign-up form with its four fields filled, both consents given, and submitted.
 void submitSignup(ShotStage &stage, const QString &user, const QString &email, const QString &password,
                   const QString &confirmation) {
-    startAccount(1);
+    startAccount(stage, 1);
     stage.root(QStringLiteral("/auth"));
     QQuickItem *signup = form(stage);
     type(signup, "usernameField", user);
@@ -114,7 +104,7 @@ void submitSignup(ShotStage &stage, const QString &user, const QString &email, c
 
 // The forgot-password dialog over the sign-in tab.
 QQuickItem *openResetDialog(ShotStage &stage) {
-    startAccount();
+    startAccount(stage);
     stage.root(QStringLiteral("/auth"));
     stage.views().openDialog(QStringLiteral("ForgotPasswordDialog"));
     stage.settle(50);
@@ -131,18 +121,18 @@ void toStepTwo(ShotStage &stage, QQuickItem *dialog) {
 } // namespace
 
 HALVO_SHOT("auth", "login-empty") {
-    startAccount();
+    startAccount(stage);
     stage.root(QStringLiteral("/auth"));
 }
 
 HALVO_SHOT("auth", "login-errors") {
-    startAccount();
+    startAccount(stage);
     stage.root(QStringLiteral("/auth"));
     submit(form(stage));
 }
 
 HALVO_SHOT("auth", "login-busy") {
-    startAccount();
+    startAccount(stage);
     stage.root(QStringLiteral("/auth"));
     QQuickItem *login = form(stage);
     type(login, "usernameField", QStringLiteral("member"));
@@ -151,12 +141,12 @@ HALVO_SHOT("auth", "login-busy") {
 }
 
 HALVO_SHOT("auth", "signup-empty") {
-    startAccount(1);
+    startAccount(stage, 1);
     stage.root(QStringLiteral("/auth"));
 }
 
 HALVO_SHOT("auth", "signup-consent-missing") {
-    startAccount(1);
+    startAccount(stage, 1);
     stage.root(QStringLiteral("/auth"));
     submit(form(stage));
 }
@@ -172,7 +162,7 @@ HALVO_SHOT("auth", "signup-busy") {
 }
 
 HALVO_SHOT("auth", "verification") {
-    startAccount();
+    startAccount(stage);
     stage.root(QStringLiteral("/auth"));
     Notice notice;
     notice.title = QStringLiteral("Success");

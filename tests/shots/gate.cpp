@@ -16,22 +16,10 @@
 
 namespace {
 
-// One scene's stores; the previous scene's close first, the last one's with the application
-// (while the store thread still runs).
-std::unique_ptr<StorageFixture> &folders() {
-    static std::unique_ptr<StorageFixture> *current = [] {
-        auto *held = new std::unique_ptr<StorageFixture>;
-        qAddPostRoutine([] { folders().reset(); });
-        return held;
-    }();
-    return *current;
-}
-
-StorageService *freshWorld(VersionCheckResult version = VersionCheckResult::pass()) {
+// Fresh stores for the scene, and a version check with the given answer.
+StorageService *freshWorld(ShotStage &stage, VersionCheckResult version = VersionCheckResult::pass()) {
+    stage.keep<StorageFixture>();
     ServiceLocator &locator = ServiceLocator::instance();
-    locator.reset();
-    folders().reset();
-    folders() = std::make_unique<StorageFixture>();
     auto *storage = new StorageService;
     awaitTask(storage->init());
     locator.put<StorageService>(storage);
@@ -81,12 +69,12 @@ const VersionCheckResult kBlocked(true, QStringLiteral("A new version of HalvoVP
 } // namespace
 
 HALVO_SHOT("gate", "loading") {
-    freshWorld();
+    freshWorld(stage);
     stage.root(QStringLiteral("/disclosure"));
 }
 
 HALVO_SHOT("gate", "error") {
-    freshWorld();
+    freshWorld(stage);
     stage.root(QStringLiteral("/disclosure"));
     passStart(stage);
     // The disclosure ended without acceptance: the error view and its notice.
@@ -95,46 +83,46 @@ HALVO_SHOT("gate", "error") {
 }
 
 HALVO_SHOT("gate", "disclosure") {
-    freshWorld();
+    freshWorld(stage);
     stage.root(QStringLiteral("/disclosure"));
     passStart(stage);
 }
 
 HALVO_SHOT("gate", "update-wall") {
-    freshWorld(kBlocked);
+    freshWorld(stage, kBlocked);
     stage.root(QStringLiteral("/disclosure"));
     passStart(stage);
 }
 
 HALVO_SHOT("legal", "terms-html") {
-    registerLegal(freshWorld(), kTermsHtml, kPrivacyHtml, QString());
-    stage.root(QStringLiteral("/home"));
+    registerLegal(freshWorld(stage), kTermsHtml, kPrivacyHtml, QString());
+    stage.root(); // over no screen: the home route would start the tunnel's checks
     stage.views().openDialog(QStringLiteral("TermsDialog"));
 }
 
 HALVO_SHOT("legal", "privacy-html") {
-    registerLegal(freshWorld(), kTermsHtml, kPrivacyHtml, QString());
-    stage.root(QStringLiteral("/home"));
+    registerLegal(freshWorld(stage), kTermsHtml, kPrivacyHtml, QString());
+    stage.root(); // over no screen: the home route would start the tunnel's checks
     stage.views().openDialog(QStringLiteral("PrivacyDialog"));
 }
 
 HALVO_SHOT("legal", "privacy-plain-text") {
-    registerLegal(freshWorld(), kTermsHtml, QString(),
+    registerLegal(freshWorld(stage), kTermsHtml, QString(),
                   QStringLiteral("Information We Collect\n\n- Account information (email, username)\n"
                                  "- Payment information (processed securely by third parties)\n"
                                  "- Connection logs (IP addresses, connection times)\n- Device information (OS, app version)"));
-    stage.root(QStringLiteral("/home"));
+    stage.root(); // over no screen: the home route would start the tunnel's checks
     stage.views().openDialog(QStringLiteral("PrivacyDialog"));
 }
 
 HALVO_SHOT("legal", "terms-built-in") {
-    freshWorld();
-    stage.root(QStringLiteral("/home"));
+    freshWorld(stage);
+    stage.root(); // over no screen: the home route would start the tunnel's checks
     stage.views().openDialog(QStringLiteral("TermsDialog"));
 }
 
 HALVO_SHOT("legal", "privacy-built-in") {
-    freshWorld();
-    stage.root(QStringLiteral("/home"));
+    freshWorld(stage);
+    stage.root(); // over no screen: the home route would start the tunnel's checks
     stage.views().openDialog(QStringLiteral("PrivacyDialog"));
 }

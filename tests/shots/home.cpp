@@ -3,20 +3,21 @@
 #include "app/utils/appviews.h"
 #include "shotstage.h"
 #include "support/homescene.h"
+#include "support/serverfixtures.h"
+#include "support/standinbackend.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QQuickItem>
+#include <algorithm>
 
 // The home screen by account and connection state, its prompts and the server grid.
 
 namespace {
-// The scene of the picture being taken; the previous one ends when the next begins.
-HomeScene *scene = nullptr;
-
 HomeScene &freshScene(ShotStage &stage, const QByteArray &env = "ENABLE_COIN_SYSTEM=true") {
-    delete scene;
-    scene = new HomeScene(stage.clock(), env);
-    scene->loadNetworkAndServers();
-    return *scene;
+    HomeScene &scene = stage.keep<HomeScene>(stage.clock(), env);
+    scene.loadNetworkAndServers();
+    return scene;
 }
 
 void showHome(ShotStage &stage) {
@@ -92,13 +93,38 @@ HALVO_SHOT("home", "coins-prompt") {
     AppViews::current().showCoinsModal(CoinsPrompt::forFreeSession(20, 50));
 }
 
-HALVO_SHOT("home", "network-expanded") {
-    freshScene(stage).signInAs(QStringLiteral("member"));
+namespace {
+// A member's home with thirteen servers, scrolled down to the network card.
+ServerGrid *networkCard(ShotStage &stage) {
+    HomeScene &home = stage.keep<HomeScene>(stage.clock(), "ENABLE_COIN_SYSTEM=true");
+    const QStringList countries = {"Germany", "Netherlands", "Japan", "United States", "France", "United Kingdom",
+                                   "Canada", "Singapore", "Sweden", "Switzerland", "Australia", "Spain", "Italy"};
+    QJsonArray records;
+    for (int i = 0; i < countries.size(); ++i)
+        records.append(ServerFixtures::record(QString::number(i + 1), countries.at(i), QStringLiteral("203.0.113.%1").arg(i + 10)));
+    home.backend().answerRaw(QStringLiteral("/custom/v1/servers"), QJsonDocument(records).toJson(QJsonDocument::Compact), 200, -1);
+    home.loadNetworkAndServers();
+    home.signInAs(QStringLiteral("member"));
     showHome(stage);
     QQuickItem *root = stage.window().rootObject();
-    if (auto *grid = root ? root->findChild<ServerGrid *>() : nullptr)
+    return root ? root->findChild<ServerGrid *>() : nullptr;
+}
+
+void scrollToEnd(ShotStage &stage) {
+    stage.settle(300); // the grid's new rows are laid out
+    if (auto *flick = stage.window().rootObject()->findChild<QQuickItem *>(QStringLiteral("homeFlickable")))
+        flick->setProperty("contentY", std::max(0.0, flick->property("contentHeight").toDouble() - flick->height()));
+    stage.settle(200);
+}
+} // namespace
+
+HALVO_SHOT("home", "network-collapsed") {
+    networkCard(stage);
+    scrollToEnd(stage);
+}
+
+HALVO_SHOT("home", "network-expanded") {
+    if (ServerGrid *grid = networkCard(stage))
         grid->toggleExpansion();
-    if (auto *flick = root ? root->findChild<QQuickItem *>(QStringLiteral("homeFlickable")) : nullptr)
-        flick->setProperty("contentY", flick->property("contentHeight").toDouble() - flick->height());
-    stage.settle(400);
+    scrollToEnd(stage);
 }

@@ -4,7 +4,9 @@
 #include "app/startup/appstartup.h"
 #include "app/views/viewsengine.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -26,8 +28,27 @@ ShotStage::ShotStage(QSize size, ManualClock &clock) : _view(std::make_unique<QQ
 }
 
 ShotStage::~ShotStage() {
+    // The screens go while their controllers still exist: a screen that outlived them would
+    // rebuild its parts on the emptied locator as the window closes.
+    _view.reset();
     Views::instance()->reset();
-    ServiceLocator::instance().reset();
+    endServices();
+    while (!_kept.empty())
+        _kept.pop_back();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void ShotStage::endServices() {
+    ServiceLocator &locator = ServiceLocator::instance();
+    std::vector<QPointer<Registrable>> left;
+    for (Registrable *object : locator.objects())
+        left.emplace_back(object);
+    locator.reset();
+    for (const QPointer<Registrable> &object : left)
+        if (object) {
+            object->onClose();
+            delete object.data();
+        }
 }
 
 void ShotStage::root(const QString &initialRoute) {

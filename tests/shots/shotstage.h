@@ -8,9 +8,12 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 // One scene being set up in a real window of the size being shot. Virtual time stands still
-// (notices stay), while animations run in real time until the picture is taken.
+// (notices stay), while animations run in real time until the picture is taken. Everything
+// the scene set up ends with the stage: the window first, then the services still
+// registered (closed and deleted), then what the scene kept, newest first.
 class ShotStage {
 public:
     ShotStage(QSize size, ManualClock &clock);
@@ -23,11 +26,22 @@ public:
     // Lets animations run for a while in real time.
     void settle(int ms);
 
+    // Keeps what the scene needs until its picture is taken (a stand-in backend, fixed
+    // folders, fake tools).
+    template <class T, class... Args> T &keep(Args &&...args) {
+        auto part = std::make_shared<T>(std::forward<Args>(args)...);
+        _kept.push_back(part);
+        return *part;
+    }
+
     Views &views() { return *Views::instance(); }
     ManualClock &clock() { return _clock; }
     QQuickView &window() { return *_view; }
 
 private:
+    void endServices();
+
+    std::vector<std::shared_ptr<void>> _kept;
     std::unique_ptr<QQuickView> _view;
     ManualClock &_clock;
 };

@@ -35,7 +35,7 @@ struct HomeScene::Parts {
     FixedFolders folders{root.path()};
     FakeCommandRunner runner;
     FakeVpnEnvironment *env = nullptr; // owned by the VpnController
-    StorageService *storage = nullptr;
+    QPointer<StorageService> storage; // a shot's stage may have closed it already
     QList<QPointer<Registrable>> owned;
     // The seams installed before the scene, put back after it.
     CommandRunner *previousCommands = &Platform::commands();
@@ -94,8 +94,10 @@ HomeScene::~HomeScene() {
             delete object.data();
         }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    awaitTask(p.storage->flush());
-    delete p.storage;
+    if (p.storage) {
+        awaitTask(p.storage->flush());
+        delete p.storage.data();
+    }
     awaitTask(StoreThread::run<bool>([] { return true; }));
     Platform::setCommands(p.previousCommands);
     Platform::setFolders(p.previousFolders);

@@ -24,10 +24,14 @@ AbstractButton {
         border.color: Qt.rgba(button.tint.r, button.tint.g, button.tint.b, 0.3)
         border.width: 1
     }
-    contentItem: Icon {
-        name: button.iconName
-        size: Responsive.wp(5.5)
-        color: button.tint
-        rotation: button.iconRotation
+    // The control sizes its content item to the whole square; the glyph sits in its middle.
+    contentItem: Item {
+        Icon {
+            anchors.centerIn: parent
+            name: button.iconName
+            size: Responsive.wp(5.5)
+            color: button.tint
+            rotation: button.iconRotation
+        }
     }
 }

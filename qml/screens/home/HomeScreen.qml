@@ -114,6 +114,11 @@ Item {
                     objectName: "logo"
                     text: "HalvoVPN"
                     textStyle: AppTheme.headingLarge
+                    // A narrow window shrinks the name rather than letting the buttons cover it.
+                    Layout.fillWidth: true
+                    Layout.maximumWidth: implicitWidth
+                    fontSizeMode: Text.HorizontalFit
+                    minimumPixelSize: Responsive.sp(14)
                     opacity: 0
                     scale: 0.8
                     transform: Translate { id: logoSlide; x: -30 }
@@ -130,7 +135,7 @@ Item {
                         onClicked: Views.push("/dashboard")
                     }
                 }
-                Item { Layout.fillWidth: true }
+                Item { Layout.fillWidth: true; Layout.minimumWidth: Responsive.wp(2) }
 
                 HeaderButtonsRow {
                     id: buttons

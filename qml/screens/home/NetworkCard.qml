@@ -126,7 +126,7 @@ GlassmorphicCard {
                     spacing: Responsive.wp(1.5)
                     Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
-                        width: Responsive.wp(2)
+                        width: Responsive.sp(7)
                         height: width
                         radius: width / 2
                         color: "#10B981"
@@ -137,6 +137,7 @@ GlassmorphicCard {
                         }
                     }
                     AppText {
+                        anchors.verticalCenter: parent.verticalCenter
                         text: "Current Location"
                         color: "#10B981"
                         font.pixelSize: Responsive.sp(9)
