@@ -5,6 +5,7 @@
 #include "shotstage.h"
 #include "support/storagefixture.h"
 #include "support/testing.h"
+#include "support/visualtree.h"
 
 #include <QQuickItem>
 #include <QTcpServer>
@@ -58,20 +59,8 @@ AuthController *startAccount(ShotStage &stage, int tab = 0) {
     return auth;
 }
 
-// An item by its object name, among the visual children (dialogs and pages are not QObject children).
-QQuickItem *findIn(QQuickItem *item, const QString &name) {
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem *child : item->childItems())
-        if (QQuickItem *found = findIn(child, name))
-            return found;
-    return nullptr;
-}
-
 QQuickItem *find(ShotStage &stage, const char *name) {
-    return findIn(stage.window().rootObject(), QString::fromLatin1(name));
+    return VisualTree::first(stage.window().rootObject(), QString::fromLatin1(name));
 }
 
 // The form on display in the auth screen.
@@ -80,7 +69,7 @@ QQuickItem *form(ShotStage &stage) {
     return find(stage, "formArea")->property("item").value<QQuickItem *>();
 }
 
-QQuickItem *fieldOf(QQuickItem *within, const char *name) { return findIn(within, QString::fromLatin1(name)); }
+QQuickItem *fieldOf(QQuickItem *within, const char *name) { return VisualTree::first(within, QString::fromLatin1(name)); }
 
 void type(QQuickItem *within, const char *field, const QString &text) {
     fieldOf(within, field)->setProperty("text", text);
