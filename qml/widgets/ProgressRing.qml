@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Shapes
 import HalvoVPN
 
 // A turning progress ring of a given size, colour and stroke.
@@ -18,26 +17,30 @@ BusyIndicator {
         implicitWidth: ring.size
         implicitHeight: ring.size
 
-        // A scene-graph arc: no canvas texture, which shows as a black square until its first
-        // paint (the loading view's first frame).
-        Shape {
+        Canvas {
+            id: arc
             anchors.fill: parent
-            // The arc's edges are smoothed by multisampling where the renderer has it.
-            layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
-            layer.samples: 4
-            ShapePath {
-                strokeColor: ring.color
-                strokeWidth: ring.stroke
-                fillColor: "transparent"
-                capStyle: ShapePath.RoundCap
-                PathAngleArc {
-                    centerX: ring.size / 2
-                    centerY: ring.size / 2
-                    radiusX: (ring.size - ring.stroke) / 2
-                    radiusY: radiusX
-                    startAngle: 0
-                    sweepAngle: 270
-                }
+            renderStrategy: Canvas.Cooperative
+            // Its texture is black until the first paint: shown only from then on.
+            property bool drawn: false
+            opacity: drawn ? 1 : 0
+            onPainted: drawn = true
+            onPaint: {
+                const ctx = getContext("2d")
+                ctx.reset()
+                ctx.lineWidth = ring.stroke
+                ctx.lineCap = "round"
+                ctx.strokeStyle = ring.color
+                ctx.beginPath()
+                const r = (Math.min(width, height) - ring.stroke) / 2
+                ctx.arc(width / 2, height / 2, r, 0, Math.PI * 1.5)
+                ctx.stroke()
+            }
+            onWidthChanged: requestPaint()
+            Connections {
+                target: ring
+                function onColorChanged() { arc.requestPaint() }
+                function onStrokeChanged() { arc.requestPaint() }
             }
         }
         RotationAnimator on rotation {
