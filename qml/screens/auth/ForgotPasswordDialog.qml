@@ -20,7 +20,7 @@ DialogBase {
     readonly property real buttonHeight: Responsive.isMobile ? Responsive.hp(5.5) : Responsive.hp(6.5)
 
     implicitWidth: Responsive.isMobile ? Responsive.wp(90) : Responsive.wp(75)
-    implicitHeight: Math.min(maxHeight, (step === 1 ? stepOne.implicitHeight : stepTwo.implicitHeight) + 2 * margin)
+    implicitHeight: Math.min(maxHeight, scroller.contentHeight + actions.implicitHeight + 2 * margin)
 
     PasswordResetScope {}
 
@@ -47,8 +47,13 @@ DialogBase {
 
     Flickable {
         id: scroller
-        anchors.fill: parent
-        anchors.margins: dialog.margin
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: actions.top
+        anchors.leftMargin: dialog.margin
+        anchors.rightMargin: dialog.margin
+        anchors.topMargin: dialog.margin
         clip: true
         contentWidth: width
         contentHeight: dialog.step === 1 ? stepOne.implicitHeight : stepTwo.implicitHeight
@@ -89,20 +94,6 @@ DialogBase {
                 fieldHPadding: Responsive.wp(4)
                 fieldVPadding: dialog.fieldPadding
             }
-            AuthGap { height: Responsive.hp(2.5) }
-            AuthButton {
-                objectName: "sendCodeButton"
-                width: parent.width
-                text: "Send Verification Code"
-                busy: dialog.busy
-                fontSize: Responsive.sp(16)
-                minimumHeight: dialog.buttonHeight
-                labelPadding: Responsive.hp(3.5)
-                ringSize: Responsive.wp(5)
-                ringStroke: Responsive.wp(0.8)
-                onClicked: dialog.sendCode()
-            }
-            AuthGap { height: Responsive.hp(2) }
         }
 
         Column {
@@ -193,20 +184,33 @@ DialogBase {
                 fieldHPadding: Responsive.wp(4)
                 fieldVPadding: dialog.fieldPadding
             }
-            AuthGap { height: Responsive.hp(2.5) }
-            AuthButton {
-                objectName: "resetButton"
-                width: parent.width
-                text: "Reset Password"
-                busy: dialog.busy
-                fontSize: Responsive.sp(16)
-                minimumHeight: dialog.buttonHeight
-                labelPadding: Responsive.hp(3.5)
-                ringSize: Responsive.wp(5)
-                ringStroke: Responsive.wp(0.8)
-                onClicked: dialog.resetPassword()
-            }
-            AuthGap { height: Responsive.hp(2) }
         }
+    }
+
+    // The step's action stays in view below the fields however little room the window leaves;
+    // only the fields scroll.
+    Column {
+        id: actions
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.leftMargin: dialog.margin
+        anchors.rightMargin: dialog.margin
+        anchors.bottomMargin: dialog.margin
+
+        AuthGap { height: Responsive.hp(2.5) }
+        AuthButton {
+            objectName: dialog.step === 1 ? "sendCodeButton" : "resetButton"
+            width: parent.width
+            text: dialog.step === 1 ? "Send Verification Code" : "Reset Password"
+            busy: dialog.busy
+            fontSize: Responsive.sp(16)
+            minimumHeight: dialog.buttonHeight
+            labelPadding: Responsive.hp(3.5)
+            ringSize: Responsive.wp(5)
+            ringStroke: Responsive.wp(0.8)
+            onClicked: dialog.step === 1 ? dialog.sendCode() : dialog.resetPassword()
+        }
+        AuthGap { height: Responsive.hp(2) }
     }
 }
