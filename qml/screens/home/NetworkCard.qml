@@ -81,6 +81,7 @@ GlassmorphicCard {
                 AppText {
                     Layout.fillWidth: true
                     text: "Unable to fetch network information"
+                    verticalAlignment: Text.AlignVCenter
                     color: "#F59E0B"
                     font.pixelSize: Responsive.sp(11)
                     font.weight: Font.DemiBold
