@@ -75,13 +75,25 @@ GlassmorphicCard {
             Layout.fillWidth: true
             visible: !card.hasNetwork && !card.lookingUp
             spacing: Responsive.hp(1)
-            RowLayout {
-                spacing: Responsive.wp(2)
-                Icon { codePoint: 61707; size: Responsive.sp(18); color: "#F59E0B" }
+            // A plain row: a wrapping line inside a nested layout keeps the height of its
+            // first pass (three lines while the card had no width yet) and runs into the
+            // line below.
+            Item {
+                Layout.fillWidth: true
+                implicitHeight: Math.max(warningIcon.height, warningLine.implicitHeight)
+                Icon {
+                    id: warningIcon
+                    anchors.verticalCenter: parent.verticalCenter
+                    codePoint: 61707
+                    size: Responsive.sp(18)
+                    color: "#F59E0B"
+                }
                 AppText {
-                    Layout.fillWidth: true
+                    id: warningLine
+                    x: warningIcon.width + Responsive.wp(2)
+                    width: parent.width - x
+                    anchors.verticalCenter: parent.verticalCenter
                     text: "Unable to fetch network information"
-                    verticalAlignment: Text.AlignVCenter
                     color: "#F59E0B"
                     font.pixelSize: Responsive.sp(11)
                     font.weight: Font.DemiBold
