@@ -13,6 +13,8 @@
 int main(int argc, char *argv[]) {
     // Animations follow the stage's animation time only on the GUI thread's render loop.
     qputenv("QSG_RENDER_LOOP", "basic");
+    // Glyph caches are filled in hash order: a fixed seed draws text the same on every run.
+    qputenv("QT_HASH_SEED", "0");
     QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addOption({QStringLiteral("out"), QStringLiteral("Output folder."), QStringLiteral("dir"),
