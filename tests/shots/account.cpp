@@ -15,6 +15,8 @@
 #include "support/standinbackend.h"
 #include "support/storagefixture.h"
 
+#include <QQuickItem>
+
 // The account screens: plans, profile with its device card, dashboard, settings and support,
 // against the stand-in backend.
 
@@ -118,10 +120,17 @@ HALVO_SHOT("plans", "no-plans") {
 
 // ---- profile ----
 
+namespace {
+void showProfile(ShotStage &stage) {
+    stage.root(QStringLiteral("/profile"));
+    stage.settle(900); // the blocks enter one after another
+}
+} // namespace
+
 HALVO_SHOT("profile", "member-devices") {
     clientFor(stage, QStringLiteral("member"));
     connectOtherDevices(stage);
-    stage.root(QStringLiteral("/profile"));
+    showProfile(stage);
 }
 
 HALVO_SHOT("profile", "newcomer-coins") {
@@ -132,30 +141,42 @@ HALVO_SHOT("profile", "newcomer-coins") {
         f.membershipExpiryDate = QStringLiteral("2099-03-05T23:30:00-02:00");
         f.newcomerBonusDays = 3;
     });
-    stage.root(QStringLiteral("/profile"));
+    showProfile(stage);
 }
 
 HALVO_SHOT("profile", "free") {
     AuthController *auth = clientFor(stage, QStringLiteral("free")).auth;
     changeAccount(auth, [](User::Fields &f) { f.rewardedCoins = 0; });
-    stage.root(QStringLiteral("/profile"));
+    showProfile(stage);
+}
+
+HALVO_SHOT("profile", "refreshing") {
+    AccountWorld &world = clientFor(stage, QStringLiteral("member"));
+    showProfile(stage);
+    // A pull-down refresh whose first answer fails waits on virtual time for its retry: still
+    // running, with the indicator shown, when the picture is taken.
+    world.backend.failNext(QStringLiteral("/custom/v1/user/profile"), 500);
+    if (QQuickItem *indicator = stage.window().rootObject()->findChild<QQuickItem *>(QStringLiteral("pullIndicator"))) {
+        indicator->setProperty("pulled", true);
+        QMetaObject::invokeMethod(indicator, "refreshRequested");
+    }
 }
 
 HALVO_SHOT("profile", "signed-out") {
     clientFor(stage, {});
-    stage.root(QStringLiteral("/profile"));
+    showProfile(stage);
 }
 
 HALVO_SHOT("profile", "logout-dialog") {
     clientFor(stage, QStringLiteral("free"));
-    stage.root(QStringLiteral("/profile"));
+    showProfile(stage);
     stage.views().openDialog(QStringLiteral("LogoutDialog"));
 }
 
 HALVO_SHOT("profile", "disconnect-dialog") {
     clientFor(stage, QStringLiteral("member"));
     connectOtherDevices(stage);
-    stage.root(QStringLiteral("/profile"));
+    showProfile(stage);
     stage.views().openDialog(QStringLiteral("DisconnectDeviceDialog"),
                              {{QStringLiteral("title"), QStringLiteral("Disconnect Device?")},
                               {QStringLiteral("text"), QStringLiteral("Are you sure you want to disconnect \"Pixel 8\"?")}});
