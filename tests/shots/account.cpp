@@ -15,6 +15,9 @@
 #include "support/standinbackend.h"
 #include "support/storagefixture.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QQuickItem>
 
 // The account screens: plans, profile with its device card, dashboard, settings and support,
@@ -62,8 +65,11 @@ void changeAccount(AuthController *auth, const std::function<void(User::Fields &
     auth->setCurrentUser(User(fields));
 }
 
-void connectOtherDevices(ShotStage &stage) {
+// Two other devices connected; the client registers every connection as "windows", so the
+// list answers with each device's own platform.
+void connectOtherDevices(ShotStage &stage, AccountWorld &world) {
     const QList<std::pair<QString, QString>> devices = {{"MacBook Pro", "macOS"}, {"Pixel 8", "Android"}};
+    QJsonArray connections;
     for (const auto &[name, platform] : devices) {
         ConnectionRegistration other;
         other.deviceId = QStringLiteral("shot-") + platform;
@@ -71,7 +77,12 @@ void connectOtherDevices(ShotStage &stage) {
         other.serverId = 1;
         other.serverName = QStringLiteral("Frankfurt 1");
         awaitNetworkTask(locate<ApiService>()->registerConnection(other), stage.clock());
+        connections.append(QJsonObject{{"id", connections.size() + 11}, {"device_id", other.deviceId},
+                                       {"device_name", name}, {"platform", platform},
+                                       {"server_name", other.serverName}, {"duration_seconds", 3725}});
     }
+    const QJsonObject body{{"success", true}, {"data", QJsonObject{{"connections", connections}}}};
+    world.backend.answerRaw(QStringLiteral("/custom/v1/connection/active"), QJsonDocument(body).toJson(), 200, -1);
 }
 
 VpnController *vpnIn(VpnStatus status, bool killSwitch) {
@@ -128,8 +139,7 @@ void showProfile(ShotStage &stage) {
 } // namespace
 
 HALVO_SHOT("profile", "member-devices") {
-    clientFor(stage, QStringLiteral("member"));
-    connectOtherDevices(stage);
+    connectOtherDevices(stage, clientFor(stage, QStringLiteral("member")));
     showProfile(stage);
 }
 
@@ -174,8 +184,7 @@ HALVO_SHOT("profile", "logout-dialog") {
 }
 
 HALVO_SHOT("profile", "disconnect-dialog") {
-    clientFor(stage, QStringLiteral("member"));
-    connectOtherDevices(stage);
+    connectOtherDevices(stage, clientFor(stage, QStringLiteral("member")));
     showProfile(stage);
     stage.views().openDialog(QStringLiteral("DisconnectDeviceDialog"),
                              {{QStringLiteral("title"), QStringLiteral("Disconnect Device?")},

@@ -139,7 +139,8 @@ HALVO_SHOT("home", "network-expanded") {
 HALVO_SHOT("home", "network-loading") {
     HomeScene &home = networkCard(stage);
     // A refresh whose first answer fails waits on virtual time for its retry: still loading
-    // when the picture is taken.
+    // when the picture is taken. (The scene's own server list would answer first.)
+    home.backend().reset();
     home.backend().failNext(QStringLiteral("/custom/v1/servers"), 500);
     locate<ServerController>()->startServerRefresh();
     scrollToEnd(stage);

@@ -69,7 +69,6 @@ Item {
         z: 2
         anchors.horizontalCenter: parent.horizontalCenter
         y: Responsive.hp(2)
-        size: Responsive.wp(8)
         flickable: page
         refreshing: refresher.isRefreshing
         onRefreshRequested: refresher.refresh()

@@ -79,7 +79,6 @@ Item {
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.top: titleBar.bottom
         anchors.topMargin: Responsive.hp(1.5)
-        size: Responsive.wp(7)
         flickable: page
         threshold: Responsive.hp(10)
         refreshing: refresher.isRefreshing
