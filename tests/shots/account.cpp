@@ -2,6 +2,7 @@
 
 #include "app/controllers/authcontroller.h"
 #include "app/controllers/membershipcontroller.h"
+#include "app/controllers/profilerefresh.h"
 #include "app/controllers/vpncontroller.h"
 #include "app/core/servicelocator.h"
 #include "app/services/apiservice.h"
@@ -170,6 +171,14 @@ HALVO_SHOT("profile", "refreshing") {
         indicator->setProperty("pulled", true);
         QMetaObject::invokeMethod(indicator, "refreshRequested");
     }
+}
+
+HALVO_SHOT("profile", "updated") {
+    clientFor(stage, QStringLiteral("member"));
+    showProfile(stage);
+    if (auto *refresh = stage.window().rootObject()->findChild<ProfileRefresh *>())
+        refresh->refresh();
+    stage.settle(600); // the answer arrives
 }
 
 HALVO_SHOT("profile", "signed-out") {

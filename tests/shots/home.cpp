@@ -136,6 +136,14 @@ HALVO_SHOT("home", "network-expanded") {
     scrollToEnd(stage);
 }
 
+HALVO_SHOT("home", "vpn-connected-notice") {
+    HomeScene &home = networkCard(stage);
+    home.setStatus(int(VpnStatus::Connected));
+    if (ServerGrid *grid = serverGrid(stage))
+        grid->tapMore();
+    stage.settle(300);
+}
+
 HALVO_SHOT("home", "network-loading") {
     HomeScene &home = networkCard(stage);
     // A refresh whose first answer fails waits on virtual time for its retry: still loading
