@@ -132,16 +132,10 @@ HALVO_SHOT("plans", "no-plans") {
 
 // ---- profile ----
 
-namespace {
-void showProfile(ShotStage &stage) {
-    stage.root(QStringLiteral("/profile"));
-    stage.settle(900); // the blocks enter one after another
-}
-} // namespace
 
 HALVO_SHOT("profile", "member-devices") {
     connectOtherDevices(stage, clientFor(stage, QStringLiteral("member")));
-    showProfile(stage);
+    stage.root(QStringLiteral("/profile"));
 }
 
 HALVO_SHOT("profile", "newcomer-coins") {
@@ -152,18 +146,18 @@ HALVO_SHOT("profile", "newcomer-coins") {
         f.membershipExpiryDate = QStringLiteral("2099-03-05T23:30:00-02:00");
         f.newcomerBonusDays = 3;
     });
-    showProfile(stage);
+    stage.root(QStringLiteral("/profile"));
 }
 
 HALVO_SHOT("profile", "free") {
     AuthController *auth = clientFor(stage, QStringLiteral("free")).auth;
     changeAccount(auth, [](User::Fields &f) { f.rewardedCoins = 0; });
-    showProfile(stage);
+    stage.root(QStringLiteral("/profile"));
 }
 
 HALVO_SHOT("profile", "refreshing") {
     AccountWorld &world = clientFor(stage, QStringLiteral("member"));
-    showProfile(stage);
+    stage.root(QStringLiteral("/profile"));
     // A pull-down refresh whose first answer fails waits on virtual time for its retry: still
     // running, with the indicator shown, when the picture is taken.
     world.backend.failNext(QStringLiteral("/custom/v1/user/profile"), 500);
@@ -175,26 +169,25 @@ HALVO_SHOT("profile", "refreshing") {
 
 HALVO_SHOT("profile", "updated") {
     clientFor(stage, QStringLiteral("member"));
-    showProfile(stage);
+    stage.root(QStringLiteral("/profile"));
     if (auto *refresh = stage.window().rootObject()->findChild<ProfileRefresh *>())
-        refresh->refresh();
-    stage.settle(600); // the answer arrives
+        awaitNetworkTask(refresh->refreshProfileData(), stage.clock());
 }
 
 HALVO_SHOT("profile", "signed-out") {
     clientFor(stage, {});
-    showProfile(stage);
+    stage.root(QStringLiteral("/profile"));
 }
 
 HALVO_SHOT("profile", "logout-dialog") {
     clientFor(stage, QStringLiteral("free"));
-    showProfile(stage);
+    stage.root(QStringLiteral("/profile"));
     stage.views().openDialog(QStringLiteral("LogoutDialog"));
 }
 
 HALVO_SHOT("profile", "disconnect-dialog") {
     connectOtherDevices(stage, clientFor(stage, QStringLiteral("member")));
-    showProfile(stage);
+    stage.root(QStringLiteral("/profile"));
     stage.views().openDialog(QStringLiteral("DisconnectDeviceDialog"),
                              {{QStringLiteral("title"), QStringLiteral("Disconnect Device?")},
                               {QStringLiteral("text"), QStringLiteral("Are you sure you want to disconnect \"Pixel 8\"?")}});

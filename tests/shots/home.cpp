@@ -141,7 +141,6 @@ HALVO_SHOT("home", "vpn-connected-notice") {
     home.setStatus(int(VpnStatus::Connected));
     if (ServerGrid *grid = serverGrid(stage))
         grid->tapMore();
-    stage.settle(300);
 }
 
 HALVO_SHOT("home", "network-loading") {
