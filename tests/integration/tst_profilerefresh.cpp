@@ -1,5 +1,6 @@
 #include "app/controllers/authcontroller.h"
 #include "app/controllers/profilerefresh.h"
+#include "app/views/icons.h"
 #include "support/clientfixture.h"
 
 namespace {
@@ -43,6 +44,8 @@ private slots:
         QCOMPARE(notice.background.rgb(), QColor::fromRgba(0xFF10B981).rgb());
         QCOMPARE(notice.background.alphaF(), 0.9f);
         QCOMPARE(notice.durationMs, 2000);
+        QVERIFY2(!Icons::glyph(notice.iconCodePoint).isEmpty(), "an icon the icon table draws");
+        QCOMPARE(notice.iconColor, QColor(Qt::white));
     }
 
     void doublePressRefreshesOnce() {

@@ -40,6 +40,7 @@ Item {
             const error = findChild(screen, "supportError")
             tryCompare(error, "visible", true)
             verify(!findChild(screen, "telegramEntry").visible)
+            verify(Icons.glyph(findChild(screen, "supportRetry").iconCodePoint) !== "", "Retry shows its refresh icon")
         }
     }
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import HalvoVPN
+import "DeviceIcons.js" as DeviceIcons
 
 // The profile's device card: the account's device limit and active connections, and ending
 // another device's connection. Reloads whenever refreshCounter changes.
@@ -49,8 +50,9 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: Responsive.wp(2)
                 Icon {
+                    objectName: "headingIcon"
                     size: Responsive.sp(22)
-                    name: "devices"
+                    name: DeviceIcons.phone
                     color: "#1E3A8A"
                     anchors.verticalCenter: parent.verticalCenter
                 }
