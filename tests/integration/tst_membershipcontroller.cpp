@@ -1,5 +1,6 @@
 #include "app/controllers/authcontroller.h"
 #include "app/controllers/membershipcontroller.h"
+#include "app/controllers/membershipscope.h"
 #include "app/core/storedtime.h"
 #include "support/clientfixture.h"
 #include "support/fakeurlopener.h"
@@ -71,6 +72,21 @@ private slots:
     void cleanup() {
         opener.reset();
         f.reset();
+    }
+
+    // A plans screen on its way out while the next one is built removes only its own controller.
+    void aScopeRemovesOnlyTheControllerItRegistered() {
+        f->put(new AdminService(f->storage));
+        auto leaving = std::make_unique<MembershipScope>();
+        QPointer first = ServiceLocator::instance().tryFind<MembershipController>();
+        auto next = std::make_unique<MembershipScope>();
+        QPointer second = ServiceLocator::instance().tryFind<MembershipController>();
+        QVERIFY(first != second);
+        leaving.reset();
+        QCOMPARE(ServiceLocator::instance().tryFind<MembershipController>(), second.data());
+        next.reset();
+        QVERIFY(!ServiceLocator::instance().isRegistered<MembershipController>());
+        f->settle();
     }
 
     // What the screen shows after the start: the cache, the backend's list or the built-in plans.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/clock.h"
 #include "app/core/registrable.h"
 #include "app/models/vpnstatus.h"
 #include "platform/systemtray.h"
@@ -40,6 +41,9 @@ public:
 
     // Window events.
     void onWindowClose();
+    // The user's session ends (log-off, shut-down): returns once the machine is put back,
+    // as the system ends the client right after.
+    void onSessionEnd();
     void onWindowMinimize();
     void onWindowRestore();
 
@@ -66,6 +70,7 @@ private:
     void _updateTrayForVpnStatus(VpnStatus status);
     void _handleTrayEvent(SystemTray::Event event);
     void _handleTrayConnect();
+    QCoro::Task<> _trayConnect();
     void _handleTrayDisconnect();
     QCoro::Task<> _toggleAutoStart();
     void _showWindow();
@@ -73,6 +78,7 @@ private:
     void _exitApplication();
     void _toggleWindowVisibility();
     QCoro::Task<> _closeWithKillSwitch();
+    QCoro::Task<> _endClient(milliseconds delay);
     void setTrayInitialized(bool initialized);
     void setWindowVisible(bool visible);
     void setMinimizedToTray(bool minimized);
