@@ -4,6 +4,7 @@
 #include "app/controllers/membershipcontroller.h"
 #include "app/controllers/vpncontroller.h"
 #include "app/core/servicelocator.h"
+#include "app/services/adminservice.h"
 #include "app/services/apiservice.h"
 #include "app/services/connectiontrackingservice.h"
 #include "app/services/storageservice.h"
@@ -106,6 +107,22 @@ HALVO_SHOT("plans", "highest-tier") {
     changeAccount(auth, [](User::Fields &f) { f.activeMembershipPlan = QStringLiteral("2_years"); });
     stage.root(QStringLiteral("/membership-plans"));
     stage.settle(1500);
+}
+
+// The screen's entry under way: the header in place, the status card and the grid rising.
+HALVO_SHOT("plans", "entering") {
+    clientFor(stage, QStringLiteral("member"));
+    stage.root(QStringLiteral("/membership-plans"));
+    stage.settle(100);
+}
+
+// A backend that lists 50,000 plans: the first 100 are kept, only the cards in view are built.
+HALVO_SHOT("plans", "many-plans") {
+    AccountWorld &world = clientFor(stage, {});
+    ServiceLocator::instance().put<AdminService>(new AdminService(ServiceLocator::instance().find<StorageService>()));
+    world.backend.answerBadly(QStringLiteral("/custom/v1/membership-plans"), QStringLiteral("plans-many"), -1);
+    stage.root(QStringLiteral("/membership-plans"));
+    stage.settle(2500);
 }
 
 HALVO_SHOT("plans", "no-plans") {
