@@ -33,8 +33,8 @@ DialogBase {
 
     Component.onCompleted: {
         followsService = !!App.legalService
-        width = Responsive.isMobile ? Responsive.wp(90) : Responsive.wp(60)
-        height = Responsive.hp(80)
+        width = Responsive.dialogWp(Responsive.isMobile ? 90 : 60)
+        height = Responsive.dialogHp(80)
     }
 
     Column {

@@ -87,9 +87,10 @@ Item {
         objectName: "plansGrid"
         anchors.top: titleBar.bottom
         anchors.bottom: parent.bottom
-        // Each cell ends in the gap between columns; the last one's gap is the right margin.
-        x: gap
-        width: parent.width - gap
+        // Each cell ends in the gap between columns; the last one's gap lies in the right margin.
+        readonly property real inset: Responsive.sideInset(4)
+        x: inset
+        width: parent.width - 2 * inset + gap
         clip: true
         boundsBehavior: Flickable.StopAtBounds
 
