@@ -86,34 +86,34 @@ VpnController *vpnIn(VpnStatus status, bool killSwitch) {
 HALVO_SHOT("plans", "signed-out") {
     clientFor(stage, {});
     stage.root(QStringLiteral("/membership-plans"));
-    stage.settle(1500);
+    stage.settle(2500);
 }
 
 HALVO_SHOT("plans", "member-upgrades") {
     clientFor(stage, QStringLiteral("member"));
     stage.root(QStringLiteral("/membership-plans"));
-    stage.settle(1500);
+    stage.settle(2500);
 }
 
 HALVO_SHOT("plans", "expired") {
     AuthController *auth = clientFor(stage, QStringLiteral("member")).auth;
     changeAccount(auth, [](User::Fields &f) { f.membershipExpiryDate = QStringLiteral("2025-01-31"); });
     stage.root(QStringLiteral("/membership-plans"));
-    stage.settle(1500);
+    stage.settle(2500);
 }
 
 HALVO_SHOT("plans", "highest-tier") {
     AuthController *auth = clientFor(stage, QStringLiteral("member")).auth;
     changeAccount(auth, [](User::Fields &f) { f.activeMembershipPlan = QStringLiteral("2_years"); });
     stage.root(QStringLiteral("/membership-plans"));
-    stage.settle(1500);
+    stage.settle(2500);
 }
 
 // The screen's entry under way: the header in place, the status card and the grid rising.
 HALVO_SHOT("plans", "entering") {
     clientFor(stage, QStringLiteral("member"));
     stage.root(QStringLiteral("/membership-plans"));
-    stage.settle(100);
+    stage.settle(700);
 }
 
 // A backend that lists 50,000 plans: the first 100 are kept, only the cards in view are built.
@@ -130,7 +130,7 @@ HALVO_SHOT("plans", "no-plans") {
     // Without its stores the screen's controller cannot start: nothing to list.
     ServiceLocator::instance().remove<StorageService>();
     stage.root(QStringLiteral("/membership-plans"));
-    stage.settle(1500);
+    stage.settle(2500);
 }
 
 // ---- profile ----

@@ -178,7 +178,8 @@ QString rendererForm(const QString &safeHtml) {
 
         const bool tableAllowed = tableDepth < kMaxTableDepth && tables < kMaxTables;
         const QString classText = classes.join(QLatin1Char(' '));
-        Open entry{name};
+        Open entry;
+        entry.name = name;
         if (name.size() == 2 && name.startsWith(QLatin1Char('h')) && name[1].isDigit()) {
             entry.form = Form::Heading;
             entry.tag = QStringLiteral("<p class=\"%1\">").arg(classText.isEmpty() ? name : name + QLatin1Char(' ') + classText);
