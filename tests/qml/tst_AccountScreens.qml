@@ -27,6 +27,7 @@ Item {
             verify(findChild(screen, "emptyRefresh").visible)
             verify(!findChild(screen, "statusCard").visible)
             compare(findChild(screen, "plansTitle").text, "Unlock Premium Features")
+            verify(Harness.logged("🔍 [MEMBERSHIP] Building plans grid with 0 plans"))
         }
 
         function test_profileSignedOutOffersLogin() {

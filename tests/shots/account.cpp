@@ -5,6 +5,7 @@
 #include "app/controllers/profilerefresh.h"
 #include "app/controllers/vpncontroller.h"
 #include "app/core/servicelocator.h"
+#include "app/services/adminservice.h"
 #include "app/services/apiservice.h"
 #include "app/services/connectiontrackingservice.h"
 #include "app/services/storageservice.h"
@@ -99,27 +100,43 @@ VpnController *vpnIn(VpnStatus status, bool killSwitch) {
 HALVO_SHOT("plans", "signed-out") {
     clientFor(stage, {});
     stage.root(QStringLiteral("/membership-plans"));
-    stage.settle(1500);
+    stage.settle(2500);
 }
 
 HALVO_SHOT("plans", "member-upgrades") {
     clientFor(stage, QStringLiteral("member"));
     stage.root(QStringLiteral("/membership-plans"));
-    stage.settle(1500);
+    stage.settle(2500);
 }
 
 HALVO_SHOT("plans", "expired") {
     AuthController *auth = clientFor(stage, QStringLiteral("member")).auth;
     changeAccount(auth, [](User::Fields &f) { f.membershipExpiryDate = QStringLiteral("2025-01-31"); });
     stage.root(QStringLiteral("/membership-plans"));
-    stage.settle(1500);
+    stage.settle(2500);
 }
 
 HALVO_SHOT("plans", "highest-tier") {
     AuthController *auth = clientFor(stage, QStringLiteral("member")).auth;
     changeAccount(auth, [](User::Fields &f) { f.activeMembershipPlan = QStringLiteral("2_years"); });
     stage.root(QStringLiteral("/membership-plans"));
-    stage.settle(1500);
+    stage.settle(2500);
+}
+
+// The screen's entry under way: the header in place, the status card and the grid rising.
+HALVO_SHOT("plans", "entering") {
+    clientFor(stage, QStringLiteral("member"));
+    stage.root(QStringLiteral("/membership-plans"));
+    stage.settle(700);
+}
+
+// A backend that lists 50,000 plans: the first 100 are kept, only the cards in view are built.
+HALVO_SHOT("plans", "many-plans") {
+    AccountWorld &world = clientFor(stage, {});
+    ServiceLocator::instance().put<AdminService>(new AdminService(ServiceLocator::instance().find<StorageService>()));
+    world.backend.answerBadly(QStringLiteral("/custom/v1/membership-plans"), QStringLiteral("plans-many"), -1);
+    stage.root(QStringLiteral("/membership-plans"));
+    stage.settle(2500);
 }
 
 HALVO_SHOT("plans", "no-plans") {
@@ -127,7 +144,7 @@ HALVO_SHOT("plans", "no-plans") {
     // Without its stores the screen's controller cannot start: nothing to list.
     ServiceLocator::instance().remove<StorageService>();
     stage.root(QStringLiteral("/membership-plans"));
-    stage.settle(1500);
+    stage.settle(2500);
 }
 
 // ---- profile ----
