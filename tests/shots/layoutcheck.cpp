@@ -1,5 +1,7 @@
 #include "layoutcheck.h"
 
+#include "app/utils/responsiveutils.h"
+
 #include <QFontInfo>
 #include <QJSValue>
 #include <QQuickItem>
@@ -7,12 +9,10 @@
 #include <QRectF>
 
 namespace {
-constexpr double kCaptionFloor = 10;
-constexpr double kReadingFloor = 12;
+constexpr double kCaptionFloor = ResponsiveUtils::kCaptionFloor;
+constexpr double kReadingFloor = ResponsiveUtils::kReadingFloor;
 // Rounding of anchored sizes; a pixel of overlap is no fault.
 constexpr double kTolerance = 1.0;
-// A text's box holds the font's leading above and below its glyphs.
-constexpr double kOverlapTolerance = 1.0;
 
 bool isType(const QObject *object, const char *type) {
     const QByteArray name(type);
@@ -260,7 +260,7 @@ QStringList problems(QQuickItem *root) {
             if (layer(a) != layer(b))
                 continue;
             const QRectF overlap = seenTexts[i].second & seenTexts[j].second;
-            if (overlap.width() > kOverlapTolerance && overlap.height() > kOverlapTolerance && !hidden(a, b, overlap))
+            if (overlap.width() > kTolerance && overlap.height() > kTolerance && !hidden(a, b, overlap))
                 problems << describe(a) + QStringLiteral(" overlaps ") + describe(b) + QStringLiteral(" by ") + size(overlap);
         }
 

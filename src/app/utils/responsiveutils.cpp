@@ -5,9 +5,6 @@
 namespace {
 // The percentage units shrink on the desktop class, whose windows are wide.
 constexpr double kDesktopUnitScale = 0.4;
-// The smallest text drawn, and the smallest text a user reads to act on.
-constexpr double kCaptionFloor = 10;
-constexpr double kReadingFloor = 12;
 // The window dialogs are measured against in the tablet and desktop classes, and the room a
 // dialog leaves free at each edge of the window.
 constexpr double kReferenceWidth = 700;

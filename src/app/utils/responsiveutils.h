@@ -24,6 +24,11 @@ public:
         std::optional<double> all, horizontal, vertical, top, bottom;
     };
 
+    // The smallest text drawn, and the smallest text a user reads to act on (logical pixels,
+    // before the system's text scale).
+    static constexpr double kCaptionFloor = 10;
+    static constexpr double kReadingFloor = 12;
+
     static void init(QSizeF windowSize, double textScale = 1.0);
 
     static double screenWidth() { return s_width; }
