@@ -3,6 +3,7 @@
 #include "app/controllers/windowskillswitch.h"
 #include "app/core/servicelocator.h"
 #include "app/services/storageservice.h"
+#include "app/utils/appconstants.h"
 #include "app/utils/killswitchstate.h"
 #include "app/utils/startupgate.h"
 #include "support/clientfolders.h"
@@ -102,7 +103,7 @@ private slots:
 
     void theIconIsTheDocumentsFileWhenPresentElseTheBundledOne() {
         start();
-        QCOMPARE(tray->iconPath, WindowsDesktopController::kBundledIcon);
+        QCOMPARE(tray->iconPath, AppConstants::kAppIcon);
         QVERIFY(!QIcon(tray->iconPath).isNull());
         ServiceLocator::instance().remove<WindowsDesktopController>();
 

@@ -5,6 +5,7 @@
 #include "app/core/logger.h"
 #include "app/core/servicelocator.h"
 #include "app/core/tasks.h"
+#include "app/utils/appconstants.h"
 #include "app/utils/startupgate.h"
 #include "authcontroller.h"
 #include "clientending.h"
@@ -112,7 +113,7 @@ QCoro::Task<> WindowsDesktopController::_initializeSystemTray() {
 
 QString WindowsDesktopController::_getTrayIconPath() const {
     const QString own = Platform::folders().documentsDir() + QStringLiteral("/HalvoVPN/icon.ico");
-    return QFileInfo::exists(own) ? own : kBundledIcon;
+    return QFileInfo::exists(own) ? own : AppConstants::kAppIcon;
 }
 
 QCoro::Task<> WindowsDesktopController::_setupTrayMenu() {

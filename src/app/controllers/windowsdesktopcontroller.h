@@ -26,8 +26,6 @@ class WindowsDesktopController : public Registrable {
 public:
     static inline const QString kRunKey = QStringLiteral("HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Run");
     static inline const QString kRunValue = QStringLiteral("HalvoVPN");
-    // Shown when the documents folder holds no icon of its own.
-    static inline const QString kBundledIcon = QStringLiteral(":/icons/app-icon.svg");
     static constexpr int kCloseDelayMs = 500;
 
     // Finds the registered VpnController (throws AppError when there is none) and takes the tray.
