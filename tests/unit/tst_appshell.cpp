@@ -129,6 +129,26 @@ private slots:
         QVERIFY(vpn.isNull());
     }
 
+    // Once Retry has registered the services, the route whose view failed is built again
+    // (with its binding); a Retry with nothing failed leaves the routes alone.
+    void retryRebuildsTheRouteWhoseViewFailed() {
+        AppViews::setCurrent(Views::instance());
+        Views::instance()->replaceRouteStack(QStringLiteral("/settings"));
+        QSignalSpy replaced(Views::instance(), &Views::routeStackReplaced);
+        LogCapture log;
+        App::instance()->restartAppServices();
+        QTRY_VERIFY(log.contains("✅ [APP] App services restarted"));
+        QCOMPARE(replaced.count(), 0);
+
+        App::instance()->reportViewError(QStringLiteral("/settings: VpnController not found"));
+        log.clear();
+        App::instance()->restartAppServices();
+        QTRY_COMPARE(replaced.count(), 1);
+        QCOMPARE(replaced.first().first().toString(), QStringLiteral("/settings"));
+        QVERIFY(log.contains("✅ [APP] App services restarted"));
+        AppViews::setCurrent(nullptr);
+    }
+
     void authAfterAFailedStartBuildsTheControllerThroughItsFactory() {
         // Start-up stopped after the store: no AuthController.
         auto opening = std::make_unique<StorageService>();
