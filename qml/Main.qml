@@ -69,19 +69,10 @@ Item {
         }
     }
 
-    // What the glass of a dialog shows through it: the screens beneath, blurred and dimmed,
-    // taken once when a dialog opens (the screen under it may animate).
-    readonly property GlassBackdrop glassBackdrop: dialogBackdrop
-    GlassBackdrop {
-        id: dialogBackdrop
-        source: Views.dialogOpen ? stack : null
-        live: false
-        tint: AppTheme.dimmer
-    }
-
     DialogHost {
         objectName: "dialogHost"
         anchors.fill: parent
+        backdropSource: stack
     }
 
     NoticeHost {

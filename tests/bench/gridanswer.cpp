@@ -22,6 +22,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <sys/resource.h>
 
 namespace {
 const QString kServersPath = QStringLiteral("/custom/v1/servers");
@@ -43,6 +44,13 @@ QByteArray serverList(int run) {
 
 using SteadyClock = std::chrono::steady_clock;
 
+double uiThreadCpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
 // Times one answer in two parts: the UI thread's work from the server list's reply reaching
 // the client to the last change it makes to what the grid reads (the controller done
 // loading: the lists applied, the grid's model and its tiles updated), then the frame that
@@ -53,12 +61,15 @@ public:
     AnswerToFrame(QQuickWindow &window, ServerController &servers, ApiService &api) {
         for (QNetworkAccessManager *network : api.findChildren<QNetworkAccessManager *>())
             QObject::connect(network, &QNetworkAccessManager::finished, &_context, [this](QNetworkReply *reply) {
-                if (reply->url().path() == kServersPath)
+                if (reply->url().path() == kServersPath) {
                     _answered = SteadyClock::now();
+                    _answeredCpu = uiThreadCpuMs();
+                }
             });
         QObject::connect(&servers, &ServerController::isLoadingChanged, &_context, [this, &servers] {
             if (!servers.isLoading() && _answered) {
                 _appliedAt = SteadyClock::now();
+                _appliedCpu = uiThreadCpuMs();
                 _applied = true;
             }
         });
@@ -87,6 +98,8 @@ public:
         _applied = _synchronised = _done = false;
     }
     bool done() const { return _done; }
+    // The UI thread's CPU time and the wall time from the answer to the grid's last change.
+    double uiCpuMs() const { return _appliedCpu - _answeredCpu; }
     double uiMs() const { return sinceAnswer(_appliedAt); }
     double frameMs() const { return std::chrono::duration<double, std::milli>(_swapped - _appliedAt).count(); }
 
@@ -102,6 +115,8 @@ private:
     std::atomic<bool> _synchronised = false;
     std::atomic<bool> _done = false;
     SteadyClock::time_point _appliedAt;
+    double _answeredCpu = 0;
+    double _appliedCpu = 0;
     SteadyClock::time_point _swapped;
 };
 } // namespace
@@ -144,7 +159,7 @@ int serverAnswerToDrawnGrid(int runs) {
             }
             shown = expected;
             if (result == 0 && run > 0)
-                std::printf("grid %.2f %.2f\n", probe.uiMs(), probe.frameMs());
+                std::printf("grid %.2f %.2f %.2f\n", probe.uiCpuMs(), probe.uiMs(), probe.frameMs());
             std::fflush(stdout);
             (void)QTest::qWaitFor([] { return nothingInFlight(); }, 10000);
             QTest::qWait(50);
