@@ -16,6 +16,8 @@ QtObject {
     function wp(x) { return ResponsiveState.revision, ResponsiveState.wp(x) }
     function hp(x) { return ResponsiveState.revision, ResponsiveState.hp(x) }
     function sp(x) { return ResponsiveState.revision, ResponsiveState.sp(x) }
+    // A small size of text a user reads to act on: kept at the reading floor.
+    function readableSp(x) { return ResponsiveState.revision, ResponsiveState.readableSp(x) }
     // values: {all, horizontal, vertical, top, bottom}; gives {left, top, right, bottom}.
     function dynamicPadding(values) { return ResponsiveState.revision, ResponsiveState.dynamicPadding(values) }
     function smallIcon() { return ResponsiveState.revision, ResponsiveState.smallIcon() }
@@ -38,4 +40,14 @@ QtObject {
     function getModalButtonPadding() { return ResponsiveState.revision, ResponsiveState.getModalButtonPadding() }
     function getModalButtonVerticalPadding() { return ResponsiveState.revision, ResponsiveState.getModalButtonVerticalPadding() }
     function getModalButtonSpacing() { return ResponsiveState.revision, ResponsiveState.getModalButtonSpacing() }
+
+    // Wide windows (tablet and desktop): the centred content column within available
+    // pixels, a screen's side margin wp(x) widened to keep its content to that column, a
+    // control's height from the window kept to a usable range, and a dialog's width wp(x)
+    // and height hp(x) never below their size at the 700 x 900 reference window.
+    function columnWidth(available) { return ResponsiveState.revision, ResponsiveState.columnWidth(available) }
+    function sideInset(x) { return ResponsiveState.revision, ResponsiveState.sideInset(x) }
+    function controlHeight(height) { return ResponsiveState.revision, ResponsiveState.controlHeight(height) }
+    function dialogWp(x) { return ResponsiveState.revision, ResponsiveState.dialogWp(x) }
+    function dialogHp(x) { return ResponsiveState.revision, ResponsiveState.dialogHp(x) }
 }

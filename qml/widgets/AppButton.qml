@@ -58,7 +58,7 @@ Button {
     }
 
     background: Rectangle {
-        implicitHeight: Responsive.hp(5)
+        implicitHeight: Responsive.controlHeight(Responsive.hp(5))
         radius: button.radius
         color: button.outlined ? "transparent"
                                : (button.enabled ? (button.down ? Qt.darker(button.fill, 1.15) : button.fill)

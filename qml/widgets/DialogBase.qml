@@ -12,8 +12,8 @@ Rectangle {
     function close(result) { Views.close(dialogId, result) }
     function goBack() { Views.back() }
 
-    implicitWidth: Responsive.isMobile ? Responsive.wp(90) : Responsive.wp(60)
-    implicitHeight: Responsive.hp(30)
+    implicitWidth: Responsive.dialogWp(Responsive.isMobile ? 90 : 60)
+    implicitHeight: Responsive.dialogHp(30)
     radius: Responsive.wp(4)
     color: AppTheme.dialogBackground
 

@@ -14,7 +14,9 @@ Rectangle {
 
     radius: notice.cornerRadiusWp !== undefined && notice.cornerRadiusWp !== null
             ? Responsive.wp(notice.cornerRadiusWp) : Responsive.wp(2)
-    color: notice.background || "#303030"
+    // Drawn opaque whatever the caller's colour: nothing beneath may read through the text.
+    readonly property color tint: notice.background || "#303030"
+    color: Qt.rgba(tint.r, tint.g, tint.b, 1)
     implicitHeight: Math.max(column.implicitHeight, icon.height) + 2 * Responsive.hp(1.8)
 
     Icon {

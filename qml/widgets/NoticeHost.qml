@@ -2,7 +2,7 @@ import QtQuick
 import HalvoVPN
 
 // Shows the notice on display (Views.notice) at the top or the bottom of the window, with
-// its margin, sliding in from its edge. Nothing is built while no notice shows.
+// its margin, sliding in from its edge; a wide window keeps it to the content column. Nothing is built while no notice shows.
 Item {
     id: host
 
@@ -20,9 +20,10 @@ Item {
             id: bar
             objectName: "noticeBar"
             notice: host.notice
-            restX: host.margin
+            // Centred in the content column of a wide window.
+            width: Responsive.columnWidth(host.width - 2 * host.margin)
+            restX: (host.width - width) / 2
             x: restX
-            width: host.width - 2 * host.margin
             y: host.notice.top ? host.margin : host.height - height - host.margin
             transform: Translate { id: shift }
 

@@ -1,5 +1,7 @@
 #include "backendserver.h"
 
+#include "badanswers.h"
+
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QJsonDocument>
@@ -56,7 +58,7 @@ bool BackendServer::handleRequest(const QHttpServerRequest &httpRequest, QTcpSoc
     const std::optional<Switch> active = takeSwitch(request);
     StandinReply reply;
     if (active && active->body)
-        reply = StandinReply{active->status.value_or(200), *active->body, "application/json"};
+        reply = StandinReply{active->status.value_or(200), *active->body, active->contentType};
     else if (active && active->status)
         reply = StandinReply::failure(*active->status, QStringLiteral("simulated_failure"),
                                       QStringLiteral("Simulated failure %1").arg(*active->status));
@@ -112,6 +114,19 @@ StandinReply BackendServer::control(const StandinRequest &request) {
     }
     if (request.path == QLatin1String("/__control/version")) {
         _api.setMinimumVersionCode(body.value("minimum_version_code").toInt());
+        return StandinReply::json(200, QJsonObject{{"ok", true}});
+    }
+    if (request.path == QLatin1String("/__control/bad-answer")) {
+        const std::optional<StandinReply> answer = BadAnswers::make(body.value("shape").toString(), body.value("count").toInt());
+        if (!answer || body.value("path").toString().isEmpty())
+            return StandinReply::failure(400, QStringLiteral("unknown_shape"), QStringLiteral("A bad answer needs a path and a known shape"));
+        Switch added;
+        added.path = body.value("path").toString();
+        added.status = answer->status;
+        added.body = answer->body;
+        added.contentType = answer->contentType;
+        added.times = body.value("times").toInt(-1);
+        _switches.push_back(added);
         return StandinReply::json(200, QJsonObject{{"ok", true}});
     }
     if (request.path == QLatin1String("/__control") && request.method == "POST") {

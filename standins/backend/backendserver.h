@@ -20,6 +20,9 @@
 //   POST /__control/end-connections    {"username"} ends that account's connections
 //   POST /__control/network            {"public_ip", "location"?} changes the public address
 //   POST /__control/version            {"minimum_version_code"} builds below it must update
+//   POST /__control/bad-answer         {"path", "shape", "count"?, "times"?} the next "times"
+//        requests for path (all when absent) get the damaged or hostile answer of that shape
+//        (see badanswers.h)
 class BackendServer : public QAbstractHttpServer {
 public:
     explicit BackendServer(const QJsonObject &fixtures);
@@ -36,6 +39,7 @@ private:
         std::optional<int> status;
         int delayMs = 0;
         std::optional<QByteArray> body;
+        QByteArray contentType = "application/json";
         int times = -1;
     };
 

@@ -4,6 +4,8 @@
 #include "support/backendfixture.h"
 #include "support/recordingviews.h"
 
+#include <QElapsedTimer>
+
 namespace {
 const QString kPath = QStringLiteral("/custom/v1/legal/documents");
 const QString kTermsKey = QString::fromLatin1(StorageKeys::cachedTerms);
@@ -199,7 +201,7 @@ private slots:
         world->storage->write(kPrivacyKey, QStringLiteral("{\"plain_content\":\"x\",\"content\":\"<p onclick='a()'>P</p><script>x()</script>\"}"));
         world->storage->write(kFetchKey, StoredTime::format(world->clock.now()));
         load();
-        QCOMPARE(legal->getFormattedTermsHtml(), QStringLiteral("<p>A &lt;b&gt;&amp;<br/>B</p><p>C</p>"));
+        QCOMPARE(legal->getFormattedTermsHtml(), QStringLiteral("<p>A &lt;b&gt;&amp;<br/>B</p><p class=\"h2\">C</p>"));
         QCOMPARE(legal->getFormattedPrivacyHtml(), QStringLiteral("<p>P</p>"));
     }
 
@@ -207,8 +209,61 @@ private slots:
         start();
         world->backend.failNext(kPath, 500, -1);
         load();
-        QVERIFY(legal->getFormattedTermsHtml().startsWith(QStringLiteral("<p>Acceptance of Terms</p><p>By creating")));
-        QVERIFY(legal->getFormattedPrivacyHtml().contains(QStringLiteral("<br/>- Payment information")));
+        QVERIFY(legal->getFormattedTermsHtml().startsWith(QStringLiteral("<p class=\"h2\">Acceptance of Terms</p><p>By creating")));
+        QVERIFY(legal->getFormattedPrivacyHtml().startsWith(QStringLiteral("<p class=\"h2\">Information We Collect</p><table class=\"list\"")));
+        QCOMPARE(legal->getFormattedPrivacyHtml().count(QStringLiteral("<td class=\"li\">")), 4);
+    }
+
+    // Damaged and hostile documents from the backend: none holds the window for long, and
+    // one too long to show is refused with the refresh notice while the built-in text shows.
+    void badDocumentsAreShownSafelyWithinASecond_data() {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("600 KB of unclosed tags") << "legal-unclosed-tags" << true;
+        QTest::newRow("600 KB with an unclosed quote") << "legal-unclosed-quote" << true;
+        QTest::newRow("20,000 nested divs") << "legal-deep-divs" << false;
+        QTest::newRow("5,000 nested lists") << "legal-deep-lists" << false;
+        QTest::newRow("1,000 nested tables") << "legal-deep-tables" << false;
+        QTest::newRow("5 MB document") << "legal-huge" << true;
+        QTest::newRow("5 MB paragraph") << "legal-huge-paragraph" << true;
+    }
+    void badDocumentsAreShownSafelyWithinASecond() {
+        QFETCH(QString, shape);
+        QFETCH(bool, refused);
+        start();
+        world->backend.answerBadly(kPath, shape);
+        QElapsedTimer timer;
+        timer.start();
+        load();
+        QVERIFY2(timer.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(timer.elapsed())));
+        if (refused) {
+            verifyFallbackPlainTexts();
+            QVERIFY(legal->termsHtml().isEmpty());
+            QVERIFY(legal->getFormattedTermsHtml().startsWith(QStringLiteral("<p class=\"h2\">Acceptance of Terms</p>")));
+            QVERIFY(!world->storage->read<QString>(kTermsKey));
+            QCOMPARE(views->notices.size(), 1);
+            QCOMPARE(views->notices.first().title, QStringLiteral("Error"));
+            QCOMPARE(views->notices.first().text, QStringLiteral("Failed to update legal documents. Using cached version."));
+            QVERIFY(views->notices.first().place == Notice::Place::Top);
+            return;
+        }
+        QCOMPARE(legal->termsVersion(), QStringLiteral("9.9"));
+        QVERIFY(views->notices.isEmpty());
+        const QString shown = legal->getFormattedTermsHtml();
+        QVERIFY(shown.contains(QStringLiteral("deep")));
+        QVERIFY(shown.count(QStringLiteral("<table")) <= 3 * 2);
+    }
+
+    void aRefreshRefusesATooLongDocumentAndKeepsTheTexts() {
+        start();
+        storeCache(1);
+        load();
+        world->backend.answerBadly(kPath, QStringLiteral("legal-huge"));
+        awaitNetworkTask(legal->refreshLegalDocuments(), world->clock);
+        QCOMPARE(legal->termsHtml(), QStringLiteral("<p>Cached terms</p>"));
+        QCOMPARE(legal->getFormattedTermsHtml(), QStringLiteral("<p>Cached terms</p>"));
+        QCOMPARE(storedObject(kTermsKey).value("version").toString(), QStringLiteral("3.0"));
+        QVERIFY(views->find(QStringLiteral("Error")));
     }
 };
 

@@ -58,6 +58,8 @@ Item {
                   passwordError: "" },
                 { tag: "no password", user: "member", password: "", userError: "",
                   passwordError: "Please enter your password" },
+                { tag: "user name of white space alone", user: " \t ", password: "pw",
+                  userError: "Please enter your email or username", passwordError: "" },
             ]
         }
 
@@ -74,8 +76,6 @@ Item {
 
         function test_whatIsSent_data() {
             return [
-                { tag: "blank user name passes, sent empty", user: "   ", password: "pw",
-                  body: '{"username":"","password":"pw"}' },
                 { tag: "user name trimmed, password as typed", user: "  member \t", password: " pass word ",
                   body: '{"username":"member","password":" pass word "}' },
             ]

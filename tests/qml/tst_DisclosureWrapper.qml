@@ -48,7 +48,8 @@ Item {
             dialogShown(root)
             const accept = findChild(root, "acceptButton")
             verify(accept && accept.visible)
-            verify(findChild(root, "errorView").visible, "the error view lies behind the disclosure")
+            verify(findChild(root, "loadingView").visible, "the loading view lies behind the disclosure")
+            verify(!findChild(root, "errorView").visible, "nothing of the error view shows through the disclosure")
             verify(findChild(root, "disclosureMessage").text.indexOf("strict no-logging policy") > 0)
             mouseClick(accept)
             tryCompare(Views, "currentRoute", "/home")
@@ -109,6 +110,8 @@ Item {
             compare(findChild(root, "versionLine").text, "Version 2.0.1 or later")
             compare(findChild(root, "message").text, "A new version of HalvoVPN is available.")
             verify(findChild(root, "acceptButton") === null)
+            verify(findChild(root, "loadingView").visible, "the loading view lies behind the wall")
+            verify(!findChild(root, "errorView").visible, "nothing of the error view shows through the wall")
 
             mouseClick(findChild(root, "updateButton"))
             compare(Views.notice.title, "Update Available")

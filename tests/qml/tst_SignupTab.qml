@@ -114,6 +114,8 @@ Item {
                   errors: ["", "", "", "Passwords do not match"] },
                 { tag: "invalid e-mail", fields: ["ann", "ann@example", "12345678", "12345678"],
                   errors: ["", "Please enter a valid email", "", ""] },
+                { tag: "user name of white space alone", fields: ["    ", "ann@example.com", "12345678", "12345678"],
+                  errors: ["Please enter a username", "", "", ""] },
             ]
         }
 

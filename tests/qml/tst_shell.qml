@@ -74,6 +74,19 @@ Item {
             fuzzyCompare(bar.width, root.width - 2 * data.margin, 0.5)
         }
 
+        function test_aWideWindowKeepsTheNoticeToTheColumnAndOpaque() {
+            const root = showRoot()
+            root.width = 1200
+            root.height = 1000
+            notice("Wide", 3000, { top: true, background: Qt.rgba(0.96, 0.49, 0, 0.9) })
+            const bar = findChild(root, "noticeBar")
+            compare(bar.width, 640)
+            compare(bar.x, (1200 - 640) / 2)
+            compare(bar.color.a, 1, "the header must not read through a notice")
+            root.width = 450
+            root.height = 800
+        }
+
         function test_swipingANotice_data() {
             return [
                 { tag: "dismissible", dismissible: true, closes: true },

@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
+#include <QTest>
 #include <QJsonObject>
 
 // The start-up gate (loading and error views, the disclosure, the update wall) and the
@@ -51,16 +52,19 @@ const QString kTermsHtml = QStringLiteral(
 
 const QString kPrivacyHtml = QStringLiteral(
     "<h1>Privacy Policy</h1><p>We keep <em>no</em> traffic logs.</p>"
-    "<div class=\"privacy-commitment\"><strong>Our commitment:</strong> your browsing stays yours.</div>"
     "<h2>Data we keep</h2><table class=\"data-table\"><tr><th>Data</th><th>Kept for</th></tr>"
     "<tr><td>E-mail</td><td>While you have an account</td></tr><tr><td>Connection time</td><td>24 hours</td></tr></table>"
+    "<div class=\"privacy-commitment\"><strong>Our commitment:</strong> your browsing stays yours.</div>"
     "<div class=\"contact-info\">Questions: privacy@halvovpn.example</div>");
 
 void registerLegal(StorageService *storage, const QString &terms, const QString &privacy, const QString &privacyPlain) {
     storage->write(QString::fromLatin1(StorageKeys::cachedTerms), document(terms, QString()));
     storage->write(QString::fromLatin1(StorageKeys::cachedPrivacy), document(privacy, privacyPlain));
     storage->write(QString::fromLatin1(StorageKeys::legalDocsLastFetch), StoredTime::format(Clock::current().now()));
-    ServiceLocator::instance().put<LegalService>(new LegalService(nullptr, storage));
+    auto *legal = new LegalService(nullptr, storage);
+    ServiceLocator::instance().put<LegalService>(legal);
+    // The cached texts are prepared on the store thread.
+    QTest::qWaitFor([legal] { return !legal->isLoading(); }, 5000);
 }
 
 const VersionCheckResult kBlocked(true, QStringLiteral("A new version of HalvoVPN is available. Please update to keep your connection secure."),

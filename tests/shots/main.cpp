@@ -1,4 +1,5 @@
 #include "app/core/logger.h"
+#include "layoutcheck.h"
 #include "shotstage.h"
 
 #include <QApplication>
@@ -6,32 +7,50 @@
 #include <QDir>
 
 // Renders every scene (or those whose "<feature>/<name>" contains one of the arguments) at
-// the client's three reference sizes: build/shots/<feature>/<name>-<W>x<H>.png.
+// the client's three reference sizes: build/shots/<feature>/<name>-<W>x<H>.png. With
+// --check it writes no pictures: it checks the layout of every scene at those sizes and at
+// the smallest window, prints each problem and fails when there is one.
 int main(int argc, char *argv[]) {
+    // Animations follow the stage's animation time only on the GUI thread's render loop.
+    qputenv("QSG_RENDER_LOOP", "basic");
     QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addOption({QStringLiteral("out"), QStringLiteral("Output folder."), QStringLiteral("dir"),
                       QStringLiteral("shots")});
+    parser.addOption({QStringLiteral("check"), QStringLiteral("Check the layout instead of writing pictures.")});
     parser.addPositionalArgument(QStringLiteral("filter"), QStringLiteral("Scenes to render (default: all)."));
     parser.process(app);
     const QStringList filters = parser.positionalArguments();
     const QString out = parser.value(QStringLiteral("out"));
+    const bool check = parser.isSet(QStringLiteral("check"));
 
     Logger::instance().setConsoleEnabled(false);
     ManualClock clock;
     Clock::setCurrent(&clock);
-    const QList<QSize> sizes = {QSize(450, 800), QSize(700, 900), QSize(1200, 1000)};
+    QList<QSize> sizes = {QSize(450, 800), QSize(700, 900), QSize(1200, 1000)};
+    if (check)
+        sizes.prepend(QSize(400, 600));
     int written = 0;
+    int problems = 0;
     for (const ShotScene &scene : shotScenes()) {
         const QString id = scene.feature + QLatin1Char('/') + scene.name;
         if (!filters.isEmpty() &&
             std::none_of(filters.begin(), filters.end(), [&id](const QString &filter) { return id.contains(filter); }))
             continue;
-        QDir().mkpath(out + QLatin1Char('/') + scene.feature);
+        if (!check)
+            QDir().mkpath(out + QLatin1Char('/') + scene.feature);
         for (const QSize &size : sizes) {
             ShotStage stage(size, clock);
             scene.setup(stage);
-            stage.settle(900);
+            // The longest entry motion (the home screen's network card) ends after 1.4 s.
+            stage.settle(2000);
+            if (check) {
+                for (const QString &problem : LayoutCheck::problems(stage.window().contentItem())) {
+                    std::printf("%s %dx%d: %s\n", qPrintable(id), size.width(), size.height(), qPrintable(problem));
+                    ++problems;
+                }
+                continue;
+            }
             const QString path =
                 QStringLiteral("%1/%2-%3x%4.png").arg(out, id).arg(size.width()).arg(size.height());
             if (!stage.window().grabWindow().save(path)) {
@@ -41,6 +60,10 @@ int main(int argc, char *argv[]) {
             std::printf("%s\n", qPrintable(path));
             ++written;
         }
+    }
+    if (check) {
+        std::printf("%d layout problems\n", problems);
+        return problems == 0 ? 0 : 1;
     }
     std::printf("%d pictures\n", written);
     return 0;

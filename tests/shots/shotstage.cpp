@@ -1,16 +1,27 @@
 #include "shotstage.h"
+#include "steppedanimationdriver.h"
 
 #include "app/core/servicelocator.h"
 #include "app/startup/appstartup.h"
 #include "app/views/viewsengine.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QTimer>
+
+namespace {
+// Installed before the first scene starts an animation, for the whole run.
+SteppedAnimationDriver &animationTime() {
+    static SteppedAnimationDriver *driver = [] {
+        auto *made = new SteppedAnimationDriver;
+        made->install();
+        return made;
+    }();
+    return *driver;
+}
+} // namespace
 
 std::vector<ShotScene> &shotScenes() {
     static std::vector<ShotScene> scenes;
@@ -18,6 +29,7 @@ std::vector<ShotScene> &shotScenes() {
 }
 
 ShotStage::ShotStage(QSize size, ManualClock &clock) : _view(std::make_unique<QQuickView>()), _clock(clock) {
+    animationTime();
     Views::instance()->reset();
     ServiceLocator::instance().reset();
     ViewsEngine::prepare(_view->engine());
@@ -69,7 +81,12 @@ void ShotStage::load(const QByteArray &qml) {
 }
 
 void ShotStage::settle(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
+    constexpr int kStep = 100;
+    for (int done = 0; done < ms; done += kStep) {
+        animationTime().step(kStep);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
+        if (_view->isExposed())
+            _view->grabWindow();
+    }
 }

@@ -11,7 +11,7 @@
 #include <vector>
 
 // One scene being set up in a real window of the size being shot. Virtual time stands still
-// (notices stay), while animations run in real time until the picture is taken. Everything
+// (notices stay); animations run on the stage's animation time, which only settle() moves. Everything
 // the scene set up ends with the stage: the window first, then the services still
 // registered (closed and deleted), then what the scene kept, newest first.
 class ShotStage {
@@ -23,7 +23,7 @@ public:
     void root(const QString &initialRoute = QString());
     // Any QML (it may import HalvoVPN) as the window's content.
     void load(const QByteArray &qml);
-    // Lets animations run for a while in real time.
+    // Moves the animations on by ms, drawing a frame every step (a canvas paints in a frame).
     void settle(int ms);
 
     // Keeps what the scene needs until its picture is taken (a stand-in backend, fixed

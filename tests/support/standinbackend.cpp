@@ -90,6 +90,10 @@ void StandinBackend::answerRaw(const QString &path, const QByteArray &body, int 
     setSwitch({{"path", path}, {"status", status}, {"body", QString::fromUtf8(body)}, {"times", times}});
 }
 
+void StandinBackend::answerBadly(const QString &path, const QString &shape, int times, int count) {
+    call("POST", QStringLiteral("/__control/bad-answer"), {{"path", path}, {"shape", shape}, {"times", times}, {"count", count}});
+}
+
 void StandinBackend::reset() { call("POST", QStringLiteral("/__control/reset")); }
 
 void StandinBackend::endConnections(const QString &username) {

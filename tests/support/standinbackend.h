@@ -32,6 +32,9 @@ public:
     // The next `times` requests for path answer body as-is, declared as JSON.
     void answerRaw(const QString &path, const QByteArray &body, int status = 200, int times = 1);
     void setSwitch(const QJsonObject &rule);
+    // The next `times` requests for path get the stand-in's bad answer of that shape
+    // (standins/backend/badanswers.h); count sizes the list shapes.
+    void answerBadly(const QString &path, const QString &shape, int times = 1, int count = 0);
     void reset();
     void endConnections(const QString &username);
     // Builds below code get "update_required" from the version check.

@@ -1,4 +1,8 @@
 #include "app/utils/htmlsanitizer.h"
+#include "app/utils/legalrendering.h"
+#include "backend/hostilelegalhtml.h"
+
+#include <QElapsedTimer>
 
 #include <QtTest>
 
@@ -45,6 +49,18 @@ private slots:
         QTest::newRow("line breaks") << "a<br>b<br/>c</br>" << "a<br/>b<br/>c";
         QTest::newRow("single quotes") << "<a href='javascript:x()' class='highlight'>s</a>" << "<a class=\"highlight\">s</a>";
         QTest::newRow("quoted greater-than") << "<p title=\"a>b\">t</p>" << "<p>t</p>";
+        QTest::newRow("unclosed quote is text") << "<p>a</p><b title=\"x>y<i>z</i>" << "<p>a</p>&lt;b title=\"x&gt;y&lt;i&gt;z&lt;/i&gt;";
+        QTest::newRow("unclosed tag inside a dropped element") << "a<script>x<b " << "a";
+        QTest::newRow("class split on any white space") << "<div class=\"x\timportant\nhighlight\">n</div>"
+                                                        << "<div class=\"important highlight\">n</div>";
+        QTest::newRow("long reference not kept") << "&" + QString(40, QLatin1Char('a')) + ";" << "&amp;" + QString(40, QLatin1Char('a')) + ";";
+        const QString deep = QStringLiteral("<div>").repeated(40) + "t" + QStringLiteral("</div>").repeated(40) + "<p>after</p>";
+        QTest::newRow("nesting beyond the limit flattened")
+            << deep << QStringLiteral("<div>").repeated(HtmlSanitizer::kMaxDepth) + "t" +
+                           QStringLiteral("</div>").repeated(HtmlSanitizer::kMaxDepth) + "<p>after</p>";
+        QTest::newRow("flattened closing tags do not close outer ones")
+            << QStringLiteral("<ul>").repeated(HtmlSanitizer::kMaxDepth) + "<b>x</b></ul>y" + QStringLiteral("</ul>").repeated(HtmlSanitizer::kMaxDepth - 1)
+            << QStringLiteral("<ul>").repeated(HtmlSanitizer::kMaxDepth) + "x</ul>y" + QStringLiteral("</ul>").repeated(HtmlSanitizer::kMaxDepth - 1);
     }
     void sanitize() {
         QFETCH(QString, html);
@@ -55,15 +71,39 @@ private slots:
     void plainTextAsHtml_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("paragraphs and breaks") << "Title\n\nline 1\nline 2" << "<p>Title</p><p>line 1<br/>line 2</p>";
-        QTest::newRow("markup escaped") << "<img src=http://x/> & co" << "<p>&lt;img src=http://x/&gt; &amp; co</p>";
-        QTest::newRow("windows line ends") << "a\r\n\r\nb" << "<p>a</p><p>b</p>";
+        QTest::newRow("heading, paragraphs and breaks") << "Title\n\nline 1\nline 2\n\nA sentence."
+                                                        << "<h2>Title</h2><p>line 1<br/>line 2</p><p>A sentence.</p>";
+        QTest::newRow("bullets") << "Information We Collect\n\n- Account information (email)\n- Device information\n* x\n\u2022 y"
+                                 << "<h2>Information We Collect</h2><ul><li>Account information (email)</li><li>Device information</li>"
+                                    "<li>x</li><li>y</li></ul>";
+        QTest::newRow("bullets between lines") << "Intro:\n- a\n- b\nOutro" << "<p>Intro:</p><ul><li>a</li><li>b</li></ul><p>Outro</p>";
+        QTest::newRow("markup escaped") << "<img src=http://x/> & co." << "<p>&lt;img src=http://x/&gt; &amp; co.</p>";
+        QTest::newRow("windows line ends") << "a.\r\n\r\nb." << "<p>a.</p><p>b.</p>";
         QTest::newRow("empty") << "" << "";
     }
     void plainTextAsHtml() {
         QFETCH(QString, text);
         QFETCH(QString, expected);
         QCOMPARE(HtmlSanitizer::plainTextAsHtml(text), expected);
+    }
+
+    // Damaged and hostile documents up to the size a reader accepts: one pass each, then
+    // the rewrite for the renderer, all well within a second.
+    void hostileShapesFinishWithinASecond_data() {
+        QTest::addColumn<QString>("html");
+        for (const auto &[name, html] : HostileLegalHtml::shapes(HtmlSanitizer::kMaxDocumentChars))
+            QTest::newRow(qPrintable(name)) << html;
+    }
+    void hostileShapesFinishWithinASecond() {
+        QFETCH(QString, html);
+        QVERIFY(html.size() <= HtmlSanitizer::kMaxDocumentChars);
+        QElapsedTimer timer;
+        timer.start();
+        const QString shown = LegalRendering::rendererForm(HtmlSanitizer::sanitize(html));
+        const qint64 elapsed = timer.elapsed();
+        qInfo("%lld ms for %lld KB", elapsed, qlonglong(html.size() / 1024));
+        QVERIFY2(elapsed < 1000, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
+        QVERIFY(!shown.contains(QLatin1String("<b ")));
     }
 };
 

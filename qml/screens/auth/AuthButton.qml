@@ -17,9 +17,14 @@ Button {
 
     readonly property color fill: "#1976D2"
 
+    // However tall the window makes its minimum and padding, the button keeps a control's
+    // height, its label centred.
+    readonly property real controlHeight: Responsive.controlHeight(Math.max(minimumHeight, implicitContentHeight + 2 * labelPadding))
+
     enabled: !busy
-    topPadding: labelPadding
-    bottomPadding: labelPadding
+    implicitHeight: controlHeight
+    topPadding: Math.max(0, (controlHeight - implicitContentHeight) / 2)
+    bottomPadding: topPadding
     leftPadding: Responsive.wp(3)
     rightPadding: Responsive.wp(3)
 

@@ -47,14 +47,14 @@ Row {
             checked = Qt.binding(function() { return row.accepted })
         }
     }
+    // Centred on the box: a margin from the window would push the line into the next row.
     Row {
-        anchors.top: parent.top
-        anchors.topMargin: Responsive.wp(2)
+        anchors.verticalCenter: box.verticalCenter
         AppText {
             objectName: "consentText"
             text: "I agree to the "
             color: "#212121"
-            font.pixelSize: Responsive.sp(8.5)
+            font.pixelSize: Responsive.readableSp(8.5)
             MouseArea {
                 anchors.fill: parent
                 onClicked: row.toggled(!row.accepted)
@@ -64,7 +64,7 @@ Row {
             objectName: "consentLink"
             text: row.linkText
             color: "#1976D2"
-            font.pixelSize: Responsive.sp(8.5)
+            font.pixelSize: Responsive.readableSp(8.5)
             font.weight: Font.Medium
             font.underline: true
             MouseArea {

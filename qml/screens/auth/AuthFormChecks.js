@@ -2,7 +2,7 @@
 
 // The field checks of the account forms. Each gives the message to show under its field, or
 // "" when the text passes. Lengths count the characters of the text as typed, before any
-// trimming; there is no upper bound.
+// trimming; there is no upper bound. A user name of white space alone counts as empty.
 
 // Local part: dot-separated runs without blanks, dots, commas, semicolons, colons, at signs,
 // double quotes, backslashes or brackets, or a quoted text; domain: a bracketed dotted group of
@@ -18,6 +18,11 @@ function required(text, message) {
     return text.length === 0 ? message : ""
 }
 
+// A user name is sent trimmed: one of white space alone would go out empty.
+function userName(text, message) {
+    return text.trim().length === 0 ? message : ""
+}
+
 function email(text) {
     if (text.length === 0)
         return "Please enter your email"
@@ -25,8 +30,9 @@ function email(text) {
 }
 
 function username(text) {
-    if (text.length === 0)
-        return "Please enter a username"
+    const empty = userName(text, "Please enter a username")
+    if (empty !== "")
+        return empty
     return text.length < 3 ? "Username must be at least 3 characters" : ""
 }
 

@@ -55,8 +55,8 @@ Item {
             Row {
                 id: tabs
                 objectName: "tabSelector"
-                x: Responsive.wp(4)
-                width: content.width - 2 * Responsive.wp(4)
+                width: Responsive.columnWidth(content.width - 2 * Responsive.wp(4))
+                x: (content.width - width) / 2
 
                 Repeater {
                     model: [{ label: "Login", emoji: "🔐" }, { label: "Sign Up", emoji: "✨" }]
@@ -88,7 +88,7 @@ Item {
                 anchors.topMargin: Responsive.hp(2)
                 anchors.bottom: parent.bottom
                 anchors.horizontalCenter: parent.horizontalCenter
-                width: Responsive.isMobile ? content.width : Math.min(content.width, Responsive.wp(85))
+                width: Responsive.isMobile ? content.width : tabs.width
                 sourceComponent: screen.selectedTab === 0 ? loginTab : signupTab
             }
         }

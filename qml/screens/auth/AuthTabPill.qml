@@ -19,7 +19,7 @@ Item {
     readonly property real shadowBlur: Responsive.wp(7)
     readonly property bool drawsShadow: GraphicsInfo.api !== GraphicsInfo.Software
 
-    implicitHeight: content.implicitHeight + 2 * Responsive.hp(4)
+    implicitHeight: Responsive.controlHeight(content.implicitHeight + 2 * Responsive.hp(4))
 
     // The software renderer draws no blur: a soft plate below stands in for the shadow there.
     Rectangle {

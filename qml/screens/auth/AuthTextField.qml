@@ -41,7 +41,7 @@ Column {
     Item {
         id: box
         width: field.width
-        height: input.implicitHeight + 2 * field.fieldVPadding
+        height: Responsive.controlHeight(input.implicitHeight + 2 * field.fieldVPadding)
 
         readonly property bool floated: input.activeFocus || input.text.length > 0
         readonly property color outline: field.errorText !== "" ? field.errorColor
@@ -112,7 +112,7 @@ Column {
                 id: labelText
                 x: 2
                 text: field.label
-                font.pixelSize: box.floated ? field.labelSize * 0.9 : field.labelSize
+                font.pixelSize: box.floated ? Math.max(field.labelSize * 0.9, Responsive.readableSp(10.8)) : field.labelSize
                 color: field.errorText !== "" ? field.errorColor
                        : input.activeFocus ? field.accent : Qt.rgba(0, 0, 0, 0.6)
             }
@@ -124,7 +124,7 @@ Column {
         visible: field.errorText !== ""
         text: field.errorText
         color: field.errorColor
-        font.pixelSize: Responsive.sp(10.5)
+        font.pixelSize: Responsive.readableSp(10.5)
         leftPadding: field.fieldHPadding
         width: field.width
         wrapMode: Text.Wrap

@@ -15,11 +15,11 @@ DialogBase {
     readonly property bool busy: reset ? reset.isLoading : false
 
     readonly property real margin: Responsive.wp(6)
-    readonly property real maxHeight: Responsive.isMobile ? Responsive.hp(85) : Responsive.hp(80)
+    readonly property real maxHeight: Responsive.dialogHp(Responsive.isMobile ? 85 : 80)
     readonly property real fieldPadding: Responsive.isMobile ? Responsive.hp(3) : Responsive.hp(3.5)
     readonly property real buttonHeight: Responsive.isMobile ? Responsive.hp(5.5) : Responsive.hp(6.5)
 
-    implicitWidth: Responsive.isMobile ? Responsive.wp(90) : Responsive.wp(75)
+    implicitWidth: Responsive.dialogWp(Responsive.isMobile ? 90 : 75)
     implicitHeight: Math.min(maxHeight, scroller.contentHeight + actions.implicitHeight + 2 * margin)
 
     PasswordResetScope {}

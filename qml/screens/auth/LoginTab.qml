@@ -11,7 +11,7 @@ AuthFormCard {
     readonly property QtObject auth: App.authController
 
     function submit() {
-        userField.errorText = Checks.required(userField.text, "Please enter your email or username")
+        userField.errorText = Checks.userName(userField.text, "Please enter your email or username")
         passwordField.errorText = Checks.required(passwordField.text, "Please enter your password")
         if (userField.errorText !== "" || passwordField.errorText !== "" || !auth)
             return

@@ -120,7 +120,7 @@ AuthFormCard {
                 visible: tab.consentError !== ""
                 text: tab.consentError
                 color: "red"
-                font.pixelSize: Responsive.sp(10)
+                font.pixelSize: Responsive.readableSp(10)
                 leftPadding: Responsive.wp(8)
                 topPadding: Responsive.wp(1)
                 width: parent.width

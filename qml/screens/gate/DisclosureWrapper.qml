@@ -2,14 +2,16 @@ import QtQuick
 import HalvoVPN
 
 // The start-up gate ("/disclosure"): the loading view while the version check and the
-// disclosure check run, the update wall or the VPN disclosure above the error view, and
-// "/home" once passed. The steps live in DisclosureWrapperState; this view shows what it
+// disclosure check run and behind the update wall or the VPN disclosure, the error view
+// only after a failure, and "/home" once passed. The steps live in DisclosureWrapperState; this view shows what it
 // asks for and reports how the dialogs ended.
 Rectangle {
     id: wrapper
 
     property int wallId: 0
     property int disclosureId: 0
+    // Nothing of the error view shows through the wall or the disclosure.
+    readonly property bool showsError: !gate.isLoading && wallId === 0 && disclosureId === 0
 
     gradient: Gradient {
         GradientStop { position: 0; color: "#1E3A8A" }
@@ -63,7 +65,7 @@ Rectangle {
 
     Column {
         objectName: "loadingView"
-        visible: gate.isLoading
+        visible: !wrapper.showsError
         anchors.centerIn: parent
         spacing: 0
 
@@ -99,7 +101,8 @@ Rectangle {
         Item { width: 1; height: Responsive.hp(4) }
         ProgressRing {
             anchors.horizontalCenter: parent.horizontalCenter
-            running: parent.visible
+            // Still behind a dialog: nothing needs to move there.
+            running: parent.visible && gate.isLoading
             size: Responsive.wp(8)
             stroke: Responsive.wp(1)
             color: "white"
@@ -115,7 +118,7 @@ Rectangle {
 
     Column {
         objectName: "errorView"
-        visible: !gate.isLoading
+        visible: wrapper.showsError
         anchors.centerIn: parent
         width: parent.width - Responsive.wp(16)
         spacing: 0

@@ -11,15 +11,15 @@ DialogBase {
     property string minimumVersionName: ""
     property string message: ""
 
-    width: Responsive.wp(85)
-    height: Math.min(Responsive.hp(80), content.implicitHeight + 2 * Responsive.wp(6))
+    width: Responsive.dialogWp(85)
+    height: Math.min(Responsive.dialogHp(80), content.implicitHeight + 2 * Responsive.wp(6))
     radius: Responsive.wp(5)
     color: "transparent"
 
     Rectangle {
         anchors.fill: parent
         radius: parent.radius
-        opacity: 0.97
+        // Opaque: no text of the view beneath may read through.
         gradient: Gradient {
             GradientStop { position: 0; color: "#1E3A8A" }
             GradientStop { position: 1; color: "#3B82F6" }

@@ -17,7 +17,7 @@ DialogBase {
     Rectangle {
         anchors.fill: parent
         radius: parent.radius
-        opacity: 0.95
+        // Opaque: no text of the view beneath may read through.
         gradient: Gradient {
             GradientStop { position: 0; color: "#1E3A8A" }
             GradientStop { position: 1; color: "#3B82F6" }

@@ -18,7 +18,7 @@ DialogBase {
     property string actionText: ""
     signal action()
 
-    implicitWidth: Responsive.isMobile ? Responsive.wp(88) : Responsive.wp(60)
+    implicitWidth: Responsive.dialogWp(Responsive.isMobile ? 88 : 60)
     implicitHeight: body.implicitHeight + 2 * Responsive.wp(5)
     radius: Responsive.wp(5)
 
@@ -81,7 +81,7 @@ DialogBase {
             horizontalAlignment: Text.AlignHCenter
             text: prompt.message
             color: AppTheme.bodyText
-            font.pixelSize: Responsive.sp(11)
+            font.pixelSize: Responsive.readableSp(11)
             wrapMode: Text.WordWrap
         }
         GridLayout {

@@ -22,7 +22,7 @@ Rectangle {
         AppText {
             anchors.horizontalCenter: parent.horizontalCenter
             text: label
-            font.pixelSize: Responsive.sp(9)
+            font.pixelSize: Responsive.readableSp(9)
             font.weight: Font.DemiBold
             color: AppTheme.textOnSurface
         }

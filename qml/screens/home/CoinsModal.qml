@@ -13,7 +13,7 @@ DialogBase {
     property bool rewardedAds: false
     property var actions: null
 
-    implicitWidth: Responsive.isMobile ? Responsive.wp(88) : Responsive.wp(60)
+    implicitWidth: Responsive.dialogWp(Responsive.isMobile ? 88 : 60)
     implicitHeight: body.implicitHeight + 2 * Responsive.wp(6)
     radius: Responsive.wp(5)
     color: "transparent"

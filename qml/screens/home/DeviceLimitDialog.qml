@@ -19,8 +19,8 @@ DialogBase {
         return Math.floor(n / 86400) + "d"
     }
 
-    implicitWidth: Responsive.wp(85)
-    implicitHeight: Math.min(Responsive.hp(90), layout.implicitHeight + 2 * Responsive.wp(5))
+    implicitWidth: Responsive.dialogWp(85)
+    implicitHeight: Math.min(Responsive.dialogHp(90), layout.implicitHeight + 2 * Responsive.wp(5))
     radius: Responsive.wp(5)
     gradient: Gradient {
         GradientStop { position: 0; color: Qt.rgba(0x1E / 255, 0x3A / 255, 0x8A / 255, 0.97) }
@@ -127,7 +127,7 @@ DialogBase {
                             visible: !connections.loading && connections.devices.length === 0
                             text: "Loading devices..."
                             color: Qt.rgba(1, 1, 1, 0.7)
-                            font.pixelSize: Responsive.sp(11)
+                            font.pixelSize: Responsive.readableSp(11)
                         }
                         Repeater {
                             model: connections.loading ? [] : connections.devices
@@ -172,7 +172,7 @@ DialogBase {
                                                 visible: modelData.isCurrent
                                                 text: "(This)"
                                                 color: "#A5D6A7"
-                                                font.pixelSize: Responsive.sp(11)
+                                                font.pixelSize: Responsive.readableSp(11)
                                             }
                                             Item { Layout.fillWidth: current.visible }
                                         }
@@ -181,7 +181,7 @@ DialogBase {
                                             Layout.fillWidth: true
                                             text: modelData.serverName + " • " + dialog._formatDuration(modelData.durationSeconds)
                                             color: Qt.rgba(1, 1, 1, 0.6)
-                                            font.pixelSize: Responsive.sp(10)
+                                            font.pixelSize: Responsive.readableSp(10)
                                             elide: Text.ElideRight
                                         }
                                     }

@@ -120,8 +120,8 @@ Item {
             RowLayout {
                 id: header
                 Layout.fillWidth: true
-                Layout.leftMargin: Responsive.wp(5)
-                Layout.rightMargin: Responsive.wp(5)
+                Layout.leftMargin: Responsive.sideInset(5)
+                Layout.rightMargin: Responsive.sideInset(5)
                 Layout.topMargin: Responsive.isMobile ? Responsive.hp(2) : Responsive.hp(3)
                 Layout.bottomMargin: Responsive.isMobile ? Responsive.hp(2) : Responsive.hp(3)
                 spacing: 0
@@ -167,8 +167,8 @@ Item {
             Column {
                 id: body
                 Layout.fillWidth: true
-                Layout.leftMargin: Responsive.wp(5)
-                Layout.rightMargin: Responsive.wp(5)
+                Layout.leftMargin: Responsive.sideInset(5)
+                Layout.rightMargin: Responsive.sideInset(5)
                 spacing: 0
 
                 Item { width: 1; height: Responsive.hp(2) }

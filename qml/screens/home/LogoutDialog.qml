@@ -6,7 +6,7 @@ import HalvoVPN
 DialogBase {
     id: dialog
 
-    implicitWidth: Responsive.isMobile ? Responsive.wp(85) : Responsive.wp(50)
+    implicitWidth: Responsive.dialogWp(Responsive.isMobile ? 85 : 50)
     implicitHeight: body.implicitHeight + 2 * Responsive.wp(5)
 
     ColumnLayout {

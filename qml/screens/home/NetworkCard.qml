@@ -324,7 +324,7 @@ GlassmorphicCard {
                     visible: grid.showViewAll
                     text: "View All " + grid.allServerCount + " Servers →"
                     fill: Qt.rgba(1, 1, 1, 0.1)
-                    fontSize: Responsive.sp(10)
+                    fontSize: Responsive.readableSp(10)
                     // Shown and enabled; no full server list exists yet.
                     onClicked: {}
                 }
@@ -335,7 +335,7 @@ GlassmorphicCard {
                     text: "Show Less"
                     iconCodePoint: 61949
                     fill: Qt.rgba(1, 1, 1, 0.1)
-                    fontSize: Responsive.sp(10)
+                    fontSize: Responsive.readableSp(10)
                     onClicked: grid.toggleExpansion()
                 }
             }

@@ -23,17 +23,18 @@ DialogBase {
     readonly property string bodyHtml: {
         const service = App.legalService
         if (followsService && service)
-            return LegalStyles.page(LegalStyles.service(AppTheme.dark, px),
+            return LegalStyles.page(LegalStyles.service(AppTheme.dark, px, AppTheme.dialogBackground),
                                     document === "privacy" ? service.formattedPrivacyHtml : service.formattedTermsHtml)
         const email = LegalContact.supportEmail
-        return LegalStyles.page(LegalStyles.fallback(AppTheme.dark, px),
-                                document === "privacy" ? LegalStyles.privacyFallback(email) : LegalStyles.termsFallback(email))
+        return LegalStyles.page(LegalStyles.fallback(AppTheme.dark, px, AppTheme.dialogBackground),
+                                LegalMarkup.rendererForm(document === "privacy" ? LegalStyles.privacyFallback(email)
+                                                                               : LegalStyles.termsFallback(email)))
     }
 
     Component.onCompleted: {
         followsService = !!App.legalService
-        width = Responsive.isMobile ? Responsive.wp(90) : Responsive.wp(60)
-        height = Responsive.hp(80)
+        width = Responsive.dialogWp(Responsive.isMobile ? 90 : 60)
+        height = Responsive.dialogHp(80)
     }
 
     Column {

@@ -16,61 +16,78 @@ function rule(selector, props) {
     return selector + " { " + props.filter(function(p) { return p !== "" }).join("; ") + " }\n"
 }
 
-function service(dark, px) {
+// An opaque colour: rgb at opacity over the surface colour (a Qt color).
+function over(surface, rgb, opacity) {
+    const mix = function(base, channel) { return Math.round(base * 255 * (1 - opacity) + channel * opacity) }
+    return hex(0xFF000000 | (mix(surface.r, (rgb >> 16) & 0xFF) << 16) | (mix(surface.g, (rgb >> 8) & 0xFF) << 8)
+               | mix(surface.b, rgb & 0xFF))
+}
+
+// The rules both pages share for the forms the renderer draws (LegalMarkup): lists as a
+// bullet column 16 wide; boxes as tables, since Qt Quick fills a table wholly but a cell only
+// behind its lines. A box's margins would take its fill, so it has none.
+function lists(text, px, lineHeight) {
+    return rule("table.list", ["margin-bottom: 12px"])
+        + rule("td.bullet", ["font-size: " + px(12) + "px", "color: " + text, "padding-bottom: 4px"])
+        + rule("td.li", ["font-size: " + px(12) + "px", "color: " + text, lineHeight ? "line-height: " + lineHeight : "", "padding-bottom: 4px"])
+}
+
+// A box with a 4 px left bar: the outer table's fill shows in its cell's left padding.
+function barBox(name, boxText, surface, rgb, opacity, padding) {
+    return rule("table." + name + "-box", ["background-color: " + at(rgb, 1)])
+        + rule("td." + name + "-bar", ["padding-left: 4px"])
+        + rule("table." + name + "-fill", ["background-color: " + over(surface, rgb, opacity), "margin: 0px"])
+        + rule("td." + name, ["color: " + boxText, "padding: " + padding + "px"])
+}
+
+function plainBox(name, boxText, fill, padding) {
+    return rule("table." + name + "-box", fill ? ["background-color: " + fill] : ["margin-top: 12px", "margin-bottom: 12px"])
+        + rule("td." + name, ["color: " + boxText, "padding: " + padding + "px"])
+}
+
+function service(dark, px, surface) {
     const body = dark ? at(0xFFFFFF, 0.9) : at(0x1F2937, 1)
     const text = dark ? at(0xFFFFFF, 0.85) : at(0x1F2937, 1)
     const strong = dark ? at(0xFFFFFF, 1) : at(0x000000, 0.87)
     const boxText = dark ? at(0xFFFFFF, 0.9) : at(0x000000, 0.87)
     const cellText = dark ? at(0xFFFFFF, 0.85) : at(0x000000, 0.87)
+    const grid = "border: 1px solid " + (dark ? at(0xFFFFFF, 0.2) : at(0x000000, 0.12))
+    const margins = ["margin-top: 12px", "margin-bottom: 12px"]
     return rule("body", ["font-size: " + px(12) + "px", "color: " + body, "line-height: 150%", "margin: 0px", "padding: 0px"])
         + rule("p.h1", ["font-size: " + px(18) + "px", "font-weight: 700", "color: " + (dark ? at(0x60A5FA, 0.9) : at(0x1E3A8A, 1)), "margin-bottom: 16px"])
         + rule("p.h2", ["font-size: " + px(16) + "px", "font-weight: 700", "color: " + (dark ? at(0x60A5FA, 0.8) : at(0x3B82F6, 1)), "margin-top: 20px", "margin-bottom: 12px"])
         + rule("p.h3", ["font-size: " + px(14) + "px", "font-weight: 600", "color: " + (dark ? at(0x60A5FA, 0.7) : at(0x3B82F6, 1)), "margin-top: 16px", "margin-bottom: 8px"])
         + rule("p", ["font-size: " + px(12) + "px", "color: " + text, "line-height: 150%", "margin-bottom: 12px"])
         + rule("strong", ["font-weight: 700", "color: " + strong])
-        + rule("ul", ["margin-left: 16px", "margin-bottom: 12px"])
-        + rule("li", ["font-size: " + px(12) + "px", "color: " + text, "line-height: 140%", "margin-bottom: 4px"])
+        + lists(text, px, "140%")
         + rule("a", ["color: " + (dark ? at(0x60A5FA, 1) : at(0x1E3A8A, 1)), "text-decoration: underline"])
-        + rule(".highlight", ["color: " + boxText, "margin-top: 12px", "margin-bottom: 12px", "padding: 12px",
-                              "background-color: " + at(0x1E3A8A, dark ? 0.1 : 0.05), "border-left: 4px solid " + at(0x1E3A8A, 1)])
-        + rule(".important", ["color: " + boxText, "margin-top: 12px", "margin-bottom: 12px", "padding: 12px",
-                              "background-color: " + at(0xF59E0B, dark ? 0.1 : 0.05), "border-left: 4px solid " + at(0xF59E0B, 1)])
-        + rule(".privacy-commitment", ["color: " + boxText, "margin-top: 12px", "margin-bottom: 12px", "padding: 15px",
-                                       "background-color: " + (dark ? at(0x10B981, 0.1) : "transparent")])
-        + rule(".contact-info", ["color: " + boxText, "margin-top: 12px", "margin-bottom: 12px", "padding: 15px",
-                                 "background-color: " + (dark ? at(0x9E9E9E, 0.1) : "transparent")])
-        + rule(".rights-box", ["color: " + boxText, "margin-top: 12px", "margin-bottom: 12px", "padding: 15px",
-                               "background-color: " + (dark ? at(0x1E3A8A, 0.1) : "transparent")])
+        + barBox("highlight", boxText, surface, 0x1E3A8A, dark ? 0.1 : 0.05, 12)
+        + barBox("important", boxText, surface, 0xF59E0B, dark ? 0.1 : 0.05, 12)
+        + plainBox("privacy-commitment", boxText, dark ? at(0x10B981, 0.1) : "", 15)
+        + plainBox("contact-info", boxText, dark ? at(0x9E9E9E, 0.1) : "", 15)
+        + plainBox("rights-box", boxText, dark ? at(0x1E3A8A, 0.1) : "", 15)
+        + rule("table.doc-table", ["border-style: solid", "border-color: " + (dark ? at(0xFFFFFF, 0.25) : at(0x000000, 0.15)),
+                                   "margin-top: 8px", "margin-bottom: 12px"])
         + rule(".data-table", ["color: " + cellText])
-        + rule("th", ["font-weight: 700", "color: " + boxText, "background-color: " + (dark ? at(0x9E9E9E, 0.2) : "transparent")])
+        // A header cell's fill would show only behind its lines, so it has none.
+        + rule("th", ["font-weight: 700", "color: " + boxText])
         + rule("td", ["color: " + cellText])
 }
 
-function fallback(dark, px) {
+function fallback(dark, px, surface) {
     const text = dark ? at(0xFFFFFF, 0.85) : at(0x1F2937, 1)
     return rule("body", ["font-size: " + px(12) + "px", "color: " + (dark ? at(0xFFFFFF, 0.9) : at(0x1F2937, 1)), "line-height: 150%", "margin: 0px", "padding: 0px"])
         + rule("p.h1", ["font-size: " + px(16) + "px", "font-weight: 700", "color: " + (dark ? at(0x60A5FA, 0.9) : at(0x1E3A8A, 1)), "margin-bottom: 16px"])
         + rule("p.h2", ["font-size: " + px(14) + "px", "font-weight: 700", "color: " + (dark ? at(0x60A5FA, 0.8) : at(0x3B82F6, 1)), "margin-top: 16px", "margin-bottom: 8px"])
         + rule("p", ["font-size: " + px(12) + "px", "color: " + text, "line-height: 140%", "margin-bottom: 12px"])
-        + rule("ul", ["margin-left: 16px", "margin-bottom: 12px"])
-        + rule("li", ["font-size: " + px(12) + "px", "color: " + text, "margin-bottom: 4px"])
+        + lists(text, px, "")
         + rule("strong", ["font-weight: 700", "color: " + (dark ? at(0xFFFFFF, 1) : at(0x000000, 0.87))])
-        + rule(".important", ["color: " + (dark ? at(0xFFFFFF, 0.9) : at(0x000000, 0.87)), "margin-bottom: 16px", "padding: 12px",
-                              "background-color: " + at(0xF59E0B, dark ? 0.1 : 0.05), "border-left: 4px solid " + at(0xF59E0B, 1)])
+        + barBox("important", dark ? at(0xFFFFFF, 0.9) : at(0x000000, 0.87), surface, 0xF59E0B, dark ? 0.1 : 0.05, 12)
 }
 
-// The renderer keeps its own sizes for h1 to h6 whatever a style sheet says, so headings
-// are shown as paragraphs of a heading class. body is markup reduced to the safe subset
-// (tags without attributes but a class), or one of the built-in pages.
-function headingsAsParagraphs(body) {
-    return body.replace(/<h([1-6])( class="([^"]*)")?>/g, function(tag, level, attribute, classes) {
-        return "<p class=\"h" + level + (classes ? " " + classes : "") + "\">"
-    }).replace(/<\/h[1-6]>/g, "</p>")
-}
-
-// A page for the renderer: its style sheet, then the body.
+// A page for the renderer: its style sheet, then the body, already in the renderer's forms.
 function page(styleSheet, body) {
-    return "<html><head><style>" + styleSheet + "</style></head><body>" + headingsAsParagraphs(body) + "</body></html>"
+    return "<html><head><style>" + styleSheet + "</style></head><body>" + body + "</body></html>"
 }
 
 function escape(text) {

@@ -66,7 +66,7 @@ Item {
 
         Column {
             id: column
-            x: Responsive.wp(4)
+            x: Responsive.sideInset(4)
             y: Responsive.hp(3)
             width: parent.width - 2 * x
             spacing: Responsive.hp(2.5)

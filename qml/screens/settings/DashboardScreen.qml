@@ -15,7 +15,8 @@ Item {
         anchors.top: titleBar.bottom
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.margins: Responsive.wp(4)
+        anchors.leftMargin: Responsive.sideInset(4)
+        anchors.rightMargin: Responsive.sideInset(4)
         anchors.topMargin: Responsive.hp(3)
         spacing: Responsive.hp(2)
 

@@ -71,7 +71,7 @@ Item {
 
             Column {
                 id: channels
-                x: Responsive.wp(4)
+                x: Responsive.sideInset(4)
                 y: Responsive.hp(3)
                 width: parent.width - 2 * x
                 spacing: Responsive.hp(2)

@@ -325,15 +325,18 @@ QCoro::Task<> AuthController::registerAccount(QString username, QString email, Q
 std::optional<QString> AuthController::_authErrorText(const std::exception &error, const QString &title) {
     const auto *request = dynamic_cast<const HttpRequestError *>(&error);
     if (request && request->answer() && !request->answer()->rawBody.isEmpty()) {
+        // An answer without a readable message (an HTML error page of a proxy, a number
+        // where the text belongs) still says the request failed.
+        const QString unreadable = QStringLiteral("The server could not process the request. Please try again.");
         const QJsonValue body = request->answer()->body;
         if (!body.isObject())
-            return std::nullopt;
+            return unreadable;
         for (const char *key : {"message", "error_description", "error"}) {
             const QJsonValue value = body.toObject().value(QLatin1String(key));
             if (JsonFields::isAbsent(value))
                 continue;
             if (!value.isString())
-                return std::nullopt;
+                return unreadable;
             return value.toString();
         }
         return title.contains(QLatin1String("Login")) ? QStringLiteral("Invalid credentials")

@@ -9,10 +9,13 @@
 #include "app/models/jsonfields.h"
 #include "app/utils/appviews.h"
 #include "app/utils/htmlsanitizer.h"
+#include "app/utils/legalrendering.h"
 #include "apiservice.h"
 #include "storageservice.h"
+#include "storethread.h"
 
 #include <QJsonDocument>
+#include <vector>
 
 namespace {
 
@@ -42,92 +45,132 @@ QJsonObject documentObject(const QJsonValue &value, const char *name) {
     return value.toObject();
 }
 
-QString formatted(const QString &html, const QString &plain, const QString &placeholder) {
-    if (!html.isEmpty())
-        return HtmlSanitizer::sanitize(html);
-    if (!plain.isEmpty())
-        return HtmlSanitizer::plainTextAsHtml(plain);
-    return placeholder;
+// A document too long to show: refused like a failed fetch, and said so.
+class OversizedDocument : public AppError {
+public:
+    using AppError::AppError;
+};
+
+void showRefreshFailure() {
+    Notice notice;
+    notice.title = QStringLiteral("Error");
+    notice.text = QStringLiteral("Failed to update legal documents. Using cached version.");
+    notice.place = Notice::Place::Top;
+    AppViews::current().showNotice(notice);
 }
 
 } // namespace
 
 LegalService::LegalService(ApiService *api, StorageService *storage, QObject *parent)
     : Registrable(parent), _api(api ? api : ServiceLocator::instance().tryFind<ApiService>()),
-      _storage(storage ? storage : ServiceLocator::instance().tryFind<StorageService>()) {}
+      _storage(storage ? storage : ServiceLocator::instance().tryFind<StorageService>()) {
+    _terms.shown = shownForm(_terms, Which::Terms);
+    _privacy.shown = shownForm(_privacy, Which::Privacy);
+}
 
 void LegalService::onInit() { spawn(loadLegalDocuments(), QStringLiteral("[LEGAL] Loading legal documents")); }
 
 QCoro::Task<> LegalService::loadLegalDocuments() {
     QPointer<LegalService> self(this);
     setIsLoading(true);
+    std::optional<QString> failure;
+    bool oversized = false;
     try {
-        _loadFromCache();
-        if (_shouldFetchFreshContent()) {
+        auto cache = _loadFromCache();
+        co_await std::move(cache);
+        if (self && _shouldFetchFreshContent()) {
             auto fetch = _fetchFromAPI();
             co_await std::move(fetch);
         }
     } catch (const std::exception &error) {
-        if (!self)
-            co_return;
-        logLine(QStringLiteral("❌ [LEGAL] Error loading legal documents: ") + errorText(error));
-        _loadFallbackContent();
+        failure = errorText(error);
+        oversized = dynamic_cast<const OversizedDocument *>(&error) != nullptr;
     }
-    if (self)
-        setIsLoading(false);
+    if (!self)
+        co_return;
+    if (failure) {
+        logLine(QStringLiteral("❌ [LEGAL] Error loading legal documents: ") + *failure);
+        _loadFallbackContent();
+        if (oversized)
+            showRefreshFailure();
+    }
+    setIsLoading(false);
 }
 
 QCoro::Task<> LegalService::refreshLegalDocuments() {
     QPointer<LegalService> self(this);
     setIsLoading(true);
+    std::optional<QString> failure;
     try {
         auto fetch = _fetchFromAPI();
         co_await std::move(fetch);
     } catch (const std::exception &error) {
-        if (!self)
-            co_return;
-        logLine(QStringLiteral("❌ [LEGAL] Error refreshing legal documents: ") + errorText(error));
-        Notice notice;
-        notice.title = QStringLiteral("Error");
-        notice.text = QStringLiteral("Failed to update legal documents. Using cached version.");
-        notice.place = Notice::Place::Top;
-        AppViews::current().showNotice(notice);
+        failure = errorText(error);
     }
-    if (self)
-        setIsLoading(false);
+    if (!self)
+        co_return;
+    if (failure) {
+        logLine(QStringLiteral("❌ [LEGAL] Error refreshing legal documents: ") + *failure);
+        showRefreshFailure();
+    }
+    setIsLoading(false);
 }
 
 void LegalService::refresh() { spawn(refreshLegalDocuments(), QStringLiteral("[LEGAL] Refreshing legal documents")); }
 
-QString LegalService::getFormattedTermsHtml() const {
-    return formatted(_terms.html, _terms.plain, QStringLiteral("<p>Terms of Service content is being loaded...</p>"));
+const std::array<LegalService::Slot, 2> &LegalService::legalDocuments() {
+    static const std::array<Slot, 2> both = {Slot{Which::Terms, "terms", StorageKeys::cachedTerms},
+                                             Slot{Which::Privacy, "privacy", StorageKeys::cachedPrivacy}};
+    return both;
 }
 
-QString LegalService::getFormattedPrivacyHtml() const {
-    return formatted(_privacy.html, _privacy.plain, QStringLiteral("<p>Privacy Policy content is being loaded...</p>"));
+LegalService::Document LegalService::documentFrom(const QJsonObject &object, Which which) {
+    Document document{textField(object, "plain_content", QString()), textField(object, "content", QString()),
+                      textField(object, "version", QStringLiteral("1.0")), QString()};
+    if (document.html.size() > HtmlSanitizer::kMaxDocumentChars || document.plain.size() > HtmlSanitizer::kMaxDocumentChars)
+        throw OversizedDocument(QStringLiteral("The %1 document is longer than %2 characters")
+                                    .arg(QLatin1String(legalDocuments()[which == Which::Terms ? 0 : 1].name))
+                                    .arg(HtmlSanitizer::kMaxDocumentChars));
+    return document;
 }
 
-void LegalService::_loadFromCache() {
+QString LegalService::shownForm(const Document &document, Which which) {
+    if (!document.html.isEmpty())
+        return LegalRendering::rendererForm(HtmlSanitizer::sanitize(document.html));
+    if (!document.plain.isEmpty())
+        return LegalRendering::rendererForm(HtmlSanitizer::plainTextAsHtml(document.plain));
+    return which == Which::Terms ? QStringLiteral("<p>Terms of Service content is being loaded...</p>")
+                                 : QStringLiteral("<p>Privacy Policy content is being loaded...</p>");
+}
+
+QCoro::Task<LegalService::Document> LegalService::prepared(Document document, Which which) {
+    auto job = StoreThread::run<QString>([document, which] { return shownForm(document, which); });
+    document.shown = co_await std::move(job);
+    co_return document;
+}
+
+QCoro::Task<> LegalService::_loadFromCache() {
+    QPointer<LegalService> self(this);
     if (!_storage)
         throw AppError(QStringLiteral("No storage for the legal documents"));
     // Both values are decoded before either is applied, so a damaged one changes nothing.
-    const auto read = [this](const char *key, const char *name) -> std::optional<Document> {
-        const std::optional<QString> text = _storage->read<QString>(QString::fromLatin1(key));
+    std::vector<std::pair<Which, Document>> cached;
+    for (const Slot &slot : legalDocuments()) {
+        const std::optional<QString> text = _storage->read<QString>(QString::fromLatin1(slot.key));
         if (!text)
-            return std::nullopt;
+            continue;
         const QJsonDocument json = QJsonDocument::fromJson(text->toUtf8());
         if (!json.isObject())
-            throw AppError(QStringLiteral("The cached %1 document is not a JSON object").arg(QLatin1String(name)));
-        const QJsonObject object = json.object();
-        return Document{textField(object, "plain_content", QString()), textField(object, "content", QString()),
-                        textField(object, "version", QStringLiteral("1.0"))};
-    };
-    const std::optional<Document> terms = read(StorageKeys::cachedTerms, "terms");
-    const std::optional<Document> privacy = read(StorageKeys::cachedPrivacy, "privacy");
-    if (terms)
-        applyTerms(*terms);
-    if (privacy)
-        applyPrivacy(*privacy);
+            throw AppError(QStringLiteral("The cached %1 document is not a JSON object").arg(QLatin1String(slot.name)));
+        cached.emplace_back(slot.which, documentFrom(json.object(), slot.which));
+    }
+    for (const auto &entry : cached) {
+        auto ready = prepared(entry.second, entry.first);
+        const Document document = co_await std::move(ready);
+        if (!self)
+            co_return;
+        apply(entry.first, document);
+    }
     logLine(QStringLiteral("✅ [LEGAL] Loaded from cache - Terms: %1 chars, Privacy: %2 chars")
                 .arg(_terms.plain.size())
                 .arg(_privacy.plain.size()));
@@ -159,22 +202,18 @@ QCoro::Task<> LegalService::_fetchFromAPI() {
         const QJsonValue documents = body.value(QLatin1String("documents"));
         if (!documents.isObject())
             throw AppError(QStringLiteral("The answer holds no documents"));
-        const auto take = [](const QJsonObject &object) {
-            return Document{textField(object, "plain_content", QString()), textField(object, "content", QString()),
-                            textField(object, "version", QStringLiteral("1.0"))};
-        };
         const QJsonObject all = documents.toObject();
-        if (all.contains(QLatin1String("terms"))) {
-            const QJsonObject terms = documentObject(all.value(QLatin1String("terms")), "terms");
-            applyTerms(take(terms));
-            _storage->write(QString::fromLatin1(StorageKeys::cachedTerms),
-                            QString::fromUtf8(QJsonDocument(terms).toJson(QJsonDocument::Compact)));
-        }
-        if (all.contains(QLatin1String("privacy"))) {
-            const QJsonObject privacy = documentObject(all.value(QLatin1String("privacy")), "privacy");
-            applyPrivacy(take(privacy));
-            _storage->write(QString::fromLatin1(StorageKeys::cachedPrivacy),
-                            QString::fromUtf8(QJsonDocument(privacy).toJson(QJsonDocument::Compact)));
+        for (const Slot &slot : legalDocuments()) {
+            if (!all.contains(QLatin1String(slot.name)))
+                continue;
+            const QJsonObject object = documentObject(all.value(QLatin1String(slot.name)), slot.name);
+            auto ready = prepared(documentFrom(object, slot.which), slot.which);
+            const Document document = co_await std::move(ready);
+            if (!self)
+                co_return;
+            apply(slot.which, document);
+            _storage->write(QString::fromLatin1(slot.key),
+                            QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
         }
         _storage->write(QString::fromLatin1(StorageKeys::legalDocsLastFetch), StoredTime::format(Clock::current().now()));
         logLine(QStringLiteral("✅ [LEGAL] Updated from API - Terms v%1, Privacy v%2").arg(_terms.version, _privacy.version));
@@ -186,24 +225,25 @@ QCoro::Task<> LegalService::_fetchFromAPI() {
 
 void LegalService::_loadFallbackContent() {
     logLine(QStringLiteral("⚠️ [LEGAL] Loading fallback hardcoded content"));
-    applyTerms(Document{kTermsFallback, _terms.html, QStringLiteral("1.0")});
-    applyPrivacy(Document{kPrivacyFallback, _privacy.html, QStringLiteral("1.0")});
+    // The built-in texts are short: prepared here, at once.
+    for (const Slot &slot : legalDocuments()) {
+        const Which which = slot.which;
+        Document document = which == Which::Terms ? _terms : _privacy;
+        document.plain = which == Which::Terms ? kTermsFallback : kPrivacyFallback;
+        document.version = QStringLiteral("1.0");
+        document.shown = shownForm(document, which);
+        apply(which, document);
+    }
 }
 
-bool LegalService::replace(Document &target, const Document &document) {
+void LegalService::apply(Which which, const Document &document) {
+    Document &target = which == Which::Terms ? _terms : _privacy;
     if (target == document)
-        return false;
+        return;
     target = document;
-    return true;
-}
-
-void LegalService::applyTerms(const Document &document) {
-    if (replace(_terms, document))
+    if (which == Which::Terms)
         emit termsChanged();
-}
-
-void LegalService::applyPrivacy(const Document &document) {
-    if (replace(_privacy, document))
+    else
         emit privacyChanged();
 }
 

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QString>
+#include <array>
 
 class ApiService;
 class StorageService;
@@ -43,11 +44,13 @@ public:
     // The "Refresh Content" button.
     Q_INVOKABLE void refresh();
 
-    // What the dialogs render: the document's HTML reduced to its safe formatting; while
-    // there is none, its plain text (escaped, line breaks kept); while neither exists, the
-    // "being loaded" paragraph.
-    QString getFormattedTermsHtml() const;
-    QString getFormattedPrivacyHtml() const;
+    // What the dialogs render: the document's HTML reduced to its safe formatting, in the
+    // forms the renderer draws; while there is none, its plain text as headings, lists and
+    // paragraphs; while neither exists, the "being loaded" paragraph. Prepared once when a
+    // document arrives, on the background thread; a document longer than
+    // HtmlSanitizer::kMaxDocumentChars is refused as it arrives.
+    const QString &getFormattedTermsHtml() const { return _terms.shown; }
+    const QString &getFormattedPrivacyHtml() const { return _privacy.shown; }
 
     const QString &termsPlain() const { return _terms.plain; }
     const QString &privacyPlain() const { return _privacy.plain; }
@@ -67,18 +70,28 @@ private:
         QString plain;
         QString html;
         QString version = QStringLiteral("1.0");
+        QString shown; // what the dialogs render, made from the three above
         bool operator==(const Document &other) const = default;
     };
+    enum class Which { Terms, Privacy };
+    struct Slot {
+        Which which;
+        const char *name; // in the answer
+        const char *key;  // of the cache
+    };
+    static const std::array<Slot, 2> &legalDocuments();
 
-    void _loadFromCache();
+    QCoro::Task<> _loadFromCache();
     bool _shouldFetchFreshContent() const;
     QCoro::Task<> _fetchFromAPI();
     void _loadFallbackContent();
 
-    void applyTerms(const Document &document);
-    void applyPrivacy(const Document &document);
-    // Replaces target; false when nothing changed.
-    static bool replace(Document &target, const Document &document);
+    // A document read from the backend or the cache; fails for one of the wrong shape or size.
+    static Document documentFrom(const QJsonObject &object, Which which);
+    // The document with its shown form, prepared off the UI thread.
+    static QCoro::Task<Document> prepared(Document document, Which which);
+    static QString shownForm(const Document &document, Which which);
+    void apply(Which which, const Document &document);
     void setIsLoading(bool value);
 
     QPointer<ApiService> _api;

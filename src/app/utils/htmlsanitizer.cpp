@@ -1,9 +1,9 @@
 #include "htmlsanitizer.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
-#include <optional>
 
 namespace {
 
@@ -43,32 +43,46 @@ struct Tag {
     QString classes; // the styled classes it names, space-separated
 };
 
+// What reading at a '<' found.
+enum class Found { Tag, NotATag, Unclosed };
+
 // The styled classes of a class attribute value, in their order.
-QString styledClassesOf(const QString &value) {
+QString styledClassesOf(QStringView value) {
     QStringList kept;
-    for (const QString &name : value.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
-        if (styledClasses().contains(name.toLower()) && !kept.contains(name.toLower()))
-            kept.append(name.toLower());
+    qsizetype i = 0;
+    while (i < value.size()) {
+        while (i < value.size() && value[i].isSpace())
+            ++i;
+        const qsizetype start = i;
+        while (i < value.size() && !value[i].isSpace())
+            ++i;
+        const QString name = value.mid(start, i - start).toString().toLower();
+        if (styledClasses().contains(name) && !kept.contains(name))
+            kept.append(name);
+    }
     return kept.join(QLatin1Char(' '));
 }
 
-// Reads the tag starting at html[at] == '<'; sets end past its '>'. None when the text
-// there is no tag (a stray "<") or the tag never ends.
-std::optional<Tag> readTag(const QString &html, qsizetype at, qsizetype &end) {
+bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char(':'); }
+
+// Reads the tag starting at html[at] == '<' and sets end past its '>'. Never looks back and
+// never reads past the tag: a tag that reaches the end of the text is Unclosed.
+Found readTag(const QString &html, qsizetype at, qsizetype &end, Tag &tag) {
+    const qsizetype size = html.size();
     qsizetype i = at + 1;
-    Tag tag;
-    if (i < html.size() && html[i] == QLatin1Char('/')) {
+    tag = Tag();
+    if (i < size && html[i] == QLatin1Char('/')) {
         tag.closing = true;
         ++i;
     }
     const qsizetype nameStart = i;
-    while (i < html.size() && (html[i].isLetterOrNumber() || html[i] == QLatin1Char('-') || html[i] == QLatin1Char(':')))
+    while (i < size && isNameChar(html[i]))
         ++i;
     if (i == nameStart || !html[nameStart].isLetter())
-        return std::nullopt;
+        return Found::NotATag;
     tag.name = html.mid(nameStart, i - nameStart).toLower();
     // Attributes up to the closing '>', quotes respected.
-    while (i < html.size() && html[i] != QLatin1Char('>')) {
+    while (i < size && html[i] != QLatin1Char('>')) {
         const QChar c = html[i];
         if (c.isSpace() || c == QLatin1Char('/')) {
             tag.selfClosing = c == QLatin1Char('/');
@@ -76,52 +90,85 @@ std::optional<Tag> readTag(const QString &html, qsizetype at, qsizetype &end) {
             continue;
         }
         const qsizetype attrStart = i;
-        while (i < html.size() && !html[i].isSpace() && html[i] != QLatin1Char('=') && html[i] != QLatin1Char('>') &&
+        while (i < size && !html[i].isSpace() && html[i] != QLatin1Char('=') && html[i] != QLatin1Char('>') &&
                html[i] != QLatin1Char('/'))
             ++i;
-        const QString attribute = html.mid(attrStart, i - attrStart).toLower();
-        while (i < html.size() && html[i].isSpace())
+        const bool isClass = QStringView(html).mid(attrStart, i - attrStart).compare(QLatin1String("class"), Qt::CaseInsensitive) == 0;
+        while (i < size && html[i].isSpace())
             ++i;
-        QString value;
-        if (i < html.size() && html[i] == QLatin1Char('=')) {
+        if (i < size && html[i] == QLatin1Char('=')) {
             ++i;
-            while (i < html.size() && html[i].isSpace())
+            while (i < size && html[i].isSpace())
                 ++i;
-            if (i < html.size() && (html[i] == QLatin1Char('"') || html[i] == QLatin1Char('\''))) {
-                const QChar quote = html[i];
-                const qsizetype close = html.indexOf(quote, i + 1);
+            qsizetype valueStart = i;
+            qsizetype valueEnd = i;
+            if (i < size && (html[i] == QLatin1Char('"') || html[i] == QLatin1Char('\''))) {
+                const qsizetype close = html.indexOf(html[i], i + 1);
                 if (close < 0)
-                    return std::nullopt;
-                value = html.mid(i + 1, close - i - 1);
+                    return Found::Unclosed;
+                valueStart = i + 1;
+                valueEnd = close;
                 i = close + 1;
             } else {
-                const qsizetype valueStart = i;
-                while (i < html.size() && !html[i].isSpace() && html[i] != QLatin1Char('>'))
+                while (i < size && !html[i].isSpace() && html[i] != QLatin1Char('>'))
                     ++i;
-                value = html.mid(valueStart, i - valueStart);
+                valueEnd = i;
             }
+            if (isClass)
+                tag.classes = styledClassesOf(QStringView(html).mid(valueStart, valueEnd - valueStart));
         }
-        if (attribute == QLatin1String("class"))
-            tag.classes = styledClassesOf(value);
         if (attrStart == i)
             ++i;
     }
-    if (i >= html.size())
-        return std::nullopt;
+    if (i >= size)
+        return Found::Unclosed;
     end = i + 1;
-    return tag;
+    return Found::Tag;
+}
+
+// The length of the character reference at text[0] == '&' ("&amp;", "&#169;", "&#x41;"),
+// 0 when there is none. Looks at most at the longest reference kept.
+qsizetype referenceLength(QStringView text) {
+    qsizetype i = 1;
+    const auto run = [&](auto accept, qsizetype longest) {
+        const qsizetype start = i;
+        while (i < text.size() && i - start < longest && accept(text[i]))
+            ++i;
+        return i - start;
+    };
+    const auto digit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
+    const auto hex = [digit](QChar c) {
+        return digit(c) || (c >= QLatin1Char('a') && c <= QLatin1Char('f')) || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+    };
+    const auto alnum = [digit](QChar c) {
+        return digit(c) || (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+    };
+    qsizetype length = 0;
+    if (i < text.size() && text[i] == QLatin1Char('#')) {
+        ++i;
+        if (i < text.size() && (text[i] == QLatin1Char('x') || text[i] == QLatin1Char('X'))) {
+            ++i;
+            length = run(hex, 6);
+        } else {
+            length = run(digit, 7);
+        }
+    } else if (i < text.size() && text[i].isLetter() && text[i].unicode() < 128) {
+        length = run(alnum, 32);
+    }
+    if (length == 0 || i >= text.size() || text[i] != QLatin1Char(';'))
+        return 0;
+    return i + 1;
 }
 
 // Text with character references kept and every markup character escaped.
 void appendText(QString &out, QStringView text) {
-    static const QRegularExpression reference(QStringLiteral("^&(#[0-9]{1,7}|#[xX][0-9a-fA-F]{1,6}|[A-Za-z][A-Za-z0-9]{0,31});"));
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c == QLatin1Char('&')) {
-            const auto match = reference.match(text.mid(i));
-            if (match.hasMatch()) {
-                out += match.captured(0);
-                i += match.capturedLength(0) - 1;
+            const qsizetype length = referenceLength(text.mid(i));
+            if (length > 0) {
+                out += text.mid(i, length);
+                i += length - 1;
             } else {
                 out += QStringLiteral("&amp;");
             }
@@ -137,7 +184,7 @@ void appendText(QString &out, QStringView text) {
 
 // Skips past "<!-- ... -->", "<!...>" or "<?...>" at html[at]; the end of the text when unclosed.
 qsizetype skipDeclaration(const QString &html, qsizetype at) {
-    if (html.mid(at, 4) == QLatin1String("<!--")) {
+    if (QStringView(html).mid(at, 4) == QLatin1String("<!--")) {
         const qsizetype close = html.indexOf(QLatin1String("-->"), at + 4);
         return close < 0 ? html.size() : close + 3;
     }
@@ -149,18 +196,21 @@ qsizetype skipDeclaration(const QString &html, qsizetype at) {
 qsizetype skipElement(const QString &html, qsizetype from, const QString &name) {
     int depth = 1;
     qsizetype i = from;
+    Tag tag;
     while (i < html.size()) {
         const qsizetype lt = html.indexOf(QLatin1Char('<'), i);
         if (lt < 0)
             return html.size();
         qsizetype end = lt + 1;
-        const std::optional<Tag> tag = readTag(html, lt, end);
+        const Found found = readTag(html, lt, end, tag);
+        if (found == Found::Unclosed)
+            return html.size();
         i = end;
-        if (!tag || tag->name != name)
+        if (found == Found::NotATag || tag.name != name)
             continue;
-        if (tag->closing && --depth == 0)
+        if (tag.closing && --depth == 0)
             return end;
-        if (!tag->closing && !tag->selfClosing)
+        if (!tag.closing && !tag.selfClosing)
             ++depth;
     }
     return html.size();
@@ -172,8 +222,11 @@ namespace HtmlSanitizer {
 
 QString sanitize(const QString &html) {
     QString out;
-    QStringList open; // kept elements still open, innermost last
+    out.reserve(html.size());
+    QStringList open;                // kept elements still open, innermost last; at most kMaxDepth
+    QHash<QString, int> flattened;   // elements opened beyond kMaxDepth, by name, not yet closed
     qsizetype i = 0;
+    Tag tag;
     while (i < html.size()) {
         const qsizetype lt = html.indexOf(QLatin1Char('<'), i);
         appendText(out, QStringView(html).mid(i, (lt < 0 ? html.size() : lt) - i));
@@ -185,22 +238,30 @@ QString sanitize(const QString &html) {
             continue;
         }
         qsizetype end = lt + 1;
-        const std::optional<Tag> tag = readTag(html, lt, end);
-        if (!tag) {
+        const Found found = readTag(html, lt, end, tag);
+        if (found == Found::Unclosed) {
+            appendText(out, QStringView(html).mid(lt));
+            break;
+        }
+        if (found == Found::NotATag) {
             out += QStringLiteral("&lt;");
             i = lt + 1;
             continue;
         }
         i = end;
-        if (!tag->closing && droppedWithContent().contains(tag->name)) {
-            if (!tag->selfClosing && !voidElements().contains(tag->name))
-                i = skipElement(html, end, tag->name);
+        if (!tag.closing && droppedWithContent().contains(tag.name)) {
+            if (!tag.selfClosing && !voidElements().contains(tag.name))
+                i = skipElement(html, end, tag.name);
             continue;
         }
-        if (!keptElements().contains(tag->name))
+        if (!keptElements().contains(tag.name))
             continue;
-        if (tag->closing) {
-            const qsizetype at = open.lastIndexOf(tag->name);
+        if (tag.closing) {
+            if (int &deeper = flattened[tag.name]; deeper > 0) {
+                --deeper;
+                continue;
+            }
+            const qsizetype at = open.lastIndexOf(tag.name);
             if (at < 0)
                 continue;
             // Closes what was left open inside it too, so the output stays well nested.
@@ -208,16 +269,22 @@ QString sanitize(const QString &html) {
                 out += QStringLiteral("</%1>").arg(open.takeLast());
             continue;
         }
-        if (voidElements().contains(tag->name)) {
-            out += QStringLiteral("<%1/>").arg(tag->name);
+        if (voidElements().contains(tag.name)) {
+            out += QStringLiteral("<%1/>").arg(tag.name);
             continue;
         }
-        out += tag->classes.isEmpty() ? QStringLiteral("<%1>").arg(tag->name)
-                                      : QStringLiteral("<%1 class=\"%2\">").arg(tag->name, tag->classes);
-        if (tag->selfClosing)
-            out += QStringLiteral("</%1>").arg(tag->name);
-        else
-            open.append(tag->name);
+        if (tag.selfClosing) {
+            out += tag.classes.isEmpty() ? QStringLiteral("<%1></%1>").arg(tag.name)
+                                         : QStringLiteral("<%1 class=\"%2\"></%1>").arg(tag.name, tag.classes);
+            continue;
+        }
+        if (open.size() >= kMaxDepth) {
+            ++flattened[tag.name];
+            continue;
+        }
+        out += tag.classes.isEmpty() ? QStringLiteral("<%1>").arg(tag.name)
+                                     : QStringLiteral("<%1 class=\"%2\">").arg(tag.name, tag.classes);
+        open.append(tag.name);
     }
     while (!open.isEmpty())
         out += QStringLiteral("</%1>").arg(open.takeLast());
@@ -225,14 +292,47 @@ QString sanitize(const QString &html) {
 }
 
 QString plainTextAsHtml(const QString &text) {
+    static const QRegularExpression blankLine(QStringLiteral("\n[ \t]*\n"));
+    static const QRegularExpression bullet(QStringLiteral("^\\s*[-*\u2022]\\s+"));
     QString normalised = text;
     normalised.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QStringList paragraphs;
-    for (const QString &paragraph : normalised.split(QRegularExpression(QStringLiteral("\n[ \t]*\n")), Qt::SkipEmptyParts))
-        paragraphs.append(QStringLiteral("<p>") +
-                          paragraph.trimmed().toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br/>")) +
-                          QStringLiteral("</p>"));
-    return paragraphs.join(QString());
+    QString out;
+    for (const QString &block : normalised.split(blankLine, Qt::SkipEmptyParts)) {
+        const QStringList lines = block.trimmed().split(QLatin1Char('\n'));
+        const QString first = lines.first().trimmed();
+        if (lines.size() == 1 && !first.isEmpty() && first.size() <= 80 && !bullet.match(first).hasMatch() &&
+            !QStringLiteral(".!?:;,").contains(first.back())) {
+            out += QStringLiteral("<h2>") + first.toHtmlEscaped() + QStringLiteral("</h2>");
+            continue;
+        }
+        // Runs of list items and runs of other lines, in their order.
+        QStringList paragraph;
+        bool inList = false;
+        const auto endParagraph = [&] {
+            if (!paragraph.isEmpty())
+                out += QStringLiteral("<p>") + paragraph.join(QStringLiteral("<br/>")) + QStringLiteral("</p>");
+            paragraph.clear();
+        };
+        for (const QString &line : lines) {
+            const auto item = bullet.match(line);
+            if (item.hasMatch()) {
+                endParagraph();
+                if (!inList)
+                    out += QStringLiteral("<ul>");
+                inList = true;
+                out += QStringLiteral("<li>") + line.mid(item.capturedLength()).trimmed().toHtmlEscaped() + QStringLiteral("</li>");
+                continue;
+            }
+            if (inList)
+                out += QStringLiteral("</ul>");
+            inList = false;
+            paragraph.append(line.trimmed().toHtmlEscaped());
+        }
+        if (inList)
+            out += QStringLiteral("</ul>");
+        endParagraph();
+    }
+    return out;
 }
 
 } // namespace HtmlSanitizer

@@ -12,8 +12,17 @@
 // Dropped alone, their content kept as text: every other element (images, link and meta
 // are dropped outright). Comments, doctype and processing instructions go; text keeps its
 // character references, and a stray "<", ">" or "&" comes out escaped.
+//
+// One pass over the text, whatever it holds: a tag or quoted value that never closes turns
+// the rest of the document into text, and elements nested deeper than kMaxDepth lose their
+// markup (their text stays), so neither this pass nor the renderer can be made to crawl.
 namespace HtmlSanitizer {
+inline constexpr int kMaxDepth = 32;
+// Documents longer than this (in characters) are refused by their reader, not sanitised.
+inline constexpr qsizetype kMaxDocumentChars = 512 * 1024;
+
 QString sanitize(const QString &html);
-// Plain text as HTML: escaped, a blank line starting a new paragraph, a line break kept.
+// Plain text as HTML: a short line standing alone is a heading, lines starting with "- ",
+// "* " or "• " are list items, any other block a paragraph; everything escaped.
 QString plainTextAsHtml(const QString &text);
 } // namespace HtmlSanitizer

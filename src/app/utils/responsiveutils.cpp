@@ -5,6 +5,14 @@
 namespace {
 // The percentage units shrink on the desktop class, whose windows are wide.
 constexpr double kDesktopUnitScale = 0.4;
+// The smallest text drawn, and the smallest text a user reads to act on.
+constexpr double kCaptionFloor = 10;
+constexpr double kReadingFloor = 12;
+// The window dialogs are measured against in the tablet and desktop classes, and the room a
+// dialog leaves free at each edge of the window.
+constexpr double kReferenceWidth = 700;
+constexpr double kReferenceHeight = 900;
+constexpr double kDialogEdge = 16;
 } // namespace
 
 void ResponsiveUtils::init(QSizeF windowSize, double textScale) {
@@ -23,7 +31,11 @@ double ResponsiveUtils::wp(double x) { return blockSizeHorizontal() * x * (isDes
 
 double ResponsiveUtils::hp(double x) { return blockSizeVertical() * x * (isDesktop() ? kDesktopUnitScale : 1.0); }
 
-double ResponsiveUtils::sp(double x) {
+double ResponsiveUtils::sp(double x) { return fontSize(x, x >= kReadingFloor ? kReadingFloor : kCaptionFloor); }
+
+double ResponsiveUtils::readableSp(double x) { return fontSize(x, kReadingFloor); }
+
+double ResponsiveUtils::fontSize(double x, double floor) {
     double factor = 1.0;
     if (isDesktop()) {
         factor = s_width / 1920.0;
@@ -43,7 +55,7 @@ double ResponsiveUtils::sp(double x) {
             factor *= 1.02;
         factor = std::clamp(factor, 0.8, 1.3);
     }
-    return x * factor * s_textScale;
+    return std::max(x * factor, floor) * s_textScale;
 }
 
 QMarginsF ResponsiveUtils::dynamicPadding(const Padding &padding) {
@@ -57,9 +69,11 @@ QMarginsF ResponsiveUtils::dynamicPadding(const Padding &padding) {
     return QMarginsF(horizontal, top ? hp(*top) : 0.0, horizontal, bottom ? hp(*bottom) : 0.0);
 }
 
-double ResponsiveUtils::smallIcon() { return byClass(wp(1.5), wp(3), wp(4)); }
-double ResponsiveUtils::mediumIcon() { return byClass(wp(2), wp(4), wp(6)); }
-double ResponsiveUtils::largeIcon() { return byClass(wp(3), wp(6), wp(8)); }
+// Icons keep a size that reads beside the floored text: the desktop units would draw them at
+// 7 to 14 px.
+double ResponsiveUtils::smallIcon() { return std::max(byClass(wp(1.5), wp(3), wp(4)), 14.0); }
+double ResponsiveUtils::mediumIcon() { return std::max(byClass(wp(2), wp(4), wp(6)), 18.0); }
+double ResponsiveUtils::largeIcon() { return std::max(byClass(wp(3), wp(6), wp(8)), 24.0); }
 double ResponsiveUtils::borderRadius() { return byClass(wp(1), wp(2), wp(5)); }
 
 double ResponsiveUtils::getAdaptiveSpacing(double x) {
@@ -70,7 +84,7 @@ double ResponsiveUtils::getAdaptiveSpacing(double x) {
 
 double ResponsiveUtils::getModalWidth() {
     if (!isMobile())
-        return isDesktop() ? wp(50) : wp(70);
+        return atLeastReference(isDesktop() ? wp(50) : wp(70), kReferenceWidth * 0.70, s_width - 2 * kDialogEdge);
     if (isNarrow())
         return wp(92);
     return s_width < 400 ? wp(88) : wp(85);
@@ -78,7 +92,7 @@ double ResponsiveUtils::getModalWidth() {
 
 double ResponsiveUtils::getModalMaxHeight() {
     if (!isMobile())
-        return isDesktop() ? hp(70) : hp(80);
+        return atLeastReference(isDesktop() ? hp(70) : hp(80), kReferenceHeight * 0.80, s_height - 2 * kDialogEdge);
     if (isShort())
         return hp(95);
     return s_height < 800 ? hp(90) : hp(85);
@@ -99,11 +113,12 @@ double ResponsiveUtils::getModalLineHeight() {
 }
 
 double ResponsiveUtils::getModalFontSize(double x) {
+    // A dialog's text is read to act on, its legal links included.
     if (!isMobile())
-        return sp(x);
+        return readableSp(x);
     if (isNarrow())
-        return sp(x) * 0.95;
-    return s_width > 420 ? sp(x) * 1.05 : sp(x);
+        return std::max(readableSp(x) * 0.95, kReadingFloor * s_textScale);
+    return s_width > 420 ? readableSp(x) * 1.05 : readableSp(x);
 }
 
 QMarginsF ResponsiveUtils::getModalContentPadding() {
@@ -135,4 +150,31 @@ double ResponsiveUtils::getModalButtonSpacing() {
     if (!isMobile())
         return wp(4);
     return isNarrow() ? wp(2) : wp(3);
+}
+
+double ResponsiveUtils::atLeastReference(double value, double reference, double room) {
+    if (isMobile())
+        return value;
+    return std::min(std::max(value, reference), room);
+}
+
+double ResponsiveUtils::columnWidth(double available) { return isMobile() ? available : std::min(available, kColumnWidth); }
+
+double ResponsiveUtils::sideInset(double x) {
+    return isMobile() ? wp(x) : std::max(wp(x), (s_width - kColumnWidth) / 2);
+}
+
+double ResponsiveUtils::controlHeight(double height) {
+    if (isMobile())
+        return height;
+    // Only the desktop class shrinks its units far enough to need the lower limit.
+    return std::min(isDesktop() ? std::max(height, kControlMinHeight) : height, kControlMaxHeight);
+}
+
+double ResponsiveUtils::dialogWp(double x) {
+    return atLeastReference(wp(x), kReferenceWidth * x / 100, s_width - 2 * kDialogEdge);
+}
+
+double ResponsiveUtils::dialogHp(double x) {
+    return atLeastReference(hp(x), kReferenceHeight * x / 100, s_height - 2 * kDialogEdge);
 }

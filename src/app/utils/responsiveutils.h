@@ -9,6 +9,12 @@
 // as logical pixels, font sizes (sp) scaled by the class and the system's text scale, and
 // the fixed sizes and dialog measures the screens share. init() sets the state; every
 // other member reads the state set last.
+//
+// The class factor makes text smaller as a window grows past the mobile class, so font
+// sizes have floors: a size given below 12 (captions, badges, hints) is never drawn under
+// 10 px, a size of 12 or more (body and dialog text, labels, buttons) never under 12 px;
+// readableSp() gives the higher floor to a small size that a user must still read to act
+// (consent lines, field errors). The system's text scale multiplies after the floor.
 class ResponsiveUtils {
 public:
     ResponsiveUtils() = delete;
@@ -32,6 +38,7 @@ public:
     static double wp(double x);
     static double hp(double x);
     static double sp(double x);
+    static double readableSp(double x);
     static QMarginsF dynamicPadding(const Padding &padding);
 
     static double smallIcon();
@@ -56,11 +63,34 @@ public:
     static QMarginsF getModalButtonVerticalPadding();
     static double getModalButtonSpacing();
 
+    // Wide windows: screens, their cards and the notices keep to a centred column in the
+    // tablet and desktop classes instead of running the whole width; controls sized from
+    // the window stay within a usable height; dialogs never shrink below their size at the
+    // 700 x 900 reference window (as far as the window allows).
+    static constexpr double kColumnWidth = 640;
+    static constexpr double kControlMinHeight = 36;
+    static constexpr double kControlMaxHeight = 56;
+    // The width of the column within available pixels.
+    static double columnWidth(double available);
+    // A screen's side margin wp(x), widened so that the content between keeps to the column.
+    static double sideInset(double x);
+    // A button's or field's height from the window: as given in the mobile class; otherwise at
+    // most the upper control limit, and in the desktop class (whose units shrink) at least
+    // the lower one.
+    static double controlHeight(double height);
+    // A dialog's width as wp(x), and a height as hp(x).
+    static double dialogWp(double x);
+    static double dialogHp(double x);
+
 private:
     // One of three values by the size class.
     static double byClass(double desktop, double tablet, double mobile);
     static bool isNarrow() { return s_width < 360; }
     static bool isShort() { return s_height < 700; }
+    // In the tablet and desktop classes: at least the reference value, within the room left.
+    static double atLeastReference(double value, double reference, double room);
+    // x in the class's font factor, at least floor, then in the system's text scale.
+    static double fontSize(double x, double floor);
 
     static inline double s_width = 450;
     static inline double s_height = 800;

@@ -2,6 +2,7 @@
 
 #include "sharedinstance.h"
 #include "app/utils/responsiveutils.h"
+#include "platform/textscalesource.h"
 
 #include <QQmlEngine>
 
@@ -44,6 +45,13 @@ void ResponsiveState::setTextScale(double scale) {
     apply();
 }
 
+void ResponsiveState::followTextScale(TextScaleSource &source) {
+    disconnect(_textScaleFollow);
+    _textScaleFollow = connect(&source, &TextScaleSource::changed, this,
+                               [this, &source] { setTextScale(source.scale()); });
+    setTextScale(source.scale());
+}
+
 double ResponsiveState::screenWidth() const { return ResponsiveUtils::screenWidth(); }
 double ResponsiveState::screenHeight() const { return ResponsiveUtils::screenHeight(); }
 bool ResponsiveState::isMobile() const { return ResponsiveUtils::isMobile(); }
@@ -53,6 +61,7 @@ bool ResponsiveState::isDesktop() const { return ResponsiveUtils::isDesktop(); }
 double ResponsiveState::wp(double x) const { return ResponsiveUtils::wp(x); }
 double ResponsiveState::hp(double x) const { return ResponsiveUtils::hp(x); }
 double ResponsiveState::sp(double x) const { return ResponsiveUtils::sp(x); }
+double ResponsiveState::readableSp(double x) const { return ResponsiveUtils::readableSp(x); }
 
 QVariantMap ResponsiveState::dynamicPadding(const QVariantMap &values) const {
     return sides(ResponsiveUtils::dynamicPadding({valueOf(values, "all"), valueOf(values, "horizontal"),
@@ -82,3 +91,8 @@ QVariantMap ResponsiveState::getModalButtonVerticalPadding() const {
     return sides(ResponsiveUtils::getModalButtonVerticalPadding());
 }
 double ResponsiveState::getModalButtonSpacing() const { return ResponsiveUtils::getModalButtonSpacing(); }
+double ResponsiveState::columnWidth(double available) const { return ResponsiveUtils::columnWidth(available); }
+double ResponsiveState::sideInset(double x) const { return ResponsiveUtils::sideInset(x); }
+double ResponsiveState::controlHeight(double height) const { return ResponsiveUtils::controlHeight(height); }
+double ResponsiveState::dialogWp(double x) const { return ResponsiveUtils::dialogWp(x); }
+double ResponsiveState::dialogHp(double x) const { return ResponsiveUtils::dialogHp(x); }

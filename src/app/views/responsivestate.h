@@ -4,6 +4,7 @@
 #include <QSizeF>
 #include <QVariantMap>
 
+class TextScaleSource;
 template <class T> T *sharedInstance();
 
 // ResponsiveUtils for the views: the root view feeds it the window's size, and every change
@@ -27,6 +28,8 @@ public:
     double screenHeight() const;
     double textScale() const { return _textScale; }
     void setTextScale(double scale);
+    // Takes the text scale from source now and again whenever it reports a change.
+    void followTextScale(TextScaleSource &source);
     bool isMobile() const;
     bool isTablet() const;
     bool isDesktop() const;
@@ -36,6 +39,7 @@ public:
     Q_INVOKABLE double wp(double x) const;
     Q_INVOKABLE double hp(double x) const;
     Q_INVOKABLE double sp(double x) const;
+    Q_INVOKABLE double readableSp(double x) const;
     // Named values all, horizontal, vertical, top, bottom; gives left, top, right, bottom.
     Q_INVOKABLE QVariantMap dynamicPadding(const QVariantMap &values) const;
     Q_INVOKABLE double smallIcon() const;
@@ -58,6 +62,11 @@ public:
     Q_INVOKABLE QVariantMap getModalButtonPadding() const;
     Q_INVOKABLE QVariantMap getModalButtonVerticalPadding() const;
     Q_INVOKABLE double getModalButtonSpacing() const;
+    Q_INVOKABLE double columnWidth(double available) const;
+    Q_INVOKABLE double sideInset(double x) const;
+    Q_INVOKABLE double controlHeight(double height) const;
+    Q_INVOKABLE double dialogWp(double x) const;
+    Q_INVOKABLE double dialogHp(double x) const;
 
 signals:
     void changed();
@@ -70,4 +79,5 @@ private:
     QSizeF _size{450, 800};
     double _textScale = 1.0;
     int _revision = 0;
+    QMetaObject::Connection _textScaleFollow;
 };

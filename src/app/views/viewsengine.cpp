@@ -1,6 +1,7 @@
 #include "viewsengine.h"
 
 #include "app/core/logger.h"
+#include "platform/textscalesource.h"
 #include "responsivestate.h"
 #include "systemtheme.h"
 #include "views.h"
@@ -46,6 +47,7 @@ void ViewsEngine::prepare(QQmlEngine *engine) {
         // its own: a singleton file importing its own module would depend on itself.
         qmlRegisterSingletonType<ResponsiveState>("HalvoVPN.Core", 1, 0, "ResponsiveState",
                                                   [](QQmlEngine *, QJSEngine *) { return ResponsiveState::instance(); });
+        ResponsiveState::instance()->followTextScale(Platform::textScale());
         qmlRegisterSingletonType<SystemTheme>("HalvoVPN.Core", 1, 0, "SystemTheme",
                                               [](QQmlEngine *, QJSEngine *) { return SystemTheme::instance(); });
     }

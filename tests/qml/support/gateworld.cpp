@@ -9,9 +9,11 @@
 #include "app/utils/appviews.h"
 #include "platform/platform.h"
 #include "qmltestsetup.h"
+
 #include "support/testing.h"
 
 #include <QJsonDocument>
+#include <QTest>
 #include <QJsonObject>
 #include <QQmlEngine>
 
@@ -57,7 +59,10 @@ void GateWorld::registerLegal(const QString &termsHtml, const QString &privacyHt
     _storage->write(QString::fromLatin1(StorageKeys::cachedTerms), document(termsHtml, QString()));
     _storage->write(QString::fromLatin1(StorageKeys::cachedPrivacy), document(privacyHtml, privacyPlain));
     _storage->write(QString::fromLatin1(StorageKeys::legalDocsLastFetch), StoredTime::format(Clock::current().now()));
-    ServiceLocator::instance().put<LegalService>(new LegalService(nullptr, _storage));
+    auto *legal = new LegalService(nullptr, _storage);
+    ServiceLocator::instance().put<LegalService>(legal);
+    // The cached texts are prepared on the store thread.
+    QTest::qWaitFor([legal] { return !legal->isLoading(); }, 5000);
 }
 
 void GateWorld::closeApplication() {

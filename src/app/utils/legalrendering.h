@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+// Rewrites a legal document already reduced to the sanitiser's subset (or one of the built-in
+// pages, written in it) into the forms Qt's rich-text renderer draws, so that the dialogs'
+// style sheet can reach every part:
+// - headings become paragraphs of class "h1" to "h6" (the renderer keeps its own heading
+//   sizes whatever a style sheet says);
+// - a highlight or important block becomes a box with a 4 px left bar: a table of class
+//   "<name>-box" (its fill is the bar) whose cell "<name>-bar" has 4 px of left padding
+//   around a table "<name>-fill" (the box's fill) with the content cell "<name>": Qt Quick
+//   fills a table wholly but a cell only behind its lines, so fills go on tables; the other
+//   styled boxes a one-cell table "<name>-box";
+// - a bullet list a two-column table, a 16 px cell holding the bullet (class "bullet") and
+//   the item (class "li"); numbered lists number their first column;
+// - every table spans the width with a grid and 8 px of cell padding, of class "doc-table",
+//   its cells of class "cell".
+// Table layout costs the renderer more with every level of nesting, so tables nest at most
+// kMaxTableDepth deep: deeper lists stay lists, deeper boxes plain blocks, and deeper tables
+// lose their markup (a cell ends with a space, a row with a line break).
+namespace LegalRendering {
+inline constexpr int kMaxTableDepth = 3;
+QString rendererForm(const QString &safeHtml);
+} // namespace LegalRendering

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QList>
+#include <algorithm>
+#include <QPair>
+#include <QString>
+
+// Legal documents of the shapes that froze the dialogs, each of about `size` characters:
+// an unclosed tag, an unclosed quote, deep nesting of divs, lists and tables, one endless
+// paragraph, and text made of markup characters.
+namespace HostileLegalHtml {
+
+inline QString filled(const QString &head, const QString &unit, const QString &tail, qsizetype size) {
+    const qsizetype count = std::max<qsizetype>(1, (size - head.size() - tail.size()) / unit.size());
+    return head + unit.repeated(count) + tail;
+}
+
+inline QList<QPair<QString, QString>> shapes(qsizetype size) {
+    const qsizetype half = size / 2;
+    const auto nested = [half](const QString &open, const QString &close) {
+        const qsizetype depth = half / (open.size() + close.size() + 1);
+        return open.repeated(depth) + QStringLiteral("x") + close.repeated(depth);
+    };
+    return {
+        {"unclosed tags", filled("<p>Terms</p>", "<b ", "", size)},
+        {"unclosed quote", filled("<p title=\"", "a<b>c</b> ", "", size)},
+        {"unclosed quotes in many tags", filled("", "<i a='x> ", "", size)},
+        {"nested divs", nested("<div>", "</div>")},
+        {"nested lists", nested("<ul><li>", "</li></ul>")},
+        {"nested tables", nested("<table><tr><td>", "</td></tr></table>")},
+        {"nested boxes", nested("<div class=\"important\">", "</div>")},
+        {"unclosed nesting", filled("", "<div><ul><li><table><tr><td>", "", size)},
+        {"one paragraph", filled("<p>", "lorem ipsum dolor sit amet ", "</p>", size)},
+        {"many tables", filled("", "<table><tr><th>a</th><td>b</td></tr></table>", "", size)},
+        {"ampersands and brackets", filled("", "&&<<>>&#;&#x;<", "", size)},
+        {"unclosed comment", filled("<p>a</p><!--", "<b>", "", size)},
+    };
+}
+
+} // namespace HostileLegalHtml

@@ -1,0 +1,67 @@
+#include "app/utils/legalrendering.h"
+
+#include <QtTest>
+
+// The sanitised legal documents rewritten into what Qt's rich text draws: the style sheet can
+// then give boxes their left bar and padding, lists their 16 px indent and cells their padding.
+class LegalRenderingTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void rendererForm_data() {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("headings as classed paragraphs")
+            << "<h1>T</h1><h2 class=\"important\">A</h2><h3>B</h3>"
+            << "<p class=\"h1\">T</p><p class=\"h2 important\">A</p><p class=\"h3\">B</p>";
+        QTest::newRow("highlight box with its bar")
+            << "<div class=\"highlight\"><strong>Note</strong> text</div>"
+            << "<table class=\"box highlight-box\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr><td class=\"highlight-bar\">"
+               "<table class=\"highlight-fill\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr><td class=\"highlight\">"
+               "<strong>Note</strong> text</td></tr></table></td></tr></table>";
+        QTest::newRow("important paragraph")
+            << "<p class=\"important highlight\">x</p>"
+            << "<table class=\"box highlight-box\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr><td class=\"highlight-bar\">"
+               "<table class=\"highlight-fill\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr><td class=\"highlight\">"
+               "x</td></tr></table></td></tr></table>";
+        QTest::newRow("box without a bar")
+            << "<div class=\"contact-info\">c</div>"
+            << "<table class=\"box contact-info-box\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr>"
+               "<td class=\"contact-info\">c</td></tr></table>";
+        QTest::newRow("a styled span stays a span") << "<span class=\"important\">s</span>" << "<span class=\"important\">s</span>";
+        QTest::newRow("bullet list")
+            << "<ul><li>a</li><li><strong>b</strong></li></ul>"
+            << "<table class=\"list\" cellspacing=\"0\" cellpadding=\"0\"><tr><td class=\"bullet\" width=\"16\">\u2022</td>"
+               "<td class=\"li\">a</td></tr><tr><td class=\"bullet\" width=\"16\">\u2022</td><td class=\"li\"><strong>b</strong></td></tr></table>";
+        QTest::newRow("numbered list")
+            << "<ol><li>a</li><li>b</li></ol>"
+            << "<table class=\"list\" cellspacing=\"0\" cellpadding=\"0\"><tr><td class=\"bullet\" width=\"16\">1.</td>"
+               "<td class=\"li\">a</td></tr><tr><td class=\"bullet\" width=\"16\">2.</td><td class=\"li\">b</td></tr></table>";
+        QTest::newRow("an item outside a list stays as it is") << "<li>a</li>" << "<li>a</li>";
+        QTest::newRow("data table")
+            << "<table class=\"data-table\"><thead><tr><th>h</th></tr></thead><tbody><tr><td>d</td></tr></tbody></table>"
+            << "<table class=\"doc-table data-table\" width=\"100%\" cellspacing=\"0\" cellpadding=\"8\" border=\"1\"><tr>"
+               "<th class=\"cell\">h</th></tr><tr><td class=\"cell\">d</td></tr></table>";
+        QTest::newRow("a bar box needs two levels: below the limit it stays a block")
+            << "<ul><li><ul><li><div class=\"important\">i</div></li></ul></li></ul>"
+            << "<table class=\"list\" cellspacing=\"0\" cellpadding=\"0\"><tr><td class=\"bullet\" width=\"16\">\u2022</td><td class=\"li\">"
+               "<table class=\"list\" cellspacing=\"0\" cellpadding=\"0\"><tr><td class=\"bullet\" width=\"16\">\u2022</td><td class=\"li\">"
+               "<div class=\"important\">i</div></td></tr></table></td></tr></table>";
+        QTest::newRow("line breaks and text kept") << "a &amp; b<br/>c" << "a &amp; b<br/>c";
+        const QString list = "<table class=\"list\" cellspacing=\"0\" cellpadding=\"0\"><tr><td class=\"bullet\" width=\"16\">\u2022</td><td class=\"li\">";
+        QTest::newRow("tables nest three deep, deeper lists stay lists")
+            << "<ul><li><ul><li><ul><li><ul><li>x</li></ul></li></ul></li></ul></li></ul>"
+            << list + list + list + "<ul><li>x</li></ul></td></tr></table></td></tr></table></td></tr></table>";
+        QTest::newRow("deeper tables lose their markup")
+            << "<ul><li><ul><li><ul><li><table><tr><td>a</td><td>b</td></tr><tr><td>c</td></tr></table>!</li></ul></li></ul></li></ul>"
+            << list + list + list + "a b <br/>c <br/><br/>!</td></tr></table></td></tr></table></td></tr></table>";
+    }
+    void rendererForm() {
+        QFETCH(QString, html);
+        QFETCH(QString, expected);
+        QCOMPARE(LegalRendering::rendererForm(html), expected);
+    }
+};
+
+QTEST_MAIN(LegalRenderingTest)
+#include "tst_legalrendering.moc"
