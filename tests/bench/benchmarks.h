@@ -14,8 +14,8 @@ int startToFirstFrame(QApplication &app, bool root, long long launchNs);
 int sliderReleaseToConnected(int runs);
 
 // A 1,000-server answer of the stand-in backend to the next frame of the home screen that
-// shows them in its server grid: "grid <UI-thread ms> <frame ms>" a run, the UI thread's work
-// up to the grid's last change, then the frame that shows it.
+// shows them in its server grid: "grid <UI-thread CPU ms> <UI-thread wall ms> <frame ms>" a
+// run, the UI thread's work up to the grid's last change, then the frame that shows it.
 int serverAnswerToDrawnGrid(int runs);
 
 // The CPU the home screen costs while nothing happens but its perpetual animations, against a
