@@ -2,7 +2,7 @@ import QtQuick
 import HalvoVPN
 
 // One page of the route stack: the route's screen, built when the page is, or the error view
-// in its place when the screen cannot be built.
+// in its place when the screen cannot be built or a service it reads is missing.
 Item {
     id: page
 
@@ -14,6 +14,12 @@ Item {
     readonly property Item pinLayer: pins
 
     Component.onCompleted: {
+        const missing = App.missingService(route)
+        if (missing !== "") {
+            App.reportViewError(route + ": " + missing)
+            errorView.source = "ErrorView.qml"
+            return
+        }
         const component = Qt.createComponent(screen)
         if (component.status === Component.Ready)
             builtScreen = component.createObject(page, { width: Qt.binding(function() { return page.width }),

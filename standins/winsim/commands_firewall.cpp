@@ -161,16 +161,42 @@ struct WatchdogOrder {
     QString statePath;
 };
 
+bool isSingleQuote(QChar c) {
+    return c == QLatin1Char('\'') || c == QChar(0x2018) || c == QChar(0x2019) || c == QChar(0x201A) ||
+           c == QChar(0x201B);
+}
+
+// A PowerShell single-quoted literal that makes up the whole of text: it opens and ends at any
+// of the single quotes, a quote doubled stands for the second one. None when text is anything
+// else (an unescaped quote ends the literal early and leaves text behind it).
+std::optional<QString> singleQuotedLiteral(const QString &text) {
+    if (text.isEmpty() || !isSingleQuote(text.front()))
+        return std::nullopt;
+    QString value;
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        QChar c = text.at(i);
+        if (isSingleQuote(c)) {
+            if (i + 1 >= text.size() || !isSingleQuote(text.at(i + 1)))
+                return i + 1 == text.size() ? std::optional<QString>(value) : std::nullopt;
+            c = text.at(++i);
+        }
+        value += c;
+    }
+    return std::nullopt;
+}
+
 std::optional<WatchdogOrder> readOrder(const QString &script) {
     static const QRegularExpression pidLine(QStringLiteral("^\\$PidToWatch = ([0-9]+)$"),
                                             QRegularExpression::MultilineOption);
-    static const QRegularExpression pathLine(QStringLiteral("^\\$StatePath = '((?:[^']|'')*)'$"),
-                                             QRegularExpression::MultilineOption);
+    static const QRegularExpression pathLine(QStringLiteral("^\\$StatePath = (.*)$"), QRegularExpression::MultilineOption);
     const auto pid = pidLine.match(script);
     const auto path = pathLine.match(script);
     if (!pid.hasMatch() || !path.hasMatch() || !script.contains(QLatin1String("Remove-NetFirewallRule")))
         return std::nullopt;
-    return WatchdogOrder{pid.captured(1).toLongLong(), path.captured(1).replace(QStringLiteral("''"), QStringLiteral("'"))};
+    const std::optional<QString> statePath = singleQuotedLiteral(path.captured(1));
+    if (!statePath)
+        return std::nullopt;
+    return WatchdogOrder{pid.captured(1).toLongLong(), *statePath};
 }
 
 bool processExists(qint64 pid) { return ::kill(pid_t(pid), 0) == 0 || errno == EPERM; }

@@ -7,6 +7,7 @@
 namespace {
 const QString kMember = QStringLiteral("member");
 const QString kCoins = QStringLiteral("coins");
+const QString kUnreadable = QStringLiteral("The server could not process the request. Please try again.");
 
 // A fake connection: its state and the disconnects it was asked for.
 struct FakeConnection {
@@ -89,8 +90,8 @@ private slots:
         QTest::newRow("null message skipped") << 403 << QByteArray(R"({"message":null,"error":"e"})") << "e" << 4000;
         QTest::newRow("none of them") << 403 << QByteArray(R"({"code":"x"})") << "Invalid credentials" << 4000;
         QTest::newRow("no body") << 404 << QByteArray() << "Login Failed" << 4000;
-        QTest::newRow("message not text") << 403 << QByteArray(R"({"message":5})") << "" << 0;
-        QTest::newRow("body not an object") << 400 << QByteArray(R"(["message"])") << "" << 0;
+        QTest::newRow("message not text") << 403 << QByteArray(R"({"message":5})") << kUnreadable << 4000;
+        QTest::newRow("body not an object") << 400 << QByteArray(R"(["message"])") << kUnreadable << 4000;
         QTest::newRow("status 201") << 201 << QByteArray(R"({"token":"t"})") << "An unexpected error occurred. Please try again." << 3000;
         QTest::newRow("answer not an object") << 200 << QByteArray(R"([1])") << "An unexpected error occurred. Please try again." << 3000;
     }
@@ -267,6 +268,31 @@ private slots:
         const bool accepted = title == QLatin1String("Success");
         QCOMPARE(f->views.verifications, accepted ? QStringList{QStringLiteral("n@halvovpn.test")} : QStringList());
         QCOMPARE(auth->selectedTab(), accepted ? 0 : 1);
+    }
+
+    // A refusal whose body is no JSON (a proxy's HTML error page) still gets its notice.
+    void refusalWithAnHtmlPageSaysTheRequestFailed_data() {
+        QTest::addColumn<bool>("registration");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("sign-in") << false << "Login Failed";
+        QTest::newRow("registration") << true << "Registration Failed";
+    }
+    void refusalWithAnHtmlPageSaysTheRequestFailed() {
+        QFETCH(bool, registration);
+        QFETCH(QString, title);
+        AuthController *auth = start();
+        f->backend.answerBadly(registration ? QStringLiteral("/custom/v1/register") : QStringLiteral("/custom/v1/login"),
+                               QStringLiteral("html-502"), -1);
+        if (registration)
+            f->await(auth->registerAccount(QStringLiteral("newbie"), QStringLiteral("n@halvovpn.test"), QStringLiteral("pw-123456"), true, true));
+        else
+            f->await(auth->login(kMember, StandinBackend::password(kMember)));
+        QVERIFY(!auth->isLoggedIn());
+        QVERIFY(!auth->isLoading());
+        const Notice *notice = f->views.find(title);
+        QVERIFY(notice);
+        QCOMPARE(notice->text, kUnreadable);
+        QCOMPARE(notice->background, NoticeColors::error);
     }
 
     void coinsAreDeductedOnceAndSyncedWithTheElevenKeys() {

@@ -3,6 +3,7 @@
 #include "app/services/connectiontrackingservice.h"
 #include "support/clientfixture.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 
 namespace {
@@ -69,6 +70,20 @@ private slots:
         QCOMPARE(first.value("serverName").toString(), QStringLiteral("Frankfurt 1"));
         QVERIFY(!first.value("isCurrent").toBool());
         QVERIFY(f->log.contains(QStringLiteral("🔌 [DEVICE_MGMT] Max devices: 3")));
+    }
+
+    // 50,000 connections in an answer: the card keeps the first ones only, at once.
+    void aHugeListIsBoundedOnTheWayIn() {
+        f->backend.answerBadly(QStringLiteral("/custom/v1/connection/active"), QStringLiteral("devices-many"));
+        QElapsedTimer timer;
+        timer.start();
+        auto card = loadedCard();
+        QVERIFY2(timer.elapsed() < 3000, qPrintable(QStringLiteral("%1 ms").arg(timer.elapsed())));
+        QCOMPARE(card->devices().size(), ConnectionTrackingService::kMaxConnections);
+        QCOMPARE(card->devices().first().toMap().value("deviceName").toString(), QStringLiteral("Phone 0"));
+        QVERIFY(card->isAtLimit());
+        QVERIFY(f->log.contains(QStringLiteral("⚠️ [CONNECTION_TRACKING] 49500 connections beyond the first 500 dropped")));
+        QVERIFY(f->views.notices.isEmpty());
     }
 
     void disconnect_data() {

@@ -109,7 +109,26 @@ private slots:
         expectOriginalPolicy();
     }
 
+    // The state file's path reaches the watchdog's script whatever quotes the user's folder holds.
+    void theWatchdogLiftsTheBlockWhenTheClientDies_data() {
+        QTest::addColumn<QString>("userFolder"); // empty: the plain test folder
+        QTest::newRow("plain folder") << QString();
+        QTest::newRow("apostrophe") << QStringLiteral("O'Brien");
+        QTest::newRow("left single quotation mark") << QStringLiteral("O\u2018Brien");
+        QTest::newRow("right single quotation mark") << QStringLiteral("O\u2019Brien");
+        QTest::newRow("single low-9 quotation mark") << QStringLiteral("O\u201ABrien");
+        QTest::newRow("single high-reversed-9 quotation mark") << QStringLiteral("O\u201BBrien");
+        QTest::newRow("several, doubled") << QStringLiteral("It\u2019s ''Ann\u2018\u2019s'' folder");
+    }
+
     void theWatchdogLiftsTheBlockWhenTheClientDies() {
+        QFETCH(QString, userFolder);
+        if (!userFolder.isEmpty()) {
+            _folders = std::make_unique<FixedFolders>(_root.filePath(userFolder));
+            QVERIFY(ClientFolders::placeEmptySingBox(*_folders));
+            Platform::setFolders(_folders.get());
+            QVERIFY(KillSwitchState::path().contains(userFolder));
+        }
         QProcess client;
         WindowsKillSwitch killSwitch;
         QVERIFY(enableWatchingNewClient(killSwitch, client));

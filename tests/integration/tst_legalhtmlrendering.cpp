@@ -1,10 +1,13 @@
 #include "app/utils/htmlsanitizer.h"
+#include "app/utils/legalrendering.h"
+#include "backend/hostilelegalhtml.h"
 #include "support/standinbackend.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QElapsedTimer>
 #include <QtTest>
 
 // A hostile legal document, rendered as the dialogs render it, asks nothing of the network.
@@ -30,7 +33,7 @@ class LegalHtmlRenderingTest : public QObject {
     }
 
     // Shows html in a rich-text Text item in a window and lets it lay out and paint.
-    void render(const QString &html) {
+    void render(const QString &html, int settleMs = 500) {
         QQmlEngine engine;
         QQmlComponent component(&engine);
         component.setData("import QtQuick\n"
@@ -46,7 +49,7 @@ class LegalHtmlRenderingTest : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(window));
         window->grabWindow();
         // Long enough for any fetch the renderer started to reach the stand-in.
-        QTest::qWait(500);
+        QTest::qWait(settleMs);
     }
 
     int remoteRequests() const {
@@ -75,6 +78,22 @@ private slots:
         QVERIFY(safe.contains(QStringLiteral("<a>a link</a>")));
         render(safe);
         QCOMPARE(remoteRequests(), 0);
+    }
+
+    // The largest documents a dialog accepts, of every hostile shape, as the dialog gets them:
+    // each laid out and drawn well within a second.
+    void hostileShapesRenderWithinASecond_data() {
+        QTest::addColumn<QString>("html");
+        for (const auto &[name, html] : HostileLegalHtml::shapes(HtmlSanitizer::kMaxDocumentChars))
+            QTest::newRow(qPrintable(name)) << LegalRendering::rendererForm(HtmlSanitizer::sanitize(html));
+    }
+    void hostileShapesRenderWithinASecond() {
+        QFETCH(QString, html);
+        QElapsedTimer timer;
+        timer.start();
+        render(html, 0);
+        qInfo("%lld ms", timer.elapsed());
+        QVERIFY2(timer.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(timer.elapsed())));
     }
 };
 

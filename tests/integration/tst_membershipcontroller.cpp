@@ -1,9 +1,11 @@
 #include "app/controllers/authcontroller.h"
 #include "app/controllers/membershipcontroller.h"
+#include "app/controllers/membershipscope.h"
 #include "app/core/storedtime.h"
 #include "support/clientfixture.h"
 #include "support/fakeurlopener.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QUrlQuery>
@@ -71,6 +73,21 @@ private slots:
     void cleanup() {
         opener.reset();
         f.reset();
+    }
+
+    // A plans screen on its way out while the next one is built removes only its own controller.
+    void aScopeRemovesOnlyTheControllerItRegistered() {
+        f->put(new AdminService(f->storage));
+        auto leaving = std::make_unique<MembershipScope>();
+        QPointer first = ServiceLocator::instance().tryFind<MembershipController>();
+        auto next = std::make_unique<MembershipScope>();
+        QPointer second = ServiceLocator::instance().tryFind<MembershipController>();
+        QVERIFY(first != second);
+        leaving.reset();
+        QCOMPARE(ServiceLocator::instance().tryFind<MembershipController>(), second.data());
+        next.reset();
+        QVERIFY(!ServiceLocator::instance().isRegistered<MembershipController>());
+        f->settle();
     }
 
     // What the screen shows after the start: the cache, the backend's list or the built-in plans.
@@ -165,6 +182,43 @@ private slots:
         QVERIFY(!membership->hasError());
         const bool kept = shown == kBuiltIn;
         QCOMPARE(*f->storage->read<QString>(QLatin1String(StorageKeys::plansLastFetch)) == old, kept);
+    }
+
+    // Bad plan answers from the backend: no made-up prices over real cached ones, and a huge
+    // list bounded on the way in, also in the cache.
+    void badPlanAnswers_data() {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<bool>("cached");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<int>("count");
+        QTest::newRow("no valid plan, plans cached") << "plans-none-valid" << true << QStringList{"3_months", "1_year"} << 2;
+        QTest::newRow("no valid plan, nothing cached") << "plans-none-valid" << false << kBuiltIn << 5;
+        QTest::newRow("50,000 plans") << "plans-many" << true << QStringList() << int(MembershipController::kMaxPlans);
+    }
+    void badPlanAnswers() {
+        QFETCH(QString, shape);
+        QFETCH(bool, cached);
+        QFETCH(QStringList, shown);
+        QFETCH(int, count);
+        const QString written = hoursAgo(5);
+        if (cached)
+            storeCache(cachedList(), written);
+        f->backend.answerBadly(kPlansPath, shape);
+        QElapsedTimer timer;
+        timer.start();
+        MembershipController *membership = start();
+        QVERIFY2(timer.elapsed() < 3000, qPrintable(QStringLiteral("%1 ms").arg(timer.elapsed())));
+        QCOMPARE(membership->plans().size(), count);
+        if (!shown.isEmpty())
+            QCOMPARE(idsOf(membership->plans()), shown);
+        const bool fetched = shape == QLatin1String("plans-many");
+        // Only a list that was read is cached.
+        const QString lastFetch = f->storage->read<QString>(QLatin1String(StorageKeys::plansLastFetch)).value_or(QString());
+        QCOMPARE(lastFetch != (cached ? written : QString()), fetched);
+        if (fetched) {
+            QCOMPARE(QJsonDocument::fromJson(f->storage->read<QString>(QLatin1String(StorageKeys::plansData))->toUtf8()).array().size(), count);
+            QVERIFY(f->log.contains(QStringLiteral("⚠️ [MEMBERSHIP] 49900 plans beyond the first 100 dropped")));
+        }
     }
 
     void failedServiceLoginSendsNoPlansRequest() {

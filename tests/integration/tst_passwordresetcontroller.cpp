@@ -1,4 +1,5 @@
 #include "app/controllers/passwordresetcontroller.h"
+#include "app/views/passwordresetscope.h"
 #include "support/clientfixture.h"
 
 #include <QJsonArray>
@@ -140,17 +141,18 @@ private slots:
         QCOMPARE(f->views.backSteps, 0);
     }
 
-    void resetSucceedsAndClosesTheDialogASecondLater_data() {
-        QTest::addColumn<bool>("dialogStillOpen");
-        QTest::newRow("the first step closes the notice") << true;
-        QTest::newRow("the first step closes the dialog") << false;
+    void resetSucceedsAndClosesItsOwnDialogASecondLater_data() {
+        QTest::addColumn<bool>("otherDialogBeneath");
+        QTest::newRow("alone") << false;
+        QTest::newRow("the disclosure open beneath") << true;
     }
-    void resetSucceedsAndClosesTheDialogASecondLater() {
-        QFETCH(bool, dialogStillOpen);
+    void resetSucceedsAndClosesItsOwnDialogASecondLater() {
+        QFETCH(bool, otherDialogBeneath);
         PasswordResetController *reset = atStepTwo();
-        f->views.openDialog(QStringLiteral("ForgotPasswordDialog"), {}, {});
-        if (!dialogStillOpen)
-            f->views.closeDialog(1, QVariant());
+        if (otherDialogBeneath)
+            f->views.openDialog(QStringLiteral("VpnDisclosureModal"), {}, {});
+        const int own = f->views.openDialog(QStringLiteral("ForgotPasswordDialog"), {}, {});
+        reset->setDialogId(own);
         reset->startResetPassword(memberCode(), kNewPassword);
         f->settle();
         QVERIFY(reset->isLoading());
@@ -161,10 +163,14 @@ private slots:
         QCOMPARE(f->backend.requests(kVerify).size(), 1);
         QCOMPARE(f->backend.requests(kSetPassword).size(), 1);
         f->run(milliseconds(900));
-        QCOMPARE(f->views.backSteps, 0);
+        QVERIFY(f->views.closedDialogs.isEmpty());
         f->run(milliseconds(100));
-        QCOMPARE(f->views.backSteps, 1);
-        QCOMPARE(f->views.allDialogsClosed, dialogStillOpen ? 1 : 0);
+        // The go-back step: the success notice goes, then this dialog and no other.
+        QCOMPARE(f->views.noticesClosed, 1);
+        QCOMPARE(f->views.closedDialogs.size(), 1);
+        QCOMPARE(f->views.closedDialogs.first().first, own);
+        QCOMPARE(f->views.allDialogsClosed, 0);
+        QCOMPARE(f->views.isDialogOpen(), otherDialogBeneath);
         QVERIFY(!reset->isLoading());
         // A successful reset leaves the step as it was.
         QCOMPARE(reset->currentStep(), 2);
@@ -176,6 +182,43 @@ private slots:
                                  f->await(f->api->login(QStringLiteral("member"), StandinBackend::password("member"))));
     }
 
+    // The dialog goes (a tap outside) while its request runs: the request finishes inside the
+    // discarded controller and tells its outcome; no dialog is closed for it.
+    void aDialogClosedDuringItsRequestStillTellsTheOutcome_data() {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("code request") << 1 << "Verification code sent. Please check your email.";
+        QTest::newRow("password reset") << 2 << "Password reset successful. You can now login.";
+    }
+    void aDialogClosedDuringItsRequestStillTellsTheOutcome() {
+        QFETCH(int, step);
+        QFETCH(QString, text);
+        auto scope = std::make_unique<PasswordResetScope>();
+        scope->setDialogId(f->views.openDialog(QStringLiteral("ForgotPasswordDialog"), {}, {}));
+        QPointer reset = ServiceLocator::instance().tryFind<PasswordResetController>();
+        QVERIFY(reset);
+        if (step == 2) {
+            f->await(reset->initiateReset(kEmail));
+            f->views.notices.clear();
+        }
+        f->backend.delayNext(step == 1 ? kInitiate : kSetPassword, 300);
+        if (step == 1)
+            reset->startInitiateReset(kEmail);
+        else
+            reset->startResetPassword(memberCode(), kNewPassword);
+        scope.reset();
+        QVERIFY(!ServiceLocator::instance().isRegistered<PasswordResetController>());
+        QVERIFY(reset);
+        QVERIFY(f->runUntil([&] { return !f->views.notices.isEmpty(); }));
+        QCOMPARE(onlyNotice().title, QStringLiteral("Success"));
+        QCOMPARE(onlyNotice().text, text);
+        f->run(milliseconds(1500));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY2(reset.isNull(), "the discarded controller goes once its request has finished");
+        QVERIFY(f->views.closedDialogs.isEmpty());
+        QCOMPARE(f->views.allDialogsClosed, 0);
+    }
+
     void aDialogClosedDuringTheSecondIsNotClosedAgain() {
         PasswordResetController *reset = atStepTwo();
         reset->startResetPassword(memberCode(), kNewPassword);
@@ -183,6 +226,8 @@ private slots:
         ServiceLocator::instance().remove<PasswordResetController>();
         f->run(milliseconds(1500));
         QCOMPARE(f->views.backSteps, 0);
+        QCOMPARE(f->views.noticesClosed, 0);
+        QVERIFY(f->views.closedDialogs.isEmpty());
     }
 
     void resetFailures_data() {
@@ -265,7 +310,7 @@ private slots:
         f->await(reset->resetPassword(memberCode(), QStringLiteral("second-Try-7730")));
         f->await(reset->resetPassword(memberCode(), kNewPassword));
         f->run(milliseconds(1000));
-        QCOMPARE(f->views.backSteps, 1);
+        QCOMPARE(f->views.noticesClosed, 1);
         // The run was logged...
         QVERIFY(f->log.contains(QStringLiteral("❌ [PWD_RESET] Path: /password-reset/v1/verify")));
         QVERIFY(f->log.contains(QStringLiteral("⏳ [API] Retrying request (3/3)")));

@@ -1,5 +1,6 @@
 #include "app/controllers/authcontroller.h"
 #include "app/controllers/profilerefresh.h"
+#include "app/views/icons.h"
 #include "support/clientfixture.h"
 
 namespace {
@@ -43,6 +44,8 @@ private slots:
         QCOMPARE(notice.background.rgb(), QColor::fromRgba(0xFF10B981).rgb());
         QCOMPARE(notice.background.alphaF(), 0.9f);
         QCOMPARE(notice.durationMs, 2000);
+        QVERIFY2(!Icons::glyph(notice.iconCodePoint).isEmpty(), "an icon the icon table draws");
+        QCOMPARE(notice.iconColor, QColor(Qt::white));
     }
 
     void doublePressRefreshesOnce() {
@@ -77,6 +80,42 @@ private slots:
         failed.action->run();
         QVERIFY(f->runUntil([&] { return refresh.refreshCounter() == 1; }));
         QCOMPARE(f->views.titles().last(), QStringLiteral("Profile Updated"));
+    }
+
+    // A 200 answer that is not the account's keeps the account and its stored copy as they
+    // were and reports the refresh as failed.
+    void damagedProfileAnswerIsRefused_data() {
+        QTest::addColumn<QString>("shape");
+        QTest::newRow("empty") << "profile-empty";
+        QTest::newRow("null") << "profile-null";
+        QTest::newRow("wrong types") << "profile-wrong-types";
+        QTest::newRow("huge") << "profile-huge";
+    }
+    void damagedProfileAnswerIsRefused() {
+        QFETCH(QString, shape);
+        signIn();
+        const User before = *auth->currentUser();
+        const QString stored = f->storage->read<QString>(QLatin1String(StorageKeys::userData)).value_or(QString());
+        QVERIFY(!stored.isEmpty());
+        ProfileRefresh refresh(auth);
+        f->backend.answerBadly(kProfilePath, shape);
+        f->await(refresh.refreshProfileData());
+        QCOMPARE(*auth->currentUser(), before);
+        QCOMPARE(auth->membershipStatus(), QStringLiteral("active"));
+        QCOMPARE(f->storage->read<QString>(QLatin1String(StorageKeys::userData)).value_or(QString()), stored);
+        QCOMPARE(f->views.titles(), QStringList{QStringLiteral("Refresh Failed")});
+        QCOMPARE(refresh.refreshCounter(), 0);
+        QVERIFY(f->log.contains(QStringLiteral("⚠️ [AUTH] Profile answer without the account's identity refused")));
+    }
+
+    void profileAnswerOfAnotherAccountIsRefused() {
+        signIn();
+        const User before = *auth->currentUser();
+        ProfileRefresh refresh(auth);
+        f->backend.answerRaw(kProfilePath, R"({"user_id":999,"user_name":"someone","membership_status":"inactive"})");
+        f->await(refresh.refreshProfileData());
+        QCOMPARE(*auth->currentUser(), before);
+        QCOMPARE(f->views.titles(), QStringList{QStringLiteral("Refresh Failed")});
     }
 
     void expiredSessionSignsOutWithoutARefreshFailure() {

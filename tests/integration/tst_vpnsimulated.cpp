@@ -36,7 +36,20 @@ QuickServer server(const QString &config) { return ServerFixtures::frankfurt(QSt
 template <class Done> bool drive(ManualClock &clock, Done done) { return driveWhileIdle(clock, done, -1, milliseconds(50)); }
 
 void run(ManualClock &clock, QCoro::Task<> task) { QVERIFY(runWhileIdle(clock, std::move(task), -1, milliseconds(50))); }
+
+// Starts task; done turns true when it has ended.
+void start(QCoro::Task<> task, bool &done) {
+    [](QCoro::Task<> t, bool &out) -> QCoro::Task<> {
+        co_await std::move(t);
+        out = true;
+    }(std::move(task), done);
+}
+
+// When the setting is switched off, relative to the block.
+enum class SwitchedOff { WhileConnecting, AfterTheTunnelDropped, WhileSwitchingOn };
 } // namespace
+
+Q_DECLARE_METATYPE(SwitchedOff)
 
 class TestVpnSimulated : public QObject {
     Q_OBJECT
@@ -198,6 +211,76 @@ private slots:
         QCOMPARE(_views->textOf(QStringLiteral("Kill Switch Disabled")),
                  QStringLiteral("Internet traffic will NOT be protected if VPN disconnects"));
 
+        run(*_clock, _vpn->disconnect());
+        expectClean();
+    }
+
+    // Off lifts the block whenever it is in force or on its way: one notice, for the end state.
+    void switchingOffLiftsTheBlockWhateverTheState_data() {
+        QTest::addColumn<SwitchedOff>("moment");
+        QTest::newRow("while connecting, the enable still running") << SwitchedOff::WhileConnecting;
+        QTest::newRow("after the poll found the tunnel gone") << SwitchedOff::AfterTheTunnelDropped;
+        QTest::newRow("while switching on, the enable still running") << SwitchedOff::WhileSwitchingOn;
+    }
+
+    void switchingOffLiftsTheBlockWhateverTheState() {
+        QFETCH(SwitchedOff, moment);
+        const QString connectivityTest = QStringLiteral("powershell Test-NetConnection");
+        _vpn->setKillSwitchEnabled(moment != SwitchedOff::WhileSwitchingOn);
+        _vpn->setSelectedServer(server(link()));
+        bool connected = false;
+        bool switchedOn = moment != SwitchedOff::WhileSwitchingOn;
+        bool switchedOff = false;
+        if (moment == SwitchedOff::WhileConnecting) {
+            _machine->hold(connectivityTest);
+            start(_vpn->connect(), connected);
+            QTRY_VERIFY_WITH_TIMEOUT(!_machine->heldLines().isEmpty(), 20000);
+            QCOMPARE(_vpn->status(), VpnStatus::Connecting);
+        } else {
+            run(*_clock, _vpn->connect());
+            connected = true;
+        }
+        if (moment == SwitchedOff::AfterTheTunnelDropped) {
+            QVERIFY(_vpn->isKillSwitchActive());
+            _vpn->setStatus(VpnStatus::Disconnected); // what the 30 s poll sets
+        }
+        if (moment == SwitchedOff::WhileSwitchingOn) {
+            _machine->hold(connectivityTest);
+            start(KillSwitchSetting::flip(_vpn.get(), true), switchedOn);
+            QTRY_VERIFY_WITH_TIMEOUT(!_machine->heldLines().isEmpty(), 20000);
+        }
+        start(KillSwitchSetting::flip(_vpn.get(), false), switchedOff);
+        _machine->release(connectivityTest);
+        QVERIFY(drive(*_clock, [&] { return connected && switchedOn && switchedOff; }));
+
+        QVERIFY(!_vpn->isKillSwitchEnabled());
+        QVERIFY(!_vpn->isKillSwitchActive());
+        QCOMPARE(prefixedRules(), 0);
+        QCOMPARE(_machine->outboundActions(), mixedOutboundActions());
+        QCOMPARE(_views->titles(), QStringList{QStringLiteral("Kill Switch Disabled")});
+        run(*_clock, _vpn->disconnect());
+        expectClean();
+    }
+
+    // A lift that fails says so; the switch shows on again and the next disconnect lifts it.
+    void aFailedLiftIsReportedAndTheNextDisconnectLiftsTheBlock() {
+        _vpn->setSelectedServer(server(link()));
+        run(*_clock, _vpn->connect());
+        QVERIFY(_vpn->isKillSwitchActive());
+        const QString profileChange = QStringLiteral("powershell Set-NetFirewallProfile");
+        _machine->hold(profileChange);
+        bool switchedOff = false;
+        start(KillSwitchSetting::flip(_vpn.get(), false), switchedOff);
+        QTRY_VERIFY_WITH_TIMEOUT(!_machine->heldLines().isEmpty(), 20000);
+        QVERIFY(!_vpn->isKillSwitchEnabled());
+        _machine->endHeldCommands();
+        QVERIFY(drive(*_clock, [&] { return switchedOff; }));
+
+        QVERIFY(_vpn->isKillSwitchEnabled());
+        QVERIFY(_vpn->isKillSwitchActive());
+        QCOMPARE(_views->titles(), QStringList{QStringLiteral("Kill Switch")});
+        QCOMPARE(_views->textOf(QStringLiteral("Kill Switch")), QStringLiteral("Could not restore internet access. Please try again."));
+        QCOMPARE(_views->find(QStringLiteral("Kill Switch"))->background, NoticeColors::error);
         run(*_clock, _vpn->disconnect());
         expectClean();
     }

@@ -56,14 +56,26 @@ TestCase {
         verify(!Views.dialogOpen)
     }
 
+    // "Later" closes its prompt whatever notice shows; the close icon is the go-back step,
+    // which closes a notice on display first.
     function test_laterAndCloseOnlyClose_data() {
-        return [{ tag: "later", button: "laterButton" }, { tag: "close", button: "closeButton" }]
+        return [
+            { tag: "later", prompt: "UpgradeModal", button: "laterButton", notice: false, closes: true },
+            { tag: "close", prompt: "UpgradeModal", button: "closeButton", notice: false, closes: true },
+            { tag: "sign-in later", prompt: "LoginModal", button: "laterButton", notice: false, closes: true },
+            { tag: "later over a notice", prompt: "UpgradeModal", button: "laterButton", notice: true, closes: true },
+            { tag: "sign-in later over a notice", prompt: "LoginModal", button: "laterButton", notice: true, closes: true },
+            { tag: "close over a notice", prompt: "UpgradeModal", button: "closeButton", notice: true, closes: false },
+        ]
     }
 
     function test_laterAndCloseOnlyClose(data) {
-        Views.open("UpgradeModal")
+        if (data.notice)
+            Views.notify({ title: "Refreshing", text: "A notice on display", top: true, durationMs: 5000 })
+        Views.open(data.prompt, data.prompt === "LoginModal" ? { title: "Server Access Required", message: "Sign in first." } : {})
         click(findChild(root, data.button))
-        verify(!Views.dialogOpen)
+        compare(Views.dialogOpen, !data.closes)
+        compare(Views.noticeShowing, data.notice && data.closes, "only the go-back step closes the notice")
         compare(Views.currentRoute, "/home")
     }
 

@@ -27,6 +27,7 @@ Item {
             verify(findChild(screen, "emptyRefresh").visible)
             verify(!findChild(screen, "statusCard").visible)
             compare(findChild(screen, "plansTitle").text, "Unlock Premium Features")
+            verify(Harness.logged("🔍 [MEMBERSHIP] Building plans grid with 0 plans"))
         }
 
         function test_profileSignedOutOffersLogin() {
@@ -40,6 +41,7 @@ Item {
             const error = findChild(screen, "supportError")
             tryCompare(error, "visible", true)
             verify(!findChild(screen, "telegramEntry").visible)
+            verify(Icons.glyph(findChild(screen, "supportRetry").iconCodePoint) !== "", "Retry shows its refresh icon")
         }
     }
 }

@@ -181,6 +181,7 @@ Item {
             return [
                 { tag: "mobile, 500 wide", width: 500, height: 800, wide: false },
                 { tag: "800 wide", width: 800, height: 900, wide: true },
+                { tag: "1200 wide, the largest window", width: 1200, height: 1000, wide: true },
                 { tag: "2000 wide", width: 2000, height: 1000, wide: true },
             ]
         }
@@ -191,7 +192,11 @@ Item {
             const body = Responsive.wp(4)
             if (data.wide) {
                 verify(form.width <= 680 + 0.5, "at most 680 wide, got " + form.width)
-                fuzzyCompare(form.width, Math.min(data.width - 2 * body, Responsive.wp(85)), 0.5)
+                // The form keeps to the tabs' centred column.
+                const tabs = field("tabSelector")
+                fuzzyCompare(form.width, Math.min(data.width - 4 * body, 640), 0.5)
+                fuzzyCompare(form.width, tabs.width, 0.5)
+                fuzzyCompare(form.mapToItem(null, 0, 0).x, tabs.mapToItem(null, 0, 0).x, 0.5)
             } else {
                 fuzzyCompare(form.width, data.width - 2 * body, 0.5)
             }

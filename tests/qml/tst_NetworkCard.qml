@@ -99,6 +99,31 @@ TestCase {
         verify(!section.visible)
     }
 
+    // While a fetch runs with servers known: the divider and the loading row, nothing else.
+    function test_whileServersLoadTheSectionShowsOnlyTheLoadingRow() {
+        const card = showHome(true)
+        HomeWorld.signInAs("member")
+        HomeWorld.setStatus(Vpn.Connected)
+        const section = findChild(card, "serverSection")
+        const parts = ["serverDivider", "serverHeader", "vpnActiveHint", "serversLoading", "serverGrid"]
+        function shown() {
+            return parts.filter(function(name) { return findChild(section, name).visible })
+        }
+        compare(shown(), ["serverDivider", "serverHeader", "vpnActiveHint", "serverGrid"])
+
+        // The first answer fails: the fetch waits on virtual time for its retry.
+        HomeWorld.failNext("/custom/v1/servers", 500, 1)
+        App.serverController.startServerRefresh()
+        verify(App.serverController.isLoading)
+        verify(section.visible, "the known servers keep the section")
+        compare(shown(), ["serverDivider", "serversLoading"])
+
+        for (let step = 0; step < 100 && App.serverController.isLoading; ++step)
+            HomeWorld.run(1000)
+        verify(!App.serverController.isLoading)
+        compare(shown(), ["serverDivider", "serverHeader", "vpnActiveHint", "serverGrid"])
+    }
+
     function test_theLocationPanelShowsTheLookup() {
         const card = showHome(true)
         verify(findChild(card, "locationPanel").visible)

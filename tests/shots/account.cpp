@@ -2,8 +2,10 @@
 
 #include "app/controllers/authcontroller.h"
 #include "app/controllers/membershipcontroller.h"
+#include "app/controllers/profilerefresh.h"
 #include "app/controllers/vpncontroller.h"
 #include "app/core/servicelocator.h"
+#include "app/services/adminservice.h"
 #include "app/services/apiservice.h"
 #include "app/services/connectiontrackingservice.h"
 #include "app/services/storageservice.h"
@@ -14,6 +16,11 @@
 #include "support/networktesting.h"
 #include "support/standinbackend.h"
 #include "support/storagefixture.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQuickItem>
 
 // The account screens: plans, profile with its device card, dashboard, settings and support,
 // against the stand-in backend.
@@ -60,8 +67,11 @@ void changeAccount(AuthController *auth, const std::function<void(User::Fields &
     auth->setCurrentUser(User(fields));
 }
 
-void connectOtherDevices(ShotStage &stage) {
+// Two other devices connected; the client registers every connection as "windows", so the
+// list answers with each device's own platform.
+void connectOtherDevices(ShotStage &stage, AccountWorld &world) {
     const QList<std::pair<QString, QString>> devices = {{"MacBook Pro", "macOS"}, {"Pixel 8", "Android"}};
+    QJsonArray connections;
     for (const auto &[name, platform] : devices) {
         ConnectionRegistration other;
         other.deviceId = QStringLiteral("shot-") + platform;
@@ -69,7 +79,12 @@ void connectOtherDevices(ShotStage &stage) {
         other.serverId = 1;
         other.serverName = QStringLiteral("Frankfurt 1");
         awaitNetworkTask(locate<ApiService>()->registerConnection(other), stage.clock());
+        connections.append(QJsonObject{{"id", connections.size() + 11}, {"device_id", other.deviceId},
+                                       {"device_name", name}, {"platform", platform},
+                                       {"server_name", other.serverName}, {"duration_seconds", 3725}});
     }
+    const QJsonObject body{{"success", true}, {"data", QJsonObject{{"connections", connections}}}};
+    world.backend.answerRaw(QStringLiteral("/custom/v1/connection/active"), QJsonDocument(body).toJson(), 200, -1);
 }
 
 VpnController *vpnIn(VpnStatus status, bool killSwitch) {
@@ -85,27 +100,43 @@ VpnController *vpnIn(VpnStatus status, bool killSwitch) {
 HALVO_SHOT("plans", "signed-out") {
     clientFor(stage, {});
     stage.root(QStringLiteral("/membership-plans"));
-    stage.settle(1500);
+    stage.settle(2500);
 }
 
 HALVO_SHOT("plans", "member-upgrades") {
     clientFor(stage, QStringLiteral("member"));
     stage.root(QStringLiteral("/membership-plans"));
-    stage.settle(1500);
+    stage.settle(2500);
 }
 
 HALVO_SHOT("plans", "expired") {
     AuthController *auth = clientFor(stage, QStringLiteral("member")).auth;
     changeAccount(auth, [](User::Fields &f) { f.membershipExpiryDate = QStringLiteral("2025-01-31"); });
     stage.root(QStringLiteral("/membership-plans"));
-    stage.settle(1500);
+    stage.settle(2500);
 }
 
 HALVO_SHOT("plans", "highest-tier") {
     AuthController *auth = clientFor(stage, QStringLiteral("member")).auth;
     changeAccount(auth, [](User::Fields &f) { f.activeMembershipPlan = QStringLiteral("2_years"); });
     stage.root(QStringLiteral("/membership-plans"));
-    stage.settle(1500);
+    stage.settle(2500);
+}
+
+// The screen's entry under way: the header in place, the status card and the grid rising.
+HALVO_SHOT("plans", "entering") {
+    clientFor(stage, QStringLiteral("member"));
+    stage.root(QStringLiteral("/membership-plans"));
+    stage.settle(700);
+}
+
+// A backend that lists 50,000 plans: the first 100 are kept, only the cards in view are built.
+HALVO_SHOT("plans", "many-plans") {
+    AccountWorld &world = clientFor(stage, {});
+    ServiceLocator::instance().put<AdminService>(new AdminService(ServiceLocator::instance().find<StorageService>()));
+    world.backend.answerBadly(QStringLiteral("/custom/v1/membership-plans"), QStringLiteral("plans-many"), -1);
+    stage.root(QStringLiteral("/membership-plans"));
+    stage.settle(2500);
 }
 
 HALVO_SHOT("plans", "no-plans") {
@@ -113,14 +144,14 @@ HALVO_SHOT("plans", "no-plans") {
     // Without its stores the screen's controller cannot start: nothing to list.
     ServiceLocator::instance().remove<StorageService>();
     stage.root(QStringLiteral("/membership-plans"));
-    stage.settle(1500);
+    stage.settle(2500);
 }
 
 // ---- profile ----
 
+
 HALVO_SHOT("profile", "member-devices") {
-    clientFor(stage, QStringLiteral("member"));
-    connectOtherDevices(stage);
+    connectOtherDevices(stage, clientFor(stage, QStringLiteral("member")));
     stage.root(QStringLiteral("/profile"));
 }
 
@@ -141,6 +172,25 @@ HALVO_SHOT("profile", "free") {
     stage.root(QStringLiteral("/profile"));
 }
 
+HALVO_SHOT("profile", "refreshing") {
+    AccountWorld &world = clientFor(stage, QStringLiteral("member"));
+    stage.root(QStringLiteral("/profile"));
+    // A pull-down refresh whose first answer fails waits on virtual time for its retry: still
+    // running, with the indicator shown, when the picture is taken.
+    world.backend.failNext(QStringLiteral("/custom/v1/user/profile"), 500);
+    if (QQuickItem *indicator = stage.window().rootObject()->findChild<QQuickItem *>(QStringLiteral("pullIndicator"))) {
+        indicator->setProperty("pulled", true);
+        QMetaObject::invokeMethod(indicator, "refreshRequested");
+    }
+}
+
+HALVO_SHOT("profile", "updated") {
+    clientFor(stage, QStringLiteral("member"));
+    stage.root(QStringLiteral("/profile"));
+    if (auto *refresh = stage.window().rootObject()->findChild<ProfileRefresh *>())
+        awaitNetworkTask(refresh->refreshProfileData(), stage.clock());
+}
+
 HALVO_SHOT("profile", "signed-out") {
     clientFor(stage, {});
     stage.root(QStringLiteral("/profile"));
@@ -153,8 +203,7 @@ HALVO_SHOT("profile", "logout-dialog") {
 }
 
 HALVO_SHOT("profile", "disconnect-dialog") {
-    clientFor(stage, QStringLiteral("member"));
-    connectOtherDevices(stage);
+    connectOtherDevices(stage, clientFor(stage, QStringLiteral("member")));
     stage.root(QStringLiteral("/profile"));
     stage.views().openDialog(QStringLiteral("DisconnectDeviceDialog"),
                              {{QStringLiteral("title"), QStringLiteral("Disconnect Device?")},

@@ -1,4 +1,6 @@
+#include "app/controllers/servercontroller.h"
 #include "app/controllers/servergrid.h"
+#include "app/core/servicelocator.h"
 #include "app/models/vpnstatus.h"
 #include "app/utils/appviews.h"
 #include "shotstage.h"
@@ -94,8 +96,8 @@ HALVO_SHOT("home", "coins-prompt") {
 }
 
 namespace {
-// A member's home with thirteen servers, scrolled down to the network card.
-ServerGrid *networkCard(ShotStage &stage) {
+// A member's home with thirteen servers.
+HomeScene &networkCard(ShotStage &stage) {
     HomeScene &home = stage.keep<HomeScene>(stage.clock(), "ENABLE_COIN_SYSTEM=true");
     const QStringList countries = {"Germany", "Netherlands", "Japan", "United States", "France", "United Kingdom",
                                    "Canada", "Singapore", "Sweden", "Switzerland", "Australia", "Spain", "Italy"};
@@ -106,6 +108,10 @@ ServerGrid *networkCard(ShotStage &stage) {
     home.loadNetworkAndServers();
     home.signInAs(QStringLiteral("member"));
     showHome(stage);
+    return home;
+}
+
+ServerGrid *serverGrid(ShotStage &stage) {
     QQuickItem *root = stage.window().rootObject();
     return root ? root->findChild<ServerGrid *>() : nullptr;
 }
@@ -124,7 +130,25 @@ HALVO_SHOT("home", "network-collapsed") {
 }
 
 HALVO_SHOT("home", "network-expanded") {
-    if (ServerGrid *grid = networkCard(stage))
+    networkCard(stage);
+    if (ServerGrid *grid = serverGrid(stage))
         grid->toggleExpansion();
+    scrollToEnd(stage);
+}
+
+HALVO_SHOT("home", "vpn-connected-notice") {
+    HomeScene &home = networkCard(stage);
+    home.setStatus(int(VpnStatus::Connected));
+    if (ServerGrid *grid = serverGrid(stage))
+        grid->tapMore();
+}
+
+HALVO_SHOT("home", "network-loading") {
+    HomeScene &home = networkCard(stage);
+    // A refresh whose first answer fails waits on virtual time for its retry: still loading
+    // when the picture is taken. (The scene's own server list would answer first.)
+    home.backend().reset();
+    home.backend().failNext(QStringLiteral("/custom/v1/servers"), 500);
+    locate<ServerController>()->startServerRefresh();
     scrollToEnd(stage);
 }

@@ -12,7 +12,7 @@ constexpr double kReadingFloor = 12;
 // Rounding of anchored sizes; a pixel of overlap is no fault.
 constexpr double kTolerance = 1.0;
 // A text's box holds the font's leading above and below its glyphs.
-constexpr double kOverlapTolerance = 2.0;
+constexpr double kOverlapTolerance = 1.0;
 
 bool isType(const QObject *object, const char *type) {
     const QByteArray name(type);

@@ -13,6 +13,8 @@
 int main(int argc, char *argv[]) {
     // Animations follow the stage's animation time only on the GUI thread's render loop.
     qputenv("QSG_RENDER_LOOP", "basic");
+    // Glyph caches are filled in hash order: a fixed seed draws text the same on every run.
+    qputenv("QT_HASH_SEED", "0");
     QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addOption({QStringLiteral("out"), QStringLiteral("Output folder."), QStringLiteral("dir"),
@@ -42,8 +44,10 @@ int main(int argc, char *argv[]) {
         for (const QSize &size : sizes) {
             ShotStage stage(size, clock);
             scene.setup(stage);
-            // The longest entry motion (the home screen's network card) ends after 1.4 s.
-            stage.settle(2000);
+            // Answers of the stand-ins arrive; then every entry motion ends (the longest, the
+            // home screen's network card, after 1.4 s).
+            stage.settle(300);
+            stage.finishAnimations(2000);
             if (check) {
                 for (const QString &problem : LayoutCheck::problems(stage.window().contentItem())) {
                     std::printf("%s %dx%d: %s\n", qPrintable(id), size.width(), size.height(), qPrintable(problem));

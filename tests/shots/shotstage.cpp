@@ -6,10 +6,12 @@
 #include "app/views/viewsengine.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QTimer>
 
 namespace {
 // Installed before the first scene starts an animation, for the whole run.
@@ -81,12 +83,26 @@ void ShotStage::load(const QByteArray &qml) {
 }
 
 void ShotStage::settle(int ms) {
-    constexpr int kStep = 100;
-    for (int done = 0; done < ms; done += kStep) {
-        animationTime().step(kStep);
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents();
-        if (_view->isExposed())
-            _view->grabWindow();
+    // Real time for the scene's own work (a stand-in's answer), animations in steps with it.
+    for (int done = 0; done < ms; done += kAnimationStep) {
+        QEventLoop loop;
+        QTimer::singleShot(kAnimationStep, &loop, &QEventLoop::quit);
+        loop.exec();
+        step();
     }
+}
+
+void ShotStage::finishAnimations(int ms) {
+    for (int done = 0; done < ms; done += kAnimationStep) {
+        QCoreApplication::processEvents();
+        step();
+    }
+}
+
+void ShotStage::step() {
+    animationTime().step(kAnimationStep);
+    QCoreApplication::processEvents();
+    // A frame: polishes the layouts and paints the canvases of this moment.
+    if (_view->isExposed())
+        _view->grabWindow();
 }

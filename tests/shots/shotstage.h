@@ -23,8 +23,11 @@ public:
     void root(const QString &initialRoute = QString());
     // Any QML (it may import HalvoVPN) as the window's content.
     void load(const QByteArray &qml);
-    // Moves the animations on by ms, drawing a frame every step (a canvas paints in a frame).
+    // Lets ms of real time pass for the scene's own work, the animations moving with it.
     void settle(int ms);
+    // Moves the animations on by ms at once, drawing a frame every step (a canvas paints in
+    // a frame), so that the picture shows the same moment on every run.
+    void finishAnimations(int ms);
 
     // Keeps what the scene needs until its picture is taken (a stand-in backend, fixed
     // folders, fake tools).
@@ -39,7 +42,9 @@ public:
     QQuickView &window() { return *_view; }
 
 private:
+    static constexpr int kAnimationStep = 100;
     void endServices();
+    void step();
 
     std::vector<std::shared_ptr<void>> _kept;
     std::unique_ptr<QQuickView> _view;

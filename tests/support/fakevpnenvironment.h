@@ -16,6 +16,7 @@ public:
     bool routes = true;
     int connects = 0;
     int disconnects = 0;
+    int shutDowns = 0;
     int leftoverStops = 0;
     std::optional<QString> lastServerIp;
 
@@ -27,6 +28,11 @@ public:
     }
     QCoro::Task<> disconnectTunVPN() override {
         ++disconnects;
+        connected = false;
+        co_return;
+    }
+    QCoro::Task<> shutDown() override {
+        ++shutDowns;
         connected = false;
         co_return;
     }

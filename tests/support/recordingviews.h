@@ -22,6 +22,7 @@ public:
     }
     QString currentRoute() const override { return route_; }
     void goBack() override { ++backSteps; }
+    void closeNotice() override { ++noticesClosed; }
     int openDialog(const QString &view, const QVariantMap &properties, DialogOptions options) override {
         dialogs.append({view, properties, options});
         return int(dialogs.size());
@@ -78,6 +79,7 @@ public:
     QList<Dialog> dialogs;
     QList<std::pair<int, QVariant>> closedDialogs;
     int backSteps = 0;
+    int noticesClosed = 0;
     int allDialogsClosed = 0;
     QString route_ = QStringLiteral("/disclosure");
 };

@@ -8,12 +8,14 @@
 #include "app/services/apiservice.h"
 #include "app/services/connectiontrackingservice.h"
 #include "app/services/storageservice.h"
+#include "app/services/versioncheckservice.h"
 #include "app/startup/halvovpnapp.h"
 #include "app/utils/appconstants.h"
 #include "app/views/app.h"
 #include "app/views/systemtheme.h"
 #include "app/views/views.h"
 #include "support/fakecommandrunner.h"
+#include "support/fakevpnenvironment.h"
 #include "support/storagefixture.h"
 #include "support/testing.h"
 
@@ -94,17 +96,37 @@ private slots:
             QVERIFY2(old.isNull(), "an object of the first start still runs beside its successor");
     }
 
-    void retryLeavesWhatItDoesNotRegisterAgain() {
+    // Retry takes a connection that is up down first, closes every object whose registration it
+    // drops, and keeps what belongs to the whole run (it is not built again).
+    void retryTakesTheConnectionDownAndClosesWhatItDrops() {
         class Leftover : public Registrable {
         public:
-            bool closed = false;
-            void onClose() override { closed = true; }
+            bool *closed = nullptr;
+            void onClose() override { *closed = true; }
         };
-        auto *leftover = ServiceLocator::instance().put(new Leftover);
-        awaitTask(HalvoVPNApp::_restartAppServices());
-        QVERIFY(!leftover->closed);
+        bool leftoverClosed = false;
+        auto *leftover = new Leftover;
+        leftover->closed = &leftoverClosed;
+        ServiceLocator::instance().put(leftover);
+        auto *versionCheck = ServiceLocator::instance().put(new VersionCheckService);
+        auto *env = new FakeVpnEnvironment;
+        QPointer vpn = ServiceLocator::instance().put(new VpnController(std::unique_ptr<VpnEnvironment>(env)));
+        ManualClock::settle();
+        vpn->setStatus(VpnStatus::Connected);
+        LogCapture log;
+
+        QVERIFY(awaitTask(HalvoVPNApp::_restartAppServices()));
+        QVERIFY(leftoverClosed);
         QVERIFY(!ServiceLocator::instance().isRegistered<Leftover>());
-        delete leftover;
+        QCOMPARE(ServiceLocator::instance().tryFind<VersionCheckService>(), versionCheck);
+        QVERIFY(allEightRegistered());
+        QVERIFY(ServiceLocator::instance().tryFind<VpnController>() != vpn);
+        const QStringList lines = log.lines();
+        const auto undone = lines.indexOf(QStringLiteral("✅ [HALVOVPN] Connection's changes to the machine undone"));
+        QVERIFY2(undone >= 0, qPrintable(log.joined()));
+        QVERIFY(undone < lines.indexOf(QStringLiteral("✅ [APP] App services restarted")));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(vpn.isNull());
     }
 
     void authAfterAFailedStartBuildsTheControllerThroughItsFactory() {

@@ -47,6 +47,23 @@ private slots:
             << "<table class=\"list\" cellspacing=\"0\" cellpadding=\"0\"><tr><td class=\"bullet\" width=\"16\">\u2022</td><td class=\"li\">"
                "<table class=\"list\" cellspacing=\"0\" cellpadding=\"0\"><tr><td class=\"bullet\" width=\"16\">\u2022</td><td class=\"li\">"
                "<div class=\"important\">i</div></td></tr></table></td></tr></table>";
+        const QString word = QStringLiteral("word ");
+        QTest::newRow("a long paragraph split at white space")
+            << "<p>" + word.repeated(1000) + "</p>"
+            << "<p>" + word.repeated(819) + "word</p><p> " + word.repeated(180) + "</p>";
+        QTest::newRow("a long heading split, its inline elements reopened")
+            << "<h2><strong>" + word.repeated(1000) + "</strong></h2>"
+            << "<p class=\"h2\"><strong>" + word.repeated(819) + "word</strong></p><p class=\"h2\"><strong> " + word.repeated(180) +
+                   "</strong></p>";
+        QTest::newRow("long bare text in paragraphs") << word.repeated(1000)
+                                                      << "<p>" + word.repeated(819) + "word</p><p> " + word.repeated(180) + "</p>";
+        QTest::newRow("a long word gets break opportunities")
+            << "<li>" + QString(130, QLatin1Char('x')) + " y</li>"
+            << "<li>" + QString(64, QLatin1Char('x')) + QChar(0x200B) + QString(64, QLatin1Char('x')) + QChar(0x200B) + "xx y</li>";
+        QTest::newRow("more tables than the document may hold")
+            << QStringLiteral("<ul><li>a</li></ul>").repeated(LegalRendering::kMaxTables + 1)
+            << QStringLiteral("<table class=\"list\" cellspacing=\"0\" cellpadding=\"0\"><tr><td class=\"bullet\" width=\"16\">\u2022</td>"
+                              "<td class=\"li\">a</td></tr></table>").repeated(LegalRendering::kMaxTables) + "<ul><li>a</li></ul>";
         QTest::newRow("line breaks and text kept") << "a &amp; b<br/>c" << "a &amp; b<br/>c";
         const QString list = "<table class=\"list\" cellspacing=\"0\" cellpadding=\"0\"><tr><td class=\"bullet\" width=\"16\">\u2022</td><td class=\"li\">";
         QTest::newRow("tables nest three deep, deeper lists stay lists")

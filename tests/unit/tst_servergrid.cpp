@@ -1,5 +1,6 @@
 #include "app/controllers/servergrid.h"
 #include "app/core/logger.h"
+#include "app/views/icons.h"
 #include "support/recordingviews.h"
 
 #include <QSignalSpy>
@@ -223,6 +224,12 @@ private slots:
             QCOMPARE(shown->durationMs, 5000);
             QCOMPARE(shown->background, QColor::fromRgba(0xFFE48348));
             QCOMPARE(_views.notices.size(), 2); // the tile and "More"
+            QCOMPARE(shown->iconCodePoint, 61709);
+            QVERIFY(!Icons::glyph(shown->iconCodePoint).isEmpty());
+            QCOMPARE(shown->iconColor, QColor(Qt::white));
+            QCOMPARE(shown->iconSizeWp.value_or(0), 5.0);
+            QCOMPARE(shown->cornerRadiusWp.value_or(0), 3.0);
+            QCOMPARE(shown->marginWp.value_or(0), 4.0);
         } else {
             QCOMPARE(shown->text, QStringLiteral("Server selection failed. Please try again."));
             QCOMPARE(shown->background, QColor::fromRgba(0xFFD00F0F));

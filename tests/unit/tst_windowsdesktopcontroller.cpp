@@ -3,7 +3,9 @@
 #include "app/controllers/windowskillswitch.h"
 #include "app/core/servicelocator.h"
 #include "app/services/storageservice.h"
+#include "app/utils/appconstants.h"
 #include "app/utils/killswitchstate.h"
+#include "app/utils/startupgate.h"
 #include "support/clientfolders.h"
 #include "support/fakemainwindow.h"
 #include "support/fakesystemtray.h"
@@ -66,6 +68,7 @@ private slots:
         runner().on(QStringLiteral("Test-NetConnection"), CommandResult{0, QStringLiteral("True\r\n"), {}});
         window = std::make_unique<FakeMainWindow>();
         Platform::setWindow(window.get());
+        StartupGate::markPassed();
         ServiceLocator::instance().reset();
         vpn = ServiceLocator::instance().put<VpnController>(world->vpn.release());
         ManualClock::settle();
@@ -78,6 +81,7 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ServiceLocator::instance().reset();
         QFile::remove(KillSwitchState::path());
+        StartupGate::resetForTests();
         Platform::setWindow(nullptr);
         window.reset();
         world.reset();
@@ -99,7 +103,7 @@ private slots:
 
     void theIconIsTheDocumentsFileWhenPresentElseTheBundledOne() {
         start();
-        QCOMPARE(tray->iconPath, WindowsDesktopController::kBundledIcon);
+        QCOMPARE(tray->iconPath, AppConstants::kAppIcon);
         QVERIFY(!QIcon(tray->iconPath).isNull());
         ServiceLocator::instance().remove<WindowsDesktopController>();
 
@@ -274,7 +278,7 @@ private slots:
         QCOMPARE(changes.contains(QVariantList{QVariant::fromValue(VpnStatus::Disconnecting)}), tearsDown);
     }
 
-    void exitEndsTheClientWithoutTakingTheConnectionDown() {
+    void exitTakesTheConnectionDownThenEndsTheClient() {
         start();
         vpn->setStatus(VpnStatus::Connected);
         LogCapture log;
@@ -282,8 +286,24 @@ private slots:
         clock().advance(1s);
         QVERIFY(window->destroyed);
         QVERIFY(log.contains("Application exit requested"));
-        QCOMPARE(vpn->status(), VpnStatus::Connected);
-        QCOMPARE(world->env->tunnelFake.disconnects, 0);
+        QCOMPARE(vpn->status(), VpnStatus::Disconnected);
+        QCOMPARE(world->env->tunnelFake.shutDowns, 1);
+    }
+
+    // Before the start-up gate has passed (the update wall, the disclosure) nothing connects.
+    void connectBeforeTheStartUpGatePassedOnlyShowsTheWindow() {
+        StartupGate::resetForTests();
+        world->env->accountFake.user = VpnAccount::Snapshot{QStringLiteral("active"), QStringLiteral("1_month"), 0};
+        selectServer();
+        start();
+        QVERIFY(tray->trigger("Hide to Tray"));
+        QVERIFY(tray->trigger("Connect VPN"));
+        clock().advance(1s);
+        QVERIFY(window->visible);
+        QCOMPARE(world->env->tunnelFake.connects, 0);
+        QCOMPARE(vpn->status(), VpnStatus::Disconnected);
+        QVERIFY(world->views.loginPrompts.isEmpty());
+        QVERIFY(world->views.dialogs.isEmpty());
     }
 
     void afterARestartOfTheServicesTheTrayDrivesTheNewVpnController() {
@@ -337,7 +357,8 @@ private slots:
         QVERIFY(window->destroyed);
         QVERIFY(window->visible); // not hidden to the tray on this road
         QCOMPARE(vpn->status(), VpnStatus::Disconnected);
-        QCOMPARE(world->env->tunnelFake.disconnects, 0);
+        // The tunnel's close step ran before the window went.
+        QCOMPARE(world->env->tunnelFake.shutDowns, 1);
     }
 
     void minimiseAndRestore() {

@@ -16,6 +16,9 @@ Item {
 
     readonly property color blue: "#1976D2"
     readonly property int duration: 300
+    // The "ease" curve (a cubic Bézier through 0.25, 0.1 and 0.25, 1.0) of fill, border,
+    // shadow and spacing; the emoji's width and opacity change at an even pace.
+    readonly property var ease: [0.25, 0.1, 0.25, 1.0, 1.0, 1.0]
     readonly property real shadowBlur: Responsive.wp(7)
     readonly property bool drawsShadow: GraphicsInfo.api !== GraphicsInfo.Software
 
@@ -30,7 +33,7 @@ Item {
         radius: face.radius
         color: "black"
         opacity: pill.selected && !pill.drawsShadow ? 0.12 : 0
-        Behavior on opacity { NumberAnimation { duration: pill.duration; easing.type: Easing.InOutQuad } }
+        Behavior on opacity { NumberAnimation { duration: pill.duration; easing.type: Easing.BezierSpline; easing.bezierCurve: pill.ease } }
     }
     Loader {
         anchors.fill: face
@@ -42,7 +45,7 @@ Item {
             samples: 25
             color: Qt.rgba(0, 0, 0, 0.25)
             opacity: pill.selected ? 1 : 0
-            Behavior on opacity { NumberAnimation { duration: pill.duration; easing.type: Easing.InOutQuad } }
+            Behavior on opacity { NumberAnimation { duration: pill.duration; easing.type: Easing.BezierSpline; easing.bezierCurve: pill.ease } }
         }
     }
 
@@ -53,8 +56,8 @@ Item {
         color: pill.selected ? "white" : Qt.rgba(1, 1, 1, 0.1)
         border.color: pill.blue
         border.width: pill.selected ? 3 : 0
-        Behavior on color { ColorAnimation { duration: pill.duration; easing.type: Easing.InOutQuad } }
-        Behavior on border.width { NumberAnimation { duration: pill.duration; easing.type: Easing.InOutQuad } }
+        Behavior on color { ColorAnimation { duration: pill.duration; easing.type: Easing.BezierSpline; easing.bezierCurve: pill.ease } }
+        Behavior on border.width { NumberAnimation { duration: pill.duration; easing.type: Easing.BezierSpline; easing.bezierCurve: pill.ease } }
 
         Row {
             id: content
@@ -73,13 +76,13 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 opacity: pill.selected ? 1 : 0
                 rotation: pill.selected ? 0 : 180
-                Behavior on width { NumberAnimation { duration: pill.duration; easing.type: Easing.InOutQuad } }
-                Behavior on opacity { NumberAnimation { duration: pill.duration; easing.type: Easing.InOutQuad } }
+                Behavior on width { NumberAnimation { duration: pill.duration } }
+                Behavior on opacity { NumberAnimation { duration: pill.duration } }
             }
             Item {
                 width: pill.selected ? Responsive.wp(2) : 0
                 height: 1
-                Behavior on width { NumberAnimation { duration: pill.duration; easing.type: Easing.InOutQuad } }
+                Behavior on width { NumberAnimation { duration: pill.duration; easing.type: Easing.BezierSpline; easing.bezierCurve: pill.ease } }
             }
             AppText {
                 objectName: "pillLabel"

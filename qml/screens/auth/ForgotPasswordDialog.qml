@@ -22,7 +22,7 @@ DialogBase {
     implicitWidth: Responsive.dialogWp(Responsive.isMobile ? 90 : 75)
     implicitHeight: Math.min(maxHeight, scroller.contentHeight + actions.implicitHeight + 2 * margin)
 
-    PasswordResetScope {}
+    PasswordResetScope { dialogId: dialog.dialogId }
 
     function closeFromIcon() {
         if (reset)

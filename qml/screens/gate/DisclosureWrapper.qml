@@ -75,13 +75,10 @@ Rectangle {
             height: width
             radius: width / 2
             color: "white"
-            Image {
+            AppLogo {
                 id: logo
                 anchors.fill: parent
                 anchors.margins: Responsive.wp(6)
-                source: "qrc:/icons/app-icon.svg"
-                sourceSize: Qt.size(width, height)
-                fillMode: Image.PreserveAspectFit
             }
             Icon {
                 anchors.centerIn: parent

@@ -40,13 +40,10 @@ DialogBase {
             height: width
             radius: width / 2
             color: "white"
-            Image {
+            AppLogo {
                 id: logo
                 anchors.fill: parent
                 anchors.margins: parent.width / 8
-                source: "qrc:/icons/app-icon.svg"
-                sourceSize: Qt.size(width, height)
-                fillMode: Image.PreserveAspectFit
             }
             Icon {
                 anchors.centerIn: parent

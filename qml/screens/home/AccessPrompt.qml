@@ -113,7 +113,8 @@ DialogBase {
                 fill: AppTheme.dark ? "#9CA3AF" : "#1E3A8A"
                 textColor: AppTheme.dark ? "white" : "#1E3A8A"
                 fontSize: Responsive.sp(12)
-                onClicked: prompt.goBack()
+                // Closes the prompt itself, whatever notice is on display.
+                onClicked: prompt.close()
             }
             AppButton {
                 objectName: "actionButton"

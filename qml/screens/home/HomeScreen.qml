@@ -71,24 +71,25 @@ Item {
                 GradientStop { position: 1; color: Qt.rgba(0x0F / 255, 0x17 / 255, 0x2A / 255, 0.8) }
             }
         }
+        // The backdrop picture, as wide as the window and as high as its proportions make it.
+        Image {
+            objectName: "backgroundImage"
+            width: parent.width
+            source: "qrc:/assets/images/background.svg"
+            sourceSize.width: width
+            opacity: 0.3
+        }
     }
 
     // The pull-down indicator, above the content while a pull refresh runs.
-    ProgressRing {
+    PullRefreshIndicator {
         objectName: "pullIndicator"
         z: 2
         anchors.horizontalCenter: parent.horizontalCenter
         y: Responsive.hp(2)
-        visible: pullRefresh.active
-        running: visible
-        size: Responsive.wp(8)
-        stroke: 2.5
-        color: "white"
-        QtObject {
-            id: pullRefresh
-            property bool pulled: false
-            readonly property bool active: pulled && refresher.isRefreshing
-        }
+        flickable: page
+        refreshing: refresher.isRefreshing
+        onRefreshRequested: refresher.refresh()
     }
 
     Flickable {
@@ -100,16 +101,6 @@ Item {
         // Always pullable, also when the content fits.
         flickableDirection: Flickable.VerticalFlick
         boundsBehavior: Flickable.DragOverBounds
-        onDragEnded: {
-            if (contentY < -Responsive.hp(8)) {
-                pullRefresh.pulled = true
-                refresher.refresh()
-            }
-        }
-        Connections {
-            target: refresher
-            function onIsRefreshingChanged() { if (!refresher.isRefreshing) pullRefresh.pulled = false }
-        }
 
         ColumnLayout {
             id: content
@@ -126,17 +117,14 @@ Item {
                 Layout.bottomMargin: Responsive.isMobile ? Responsive.hp(2) : Responsive.hp(3)
                 spacing: 0
 
-                // No logo picture ships with the client: the product name stands in.
-                AppText {
+                // The logo; the product name stands in when the picture cannot be loaded.
+                Item {
                     id: logo
                     objectName: "logo"
-                    text: "HalvoVPN"
-                    textStyle: AppTheme.headingLarge
-                    // A narrow window shrinks the name rather than letting the buttons cover it.
+                    implicitWidth: logoImage.status === Image.Error ? logoName.implicitWidth : logoImage.width
+                    implicitHeight: Responsive.hp(8)
                     Layout.fillWidth: true
                     Layout.maximumWidth: implicitWidth
-                    fontSizeMode: Text.HorizontalFit
-                    minimumPixelSize: Responsive.sp(14)
                     opacity: 0
                     scale: 0.8
                     transform: Translate { id: logoSlide; x: -30 }
@@ -146,6 +134,25 @@ Item {
                         NumberAnimation { target: logo; property: "opacity"; to: 1; duration: 800 }
                         NumberAnimation { target: logo; property: "scale"; to: 1; duration: 800 }
                         NumberAnimation { target: logoSlide; property: "x"; to: 0; duration: 800 }
+                    }
+                    AppLogo {
+                        id: logoImage
+                        objectName: "logoImage"
+                        height: parent.height
+                        width: height
+                        visible: status !== Image.Error
+                    }
+                    AppText {
+                        id: logoName
+                        objectName: "logoName"
+                        visible: logoImage.status === Image.Error
+                        width: parent.width
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "HalvoVPN"
+                        textStyle: AppTheme.headingLarge
+                        // A narrow window shrinks the name rather than letting the buttons cover it.
+                        fontSizeMode: Text.HorizontalFit
+                        minimumPixelSize: Responsive.sp(14)
                     }
                     MouseArea {
                         anchors.fill: parent

@@ -94,13 +94,25 @@ GlassmorphicCard {
             Layout.fillWidth: true
             visible: !card.hasNetwork && !card.lookingUp
             spacing: Responsive.hp(1)
-            RowLayout {
-                spacing: Responsive.wp(2)
-                Icon { codePoint: 61707; size: Responsive.sp(18); color: "#F59E0B" }
+            // A plain row: a wrapping line inside a nested layout keeps the height of its
+            // first pass (three lines while the card had no width yet) and runs into the
+            // line below.
+            Item {
+                Layout.fillWidth: true
+                implicitHeight: Math.max(warningIcon.height, warningLine.implicitHeight)
+                Icon {
+                    id: warningIcon
+                    anchors.verticalCenter: parent.verticalCenter
+                    codePoint: 61707
+                    size: Responsive.sp(18)
+                    color: "#F59E0B"
+                }
                 AppText {
-                    Layout.fillWidth: true
+                    id: warningLine
+                    x: warningIcon.width + Responsive.wp(2)
+                    width: parent.width - x
+                    anchors.verticalCenter: parent.verticalCenter
                     text: "Unable to fetch network information"
-                    verticalAlignment: Text.AlignVCenter
                     color: "#F59E0B"
                     font.pixelSize: Responsive.sp(11)
                     font.weight: Font.DemiBold
@@ -124,113 +136,127 @@ GlassmorphicCard {
             }
         }
 
-        ColumnLayout {
-            id: location
-            objectName: "locationPanel"
+        // The location fades in while sliding up, each time a network is found.
+        EntryMotion {
             Layout.fillWidth: true
             visible: card.hasNetwork
-            spacing: Responsive.hp(1)
-            opacity: 0
-            onVisibleChanged: if (visible) locationIn.restart()
-            Component.onCompleted: if (visible) locationIn.start()
-            NumberAnimation { id: locationIn; target: location; property: "opacity"; from: 0; to: 1; duration: 600 }
+            duration: 600
+            slideShare: 0.3
+            onVisibleChanged: if (visible) play()
 
-            Rectangle {
-                implicitWidth: chip.implicitWidth + Responsive.wp(4)
-                implicitHeight: chip.implicitHeight + Responsive.hp(0.8)
-                radius: height / 2
-                color: Qt.rgba(0x10 / 255, 0xB9 / 255, 0x81 / 255, 0.15)
-                Row {
-                    id: chip
-                    anchors.centerIn: parent
-                    spacing: Responsive.wp(1.5)
-                    Item {
-                        id: dotPlace
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: Responsive.sp(7)
-                        height: width
-                    }
-                    AppText {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: "Current Location"
-                        color: "#10B981"
-                        font.pixelSize: Responsive.sp(9)
-                        font.weight: Font.DemiBold
+            ColumnLayout {
+                id: location
+                objectName: "locationPanel"
+                width: parent.width
+                spacing: Responsive.hp(1)
+
+                Rectangle {
+                    implicitWidth: chip.implicitWidth + Responsive.wp(4)
+                    implicitHeight: chip.implicitHeight + Responsive.hp(0.8)
+                    radius: height / 2
+                    color: Qt.rgba(0x10 / 255, 0xB9 / 255, 0x81 / 255, 0.15)
+                    Row {
+                        id: chip
+                        anchors.centerIn: parent
+                        spacing: Responsive.wp(1.5)
+                        Item {
+                            id: dotPlace
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: Responsive.sp(7)
+                            height: width
+                        }
+                        AppText {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: "Current Location"
+                            color: "#10B981"
+                            font.pixelSize: Responsive.sp(9)
+                            font.weight: Font.DemiBold
+                        }
                     }
                 }
-            }
 
-            Rectangle {
-                Layout.fillWidth: true
-                implicitHeight: place.implicitHeight + 2 * Responsive.wp(3)
-                radius: Responsive.wp(3)
-                color: Qt.rgba(1, 1, 1, 0.06)
-                border.color: Qt.rgba(1, 1, 1, 0.12)
-                border.width: 1
-                RowLayout {
-                    id: place
-                    anchors.fill: parent
-                    anchors.margins: Responsive.wp(3)
-                    spacing: Responsive.wp(3)
-                    Rectangle {
-                        implicitWidth: Responsive.wp(7) + 4
-                        implicitHeight: Responsive.wp(7) + 4
-                        radius: Responsive.wp(1)
-                        color: "transparent"
-                        border.color: Qt.rgba(1, 1, 1, 0.3)
-                        border.width: 1
-                        Flag {
-                            objectName: "locationFlag"
-                            anchors.centerIn: parent
-                            width: Responsive.wp(7)
-                            height: Responsive.wp(7)
-                            countryCode: card.hasNetwork ? card.network.countryCode : "XX"
+                Rectangle {
+                    Layout.fillWidth: true
+                    implicitHeight: place.implicitHeight + 2 * Responsive.wp(3)
+                    radius: Responsive.wp(3)
+                    color: Qt.rgba(1, 1, 1, 0.06)
+                    border.color: Qt.rgba(1, 1, 1, 0.12)
+                    border.width: 1
+                    RowLayout {
+                        id: place
+                        anchors.fill: parent
+                        anchors.margins: Responsive.wp(3)
+                        spacing: Responsive.wp(3)
+                        Rectangle {
+                            implicitWidth: Responsive.wp(7) + 4
+                            implicitHeight: Responsive.wp(7) + 4
+                            radius: Responsive.wp(1)
+                            color: "transparent"
+                            border.color: Qt.rgba(1, 1, 1, 0.3)
+                            border.width: 1
+                            Flag {
+                                objectName: "locationFlag"
+                                anchors.centerIn: parent
+                                width: Responsive.wp(7)
+                                height: Responsive.wp(7)
+                                countryCode: card.hasNetwork ? card.network.countryCode : "XX"
+                            }
                         }
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: Responsive.hp(0.2)
+                            AppText {
+                                objectName: "ipText"
+                                Layout.fillWidth: true
+                                text: card.hasNetwork ? card.network.ip : ""
+                                color: "#F59E0B"
+                                font.pixelSize: Responsive.sp(13)
+                                font.weight: Font.Bold
+                                elide: Text.ElideRight
+                            }
+                            AppText {
+                                objectName: "countryText"
+                                Layout.fillWidth: true
+                                text: card.hasNetwork ? card.network.countryName : ""
+                                color: "white"
+                                font.pixelSize: Responsive.sp(11)
+                                elide: Text.ElideRight
+                            }
+                            AppText {
+                                objectName: "cityText"
+                                Layout.fillWidth: true
+                                text: card.hasNetwork ? card.network.city : ""
+                                color: Qt.rgba(1, 1, 1, 0.6)
+                                font.pixelSize: Responsive.sp(10)
+                                elide: Text.ElideRight
+                            }
+                        }
+                        Icon { codePoint: 62870; size: Responsive.sp(18); color: Qt.rgba(1, 1, 1, 0.6) }
                     }
-                    ColumnLayout {
-                        Layout.fillWidth: true
-                        spacing: Responsive.hp(0.2)
-                        AppText {
-                            objectName: "ipText"
-                            Layout.fillWidth: true
-                            text: card.hasNetwork ? card.network.ip : ""
-                            color: "#F59E0B"
-                            font.pixelSize: Responsive.sp(13)
-                            font.weight: Font.Bold
-                            elide: Text.ElideRight
-                        }
-                        AppText {
-                            objectName: "countryText"
-                            Layout.fillWidth: true
-                            text: card.hasNetwork ? card.network.countryName : ""
-                            color: "white"
-                            font.pixelSize: Responsive.sp(11)
-                            elide: Text.ElideRight
-                        }
-                        AppText {
-                            objectName: "cityText"
-                            Layout.fillWidth: true
-                            text: card.hasNetwork ? card.network.city : ""
-                            color: Qt.rgba(1, 1, 1, 0.6)
-                            font.pixelSize: Responsive.sp(10)
-                            elide: Text.ElideRight
-                        }
-                    }
-                    Icon { codePoint: 62870; size: Responsive.sp(18); color: Qt.rgba(1, 1, 1, 0.6) }
                 }
             }
         }
 
-        // The server section, only while quick servers are known.
+        // The server section, only while quick servers are known; while a fetch runs it shows
+        // the divider and the loading row alone.
         ColumnLayout {
             id: servers
             objectName: "serverSection"
             Layout.fillWidth: true
             visible: App.serverController !== null && App.serverController.quickServers.length > 0
             spacing: Responsive.hp(1)
+            readonly property bool loading: App.serverController !== null && App.serverController.isLoading
 
-            RowLayout {
+            Rectangle {
+                objectName: "serverDivider"
                 Layout.fillWidth: true
+                implicitHeight: 1
+                color: Qt.rgba(1, 1, 1, 0.15)
+            }
+            RowLayout {
+                objectName: "serverHeader"
+                Layout.fillWidth: true
+                visible: !servers.loading
                 AppText {
                     Layout.fillWidth: true
                     text: "SERVERS"
@@ -250,7 +276,7 @@ GlassmorphicCard {
             AppText {
                 objectName: "vpnActiveHint"
                 Layout.fillWidth: true
-                visible: card.vpnActive
+                visible: card.vpnActive && !servers.loading
                 horizontalAlignment: Text.AlignHCenter
                 text: "Disconnect VPN to select different server"
                 color: "#F59E0B"
@@ -261,7 +287,7 @@ GlassmorphicCard {
             RowLayout {
                 objectName: "serversLoading"
                 Layout.alignment: Qt.AlignHCenter
-                visible: App.serverController !== null && App.serverController.isLoading
+                visible: servers.loading
                 spacing: Responsive.wp(2)
                 ProgressRing { running: parent.visible; size: Responsive.sp(12); color: "white" }
                 AppText {
@@ -276,7 +302,6 @@ GlassmorphicCard {
                 Layout.fillWidth: true
                 visible: !servers.loading
                 spacing: Responsive.hp(1)
-                readonly property bool loading: App.serverController !== null && App.serverController.isLoading
 
                 Repeater {
                     model: grid.rows

@@ -56,201 +56,252 @@ Item {
         }
     }
 
-    Flickable {
+    // The header, the status card and the grid enter with a fade and a slide of 0.3 of their
+    // height: the header from above at once over 600 ms, the card from below after 200 ms
+    // over 700 ms, the grid from below after 400 ms over 800 ms.
+    property real headerEntry: 0
+    property real statusEntry: 0
+    property real gridEntry: 0
+    // Cards built after the entry (scrolled into view) show at once.
+    property bool entered: false
+    ParallelAnimation {
+        running: true
+        NumberAnimation { target: screen; property: "headerEntry"; to: 1; duration: 600; easing.type: Easing.OutCubic }
+        SequentialAnimation {
+            PauseAnimation { duration: 200 }
+            NumberAnimation { target: screen; property: "statusEntry"; to: 1; duration: 700; easing.type: Easing.OutCubic }
+        }
+        SequentialAnimation {
+            PauseAnimation { duration: 400 }
+            NumberAnimation { target: screen; property: "gridEntry"; to: 1; duration: 800; easing.type: Easing.OutCubic }
+        }
+        onFinished: screen.entered = true
+    }
+
+    onShownPlansChanged: ViewLog.line("🔍 [MEMBERSHIP] Building plans grid with " + shownPlans.length + " plans")
+
+    // One scrolling view: the header, the status card and the empty states above the grid,
+    // whose cards are built only while in view.
+    GridView {
         id: page
+        objectName: "plansGrid"
         anchors.top: titleBar.bottom
         anchors.bottom: parent.bottom
-        width: parent.width
-        contentHeight: column.implicitHeight + Responsive.hp(6)
+        // Each cell ends in the gap between columns; the last one's gap lies in the right margin.
+        readonly property real inset: Responsive.sideInset(4)
+        x: inset
+        width: parent.width - 2 * inset + gap
         clip: true
+        boundsBehavior: Flickable.StopAtBounds
 
-        Column {
-            id: column
-            x: Responsive.sideInset(4)
-            y: Responsive.hp(3)
-            width: parent.width - 2 * x
+        readonly property real gap: Responsive.wp(4)
+        readonly property real innerWidth: width - gap
+        readonly property real windowWidth: Responsive.screenWidth
+        readonly property int cardColumns: AccountText.gridColumns(windowWidth)
+        readonly property real ratio: AccountText.gridAspectRatio(windowWidth)
+        // A hair under the exact share, so rounding never drops a column.
+        cellWidth: width / cardColumns - 0.01
+        cellHeight: cardHeight + Responsive.hp(2)
+        readonly property real cardWidth: cellWidth - gap
+        readonly property real cardHeight: cardWidth / ratio
+
+        model: screen.shownPlans
+        delegate: Item {
+            width: page.cellWidth
+            height: page.cellHeight
+            opacity: screen.gridEntry
+            transform: Translate { y: (1 - screen.gridEntry) * 0.3 * Math.min(page.contentHeight, page.height) }
+            PlanCard {
+                width: page.cardWidth
+                height: page.cardHeight
+                plan: modelData
+                position: index
+                animated: !screen.entered
+                current: screen.membership ? screen.membership.isCurrentPlan(modelData.id) : false
+                upgrading: screen.upgrading
+                onSelected: if (screen.membership) screen.membership.upgrade(modelData.id)
+            }
+        }
+
+        header: Column {
+            width: page.innerWidth
+            topPadding: Responsive.hp(3)
+            bottomPadding: screen.shownPlans.length > 0 ? Responsive.hp(2.5) : 0
             spacing: Responsive.hp(2.5)
 
-            // Header.
-            Column {
+        // Header: from above.
+        Column {
+            width: parent.width
+            spacing: Responsive.hp(1)
+            opacity: screen.headerEntry
+            transform: Translate { y: -(1 - screen.headerEntry) * 0.3 * height }
+            Rectangle {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.max(Responsive.wp(14), 56)
+                height: width
+                radius: width / 2
+                gradient: Gradient {
+                    orientation: Gradient.Horizontal
+                    GradientStop { position: 0; color: "#F59E0B" }
+                    GradientStop { position: 1; color: "#F97316" }
+                }
+                Icon {
+                    anchors.centerIn: parent
+                    name: "workspace_premium"
+                    size: parent.width * 0.55
+                    color: "white"
+                }
+            }
+            AppText {
+                objectName: "plansTitle"
                 width: parent.width
-                spacing: Responsive.hp(1)
+                horizontalAlignment: Text.AlignHCenter
+                text: screen.active ? "Upgrade Your Plan" : "Unlock Premium Features"
+                color: "white"
+                font.pixelSize: Responsive.sp(22)
+                font.weight: Font.Bold
+                wrapMode: Text.WordWrap
+            }
+            AppText {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: screen.active ? "Choose a longer plan for better value and extended benefits"
+                                    : "Choose the perfect plan for your VPN needs"
+                color: Qt.rgba(1, 1, 1, 0.75)
+                font.pixelSize: Responsive.sp(14)
+                wrapMode: Text.WordWrap
+            }
+        }
+
+        // Current status.
+        Rectangle {
+            objectName: "statusCard"
+            visible: screen.statusShown
+            opacity: screen.statusEntry
+            transform: Translate { y: (1 - screen.statusEntry) * 0.3 * height }
+            readonly property color tone: screen.statusCase === "expired" ? "#EF4444" : (screen.statusCase === "active" ? "#10B981" : "#F59E0B")
+            width: parent.width
+            implicitHeight: statusRow.implicitHeight + Responsive.hp(3)
+            radius: Responsive.borderRadius()
+            color: Qt.rgba(1, 1, 1, 0.1)
+            border.color: Qt.rgba(1, 1, 1, 0.2)
+            Row {
+                id: statusRow
+                anchors.verticalCenter: parent.verticalCenter
+                x: Responsive.wp(4)
+                width: parent.width - 2 * x
+                spacing: Responsive.wp(3)
                 Rectangle {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    width: Math.max(Responsive.wp(14), 56)
+                    width: Math.max(Responsive.wp(10), 40)
                     height: width
                     radius: width / 2
-                    gradient: Gradient {
-                        orientation: Gradient.Horizontal
-                        GradientStop { position: 0; color: "#F59E0B" }
-                        GradientStop { position: 1; color: "#F97316" }
-                    }
-                    Icon {
-                        anchors.centerIn: parent
-                        name: "workspace_premium"
-                        size: parent.width * 0.55
-                        color: "white"
-                    }
-                }
-                AppText {
-                    objectName: "plansTitle"
-                    width: parent.width
-                    horizontalAlignment: Text.AlignHCenter
-                    text: screen.active ? "Upgrade Your Plan" : "Unlock Premium Features"
-                    color: "white"
-                    font.pixelSize: Responsive.sp(22)
-                    font.weight: Font.Bold
-                    wrapMode: Text.WordWrap
-                }
-                AppText {
-                    width: parent.width
-                    horizontalAlignment: Text.AlignHCenter
-                    text: screen.active ? "Choose a longer plan for better value and extended benefits"
-                                        : "Choose the perfect plan for your VPN needs"
-                    color: Qt.rgba(1, 1, 1, 0.75)
-                    font.pixelSize: Responsive.sp(14)
-                    wrapMode: Text.WordWrap
-                }
-            }
-
-            // Current status.
-            Rectangle {
-                objectName: "statusCard"
-                visible: screen.statusShown
-                readonly property color tone: screen.statusCase === "expired" ? "#EF4444" : (screen.statusCase === "active" ? "#10B981" : "#F59E0B")
-                width: parent.width
-                implicitHeight: statusRow.implicitHeight + Responsive.hp(3)
-                radius: Responsive.borderRadius()
-                color: Qt.rgba(1, 1, 1, 0.1)
-                border.color: Qt.rgba(1, 1, 1, 0.2)
-                Row {
-                    id: statusRow
+                    color: Qt.rgba(parent.parent.tone.r, parent.parent.tone.g, parent.parent.tone.b, 0.2)
                     anchors.verticalCenter: parent.verticalCenter
-                    x: Responsive.wp(4)
-                    width: parent.width - 2 * x
-                    spacing: Responsive.wp(3)
-                    Rectangle {
-                        width: Math.max(Responsive.wp(10), 40)
-                        height: width
-                        radius: width / 2
-                        color: Qt.rgba(parent.parent.tone.r, parent.parent.tone.g, parent.parent.tone.b, 0.2)
-                        anchors.verticalCenter: parent.verticalCenter
-                        Icon {
-                            size: Responsive.sp(22)
-                            anchors.centerIn: parent
-                            name: screen.statusCase === "active" ? "verified" : (screen.statusCase === "expired" ? "error_outline" : "info_outline")
-                            color: statusRow.parent.tone
-                        }
-                    }
-                    Column {
-                        width: statusRow.width - Math.max(Responsive.wp(10), 40) - statusRow.spacing
-                        anchors.verticalCenter: parent.verticalCenter
-                        spacing: Responsive.hp(0.3)
-                        AppText {
-                            objectName: "statusLine"
-                            width: parent.width
-                            text: screen.statusCase === "expired" ? "Membership Expired"
-                                  : (screen.statusCase === "active" ? "Current Plan: " + screen.statusPlan : "No Active Plan")
-                            color: "white"
-                            font.pixelSize: Responsive.sp(15)
-                            font.weight: Font.Bold
-                            wrapMode: Text.WordWrap
-                        }
-                        AppText {
-                            objectName: "daysLine"
-                            visible: screen.statusCase === "active" && screen.statusDays > 0
-                            text: screen.statusDays + " days remaining"
-                            color: Qt.rgba(1, 1, 1, 0.75)
-                            font.pixelSize: Responsive.sp(13)
-                        }
-                        AppText {
-                            objectName: "filteredLine"
-                            visible: screen.statusCase === "active" && screen.statusFiltered
-                            text: "Showing upgrade options only"
-                            color: Qt.rgba(1, 1, 1, 0.75)
-                            font.pixelSize: Responsive.sp(13)
-                            font.italic: true
-                        }
-                    }
-                }
-            }
-
-            // Empty states.
-            Rectangle {
-                objectName: "emptyCard"
-                visible: screen.shownPlans.length === 0
-                width: parent.width
-                implicitHeight: emptyColumn.implicitHeight + Responsive.hp(5)
-                radius: Responsive.borderRadius()
-                color: Qt.rgba(1, 1, 1, 0.1)
-                border.color: Qt.rgba(1, 1, 1, 0.2)
-                Column {
-                    id: emptyColumn
-                    anchors.centerIn: parent
-                    width: parent.width - Responsive.wp(10)
-                    spacing: Responsive.hp(1.5)
                     Icon {
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        name: screen.allPlans.length === 0 ? "hourglass_empty" : "emoji_events"
-                        size: Responsive.sp(40)
-                        color: "white"
-                    }
-                    AppText {
-                        objectName: "emptyTitle"
-                        width: parent.width
-                        horizontalAlignment: Text.AlignHCenter
-                        text: screen.allPlans.length === 0 ? "No Plans Available" : "No Upgrade Options"
-                        color: "white"
-                        font.pixelSize: Responsive.sp(18)
-                        font.weight: Font.Bold
-                    }
-                    AppText {
-                        width: parent.width
-                        horizontalAlignment: Text.AlignHCenter
-                        wrapMode: Text.WordWrap
-                        text: screen.allPlans.length === 0 ? "Plans are being loaded. Please wait or try refreshing."
-                                                           : "You already have the highest tier plan available. Consider renewing when your current plan expires."
-                        color: Qt.rgba(1, 1, 1, 0.75)
-                        font.pixelSize: Responsive.sp(14)
-                    }
-                    AppButton {
-                        objectName: "emptyRefresh"
-                        visible: screen.allPlans.length === 0
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        text: "Refresh Plans"
-                        fill: "#10B981"
-                        onClicked: if (screen.membership) screen.membership.refresh()
+                        size: Responsive.sp(22)
+                        anchors.centerIn: parent
+                        name: screen.statusCase === "active" ? "verified" : (screen.statusCase === "expired" ? "error_outline" : "info_outline")
+                        color: statusRow.parent.tone
                     }
                 }
-            }
-
-            // The grid.
-            Grid {
-                id: grid
-                objectName: "plansGrid"
-                visible: screen.shownPlans.length > 0
-                readonly property real windowWidth: Responsive.screenWidth
-                readonly property int cardColumns: AccountText.gridColumns(windowWidth)
-                readonly property real ratio: AccountText.gridAspectRatio(windowWidth)
-                readonly property real cardWidth: (parent.width - (cardColumns - 1) * columnSpacing) / cardColumns
-                width: parent.width
-                columns: cardColumns
-                columnSpacing: Responsive.wp(4)
-                rowSpacing: Responsive.hp(2)
-
-                Repeater {
-                    model: screen.shownPlans
-                    delegate: PlanCard {
-                        width: grid.cardWidth
-                        height: grid.cardWidth / grid.ratio
-                        plan: modelData
-                        position: index
-                        current: screen.membership ? screen.membership.isCurrentPlan(modelData.id) : false
-                        upgrading: screen.upgrading
-                        onSelected: if (screen.membership) screen.membership.upgrade(modelData.id)
+                Column {
+                    width: statusRow.width - Math.max(Responsive.wp(10), 40) - statusRow.spacing
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: Responsive.hp(0.3)
+                    AppText {
+                        objectName: "statusLine"
+                        width: parent.width
+                        text: screen.statusCase === "expired" ? "Membership Expired"
+                              : (screen.statusCase === "active" ? "Current Plan: " + screen.statusPlan : "No Active Plan")
+                        color: "white"
+                        font.pixelSize: Responsive.sp(15)
+                        font.weight: Font.Bold
+                        wrapMode: Text.WordWrap
+                    }
+                    AppText {
+                        objectName: "daysLine"
+                        visible: screen.statusCase === "active" && screen.statusDays > 0
+                        text: screen.statusDays + " days remaining"
+                        color: Qt.rgba(1, 1, 1, 0.75)
+                        font.pixelSize: Responsive.sp(13)
+                    }
+                    AppText {
+                        objectName: "filteredLine"
+                        visible: screen.statusCase === "active" && screen.statusFiltered
+                        text: "Showing upgrade options only"
+                        color: Qt.rgba(1, 1, 1, 0.75)
+                        font.pixelSize: Responsive.sp(13)
+                        font.italic: true
                     }
                 }
             }
         }
+
+        // Empty states.
+        Rectangle {
+            objectName: "emptyCard"
+            visible: screen.shownPlans.length === 0
+            opacity: screen.gridEntry
+            transform: Translate { y: (1 - screen.gridEntry) * 0.3 * height }
+            width: parent.width
+            implicitHeight: emptyColumn.implicitHeight + Responsive.hp(5)
+            radius: Responsive.borderRadius()
+            color: Qt.rgba(1, 1, 1, 0.1)
+            border.color: Qt.rgba(1, 1, 1, 0.2)
+            Column {
+                id: emptyColumn
+                anchors.centerIn: parent
+                width: parent.width - Responsive.wp(10)
+                spacing: Responsive.hp(1.5)
+                Icon {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    name: screen.allPlans.length === 0 ? "hourglass_empty" : "emoji_events"
+                    size: Responsive.sp(40)
+                    color: "white"
+                }
+                AppText {
+                    objectName: "emptyTitle"
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    text: screen.allPlans.length === 0 ? "No Plans Available" : "No Upgrade Options"
+                    color: "white"
+                    font.pixelSize: Responsive.sp(18)
+                    font.weight: Font.Bold
+                }
+                AppText {
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                    text: screen.allPlans.length === 0 ? "Plans are being loaded. Please wait or try refreshing."
+                                                       : "You already have the highest tier plan available. Consider renewing when your current plan expires."
+                    color: Qt.rgba(1, 1, 1, 0.75)
+                    font.pixelSize: Responsive.sp(14)
+                }
+                AppButton {
+                    objectName: "emptyRefresh"
+                    visible: screen.allPlans.length === 0
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: "Refresh Plans"
+                    fill: "#10B981"
+                    onClicked: if (screen.membership) screen.membership.refresh()
+                }
+            }
+        }
+
+        }
+
+        footer: Item { width: 1; height: Responsive.hp(6) }
+
+        // The header grows as the account and the plans arrive: the view stays at its top
+        // until the user scrolls.
+        property bool scrolledByUser: false
+        onMovementStarted: scrolledByUser = true
+        function keepAtTop() { if (!scrolledByUser) positionViewAtBeginning() }
+        onCountChanged: keepAtTop()
+        Connections {
+            target: page.headerItem
+            function onHeightChanged() { page.keepAtTop() }
+        }
+        Component.onCompleted: keepAtTop()
     }
 }

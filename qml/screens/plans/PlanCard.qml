@@ -21,11 +21,16 @@ Rectangle {
     border.color: popular ? Qt.rgba(0x1E / 255, 0x3A / 255, 0x8A / 255, 0.4) : Qt.rgba(1, 1, 1, 0.6)
     clip: true
 
-    opacity: 0
+    // Entry: after 600 + 100 × position ms the card fades in and slides up from 0.3 of its
+    // height over 400 + 100 × position ms; without animated it shows at once.
+    property bool animated: true
+    property real entry: animated ? 0 : 1
+    opacity: entry
+    transform: Translate { y: (1 - card.entry) * 0.3 * card.height }
     SequentialAnimation {
-        running: true
+        running: card.animated
         PauseAnimation { duration: 600 + 100 * card.position }
-        NumberAnimation { target: card; property: "opacity"; to: 1; duration: 400 + 100 * card.position }
+        NumberAnimation { target: card; property: "entry"; to: 1; duration: 400 + 100 * card.position; easing.type: Easing.OutCubic }
     }
 
     // "POPULAR" ribbon.

@@ -1,5 +1,6 @@
 import QtQuick
 import HalvoVPN
+import "DeviceIcons.js" as DeviceIcons
 
 // The profile's device card: the account's device limit and active connections, and ending
 // another device's connection. Reloads whenever refreshCounter changes.
@@ -49,8 +50,9 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: Responsive.wp(2)
                 Icon {
+                    objectName: "headingIcon"
                     size: Responsive.sp(22)
-                    name: "devices"
+                    name: DeviceIcons.phone
                     color: "#1E3A8A"
                     anchors.verticalCenter: parent.verticalCenter
                 }
@@ -139,7 +141,7 @@ Rectangle {
         // The list.
         Item {
             width: parent.width
-            height: devices.isLoading ? Responsive.hp(8) : (devices.devices.length === 0 ? empty.implicitHeight + Responsive.hp(2) : list.implicitHeight)
+            height: devices.isLoading ? Responsive.hp(8) : (devices.devices.length === 0 ? empty.implicitHeight + Responsive.hp(2) : list.height)
             ProgressRing {
                 anchors.centerIn: parent
                 visible: devices.isLoading
@@ -164,18 +166,22 @@ Rectangle {
                     font.pixelSize: Responsive.sp(14)
                 }
             }
-            Column {
+            // Only the rows in view are built; a long list scrolls inside the card.
+            ListView {
                 id: list
+                objectName: "deviceList"
                 width: parent.width
+                height: Math.min(contentHeight, Responsive.hp(50))
                 visible: !devices.isLoading && devices.devices.length > 0
+                interactive: contentHeight > height
+                clip: true
                 spacing: Responsive.hp(1)
-                Repeater {
-                    model: devices.devices
-                    delegate: DeviceRow {
-                        width: list.width
-                        device: modelData
-                        onDisconnectClicked: devices.disconnectDevice(modelData.id, modelData.deviceName)
-                    }
+                boundsBehavior: Flickable.StopAtBounds
+                model: devices.devices
+                delegate: DeviceRow {
+                    width: list.width
+                    device: modelData
+                    onDisconnectClicked: devices.disconnectDevice(modelData.id, modelData.deviceName)
                 }
             }
         }

@@ -1,5 +1,6 @@
 import QtQuick
 import HalvoVPN
+import "DeviceIcons.js" as DeviceIcons
 
 // One connected device of the device card.
 Rectangle {
@@ -18,15 +19,6 @@ Rectangle {
     Component.onCompleted: opacity = 1
     Behavior on opacity { NumberAnimation { duration: 300 } }
 
-    function iconName(kind) {
-        switch (kind) {
-        case "phone": return "smartphone"
-        case "windows": return "desktop_windows"
-        case "macos": return "laptop_mac"
-        default: return "devices_other"
-        }
-    }
-
     Row {
         id: content
         anchors.verticalCenter: parent.verticalCenter
@@ -37,7 +29,8 @@ Rectangle {
         Icon {
             size: Responsive.sp(22)
             anchors.verticalCenter: parent.verticalCenter
-            name: row.iconName(row.device.platformIcon)
+            objectName: "platformIcon"
+            name: DeviceIcons.forKind(row.device.platformIcon)
             color: "#1E3A8A"
         }
         Column {

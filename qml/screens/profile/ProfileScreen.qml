@@ -72,6 +72,19 @@ Item {
         }
     }
 
+    // Pulled down past the top: refresh; the indicator stays until the refresh ends.
+    PullRefreshIndicator {
+        objectName: "pullIndicator"
+        z: 2
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.top: titleBar.bottom
+        anchors.topMargin: Responsive.hp(1.5)
+        flickable: page
+        threshold: Responsive.hp(10)
+        refreshing: refresher.isRefreshing
+        onRefreshRequested: refresher.refresh()
+    }
+
     Flickable {
         id: page
         objectName: "profilePage"
@@ -81,17 +94,6 @@ Item {
         width: parent.width
         contentHeight: column.implicitHeight + Responsive.hp(6)
         clip: true
-        // Pulled down past the top: refresh; the indicator stays until the refresh ends.
-        onDragEnded: if (contentY < -Responsive.hp(10)) refresher.refresh()
-
-        ProgressRing {
-            anchors.horizontalCenter: parent.horizontalCenter
-            y: -height - Responsive.hp(1)
-            visible: page.contentY < 0 || refresher.isRefreshing
-            running: visible
-            color: "white"
-            size: Responsive.wp(7)
-        }
 
         Column {
             id: column
@@ -101,119 +103,156 @@ Item {
             spacing: Responsive.hp(2)
 
             // Greeting.
-            Column {
+            EntryMotion {
                 width: parent.width
-                spacing: Responsive.hp(0.5)
-                Rectangle {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    width: Responsive.wp(18)
-                    height: width
-                    radius: width / 2
-                    color: Qt.rgba(1, 1, 1, 0.15)
-                    Icon {
-                        anchors.centerIn: parent
-                        name: "person"
-                        size: parent.width * 0.6
-                        color: "white"
+                slideShare: -0.3
+                duration: 600
+                Column {
+                    width: parent.width
+                    spacing: Responsive.hp(0.5)
+                    Rectangle {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        width: Responsive.wp(18)
+                        height: width
+                        radius: width / 2
+                        color: Qt.rgba(1, 1, 1, 0.15)
+                        Icon {
+                            anchors.centerIn: parent
+                            name: "person"
+                            size: parent.width * 0.6
+                            color: "white"
+                        }
                     }
-                }
-                AppText {
-                    objectName: "greeting"
-                    width: parent.width
-                    horizontalAlignment: Text.AlignHCenter
-                    text: "Hello, " + (screen.account ? screen.account.fullName : "") + "!"
-                    color: "white"
-                    font.pixelSize: Responsive.sp(22)
-                    font.weight: Font.Bold
-                    elide: Text.ElideRight
-                }
-                AppText {
-                    width: parent.width
-                    horizontalAlignment: Text.AlignHCenter
-                    text: "@" + (screen.account ? screen.account.userName : "")
-                    color: Qt.rgba(1, 1, 1, 0.7)
-                    font.pixelSize: Responsive.sp(14)
-                    elide: Text.ElideRight
+                    AppText {
+                        objectName: "greeting"
+                        width: parent.width
+                        horizontalAlignment: Text.AlignHCenter
+                        text: "Hello, " + (screen.account ? screen.account.fullName : "") + "!"
+                        color: "white"
+                        font.pixelSize: Responsive.sp(22)
+                        font.weight: Font.Bold
+                        elide: Text.ElideRight
+                    }
+                    AppText {
+                        width: parent.width
+                        horizontalAlignment: Text.AlignHCenter
+                        text: "@" + (screen.account ? screen.account.userName : "")
+                        color: Qt.rgba(1, 1, 1, 0.7)
+                        font.pixelSize: Responsive.sp(14)
+                        elide: Text.ElideRight
+                    }
                 }
             }
 
             // Personal information.
-            ProfileCard {
+            EntryMotion {
                 width: parent.width
-                title: "Personal Information"
-                iconName: "badge"
-                InfoRow { width: parent.width; iconName: "person"; label: "Full Name"; value: screen.account ? screen.account.fullName : "" }
-                InfoRow { width: parent.width; iconName: "alternate_email"; label: "Username"; value: screen.account ? screen.account.userName : "" }
-                InfoRow { width: parent.width; iconName: "email"; label: "Email"; value: screen.account ? screen.account.userEmail : "" }
-                InfoRow {
-                    objectName: "coinsRow"
+                slideShare: 0.3
+                duration: 700
+                delay: 200
+                ProfileCard {
                     width: parent.width
-                    visible: screen.account !== null && screen.account.rewardedCoins > 0 && AccountText.coinSystemEnabled()
-                    iconName: "monetization_on"
-                    label: "Rewarded Coins"
-                    value: screen.account ? String(screen.account.rewardedCoins) : ""
-                    valueColor: "#F59E0B"
+                    title: "Personal Information"
+                    iconName: "badge"
+                    InfoRow { width: parent.width; iconName: "person"; label: "Full Name"; value: screen.account ? screen.account.fullName : "" }
+                    InfoRow { width: parent.width; iconName: "alternate_email"; label: "Username"; value: screen.account ? screen.account.userName : "" }
+                    InfoRow { width: parent.width; iconName: "email"; label: "Email"; value: screen.account ? screen.account.userEmail : "" }
+                    InfoRow {
+                        objectName: "coinsRow"
+                        width: parent.width
+                        visible: screen.account !== null && screen.account.rewardedCoins > 0 && AccountText.coinSystemEnabled()
+                        iconName: "monetization_on"
+                        label: "Rewarded Coins"
+                        value: screen.account ? String(screen.account.rewardedCoins) : ""
+                        valueColor: "#F59E0B"
+                    }
                 }
             }
 
             // Membership.
-            ProfileCard {
-                objectName: "membershipCard"
+            EntryMotion {
                 width: parent.width
-                title: "Membership Status"
-                iconName: "workspace_premium"
-                tint: screen.tone
-                MembershipRow {
-                    objectName: "planRow"
+                slideShare: 0.3
+                duration: 700
+                delay: 400
+                ProfileCard {
+                    objectName: "membershipCard"
                     width: parent.width
-                    label: "Current Plan"
-                    value: screen.active ? AccountText.activePlanText(screen.account) : "No Membership"
-                    valueColor: screen.tone
-                }
-                MembershipRow {
-                    width: parent.width
-                    label: "Status"
-                    value: screen.active ? "Active" : "No Active Plan"
-                    valueColor: screen.tone
-                }
-                MembershipRow {
-                    objectName: "expiryRow"
-                    visible: screen.active
-                    width: parent.width
-                    label: "Expires On"
-                    value: screen.account ? AccountText.formatExpiryDate(screen.account.membershipExpiryDate) : ""
-                    valueColor: "#1F2937"
-                }
-                MembershipRow {
-                    objectName: "daysRow"
-                    visible: screen.active && screen.daysLeft > 0
-                    width: parent.width
-                    label: "Days Remaining"
-                    value: AccountText.daysRemainingText(screen.daysLeft)
-                    valueColor: screen.daysLeft > 7 ? "#10B981" : "#F59E0B"
+                    title: "Membership Status"
+                    iconName: "workspace_premium"
+                    tint: screen.tone
+                    MembershipRow {
+                        objectName: "planRow"
+                        width: parent.width
+                        label: "Current Plan"
+                        value: screen.active ? AccountText.activePlanText(screen.account) : "No Membership"
+                        valueColor: screen.tone
+                    }
+                    MembershipRow {
+                        width: parent.width
+                        label: "Status"
+                        value: screen.active ? "Active" : "No Active Plan"
+                        valueColor: screen.tone
+                    }
+                    MembershipRow {
+                        objectName: "expiryRow"
+                        visible: screen.active
+                        width: parent.width
+                        label: "Expires On"
+                        value: screen.account ? AccountText.formatExpiryDate(screen.account.membershipExpiryDate) : ""
+                        valueColor: "#1F2937"
+                    }
+                    MembershipRow {
+                        objectName: "daysRow"
+                        visible: screen.active && screen.daysLeft > 0
+                        width: parent.width
+                        label: "Days Remaining"
+                        value: AccountText.daysRemainingText(screen.daysLeft)
+                        valueColor: screen.daysLeft > 7 ? "#10B981" : "#F59E0B"
+                    }
                 }
             }
 
-            Loader {
-                objectName: "deviceCardLoader"
+            EntryMotion {
                 width: parent.width
-                active: screen.account !== null && AccountText.showsDeviceCard(screen.account)
-                sourceComponent: DeviceManagementCard { refreshCounter: refresher.refreshCounter }
+                slideShare: 0.3
+                duration: 700
+                delay: 600
+                visible: deviceCard.active
+                Loader {
+                    id: deviceCard
+                    objectName: "deviceCardLoader"
+                    width: parent.width
+                    active: screen.account !== null && AccountText.showsDeviceCard(screen.account)
+                    sourceComponent: DeviceManagementCard { refreshCounter: refresher.refreshCounter }
+                }
             }
 
-            AppButton {
-                objectName: "upgradeButton"
+            EntryMotion {
                 width: parent.width
-                text: auth && auth.isMembershipExpired ? "Renew Membership" : (screen.active ? "Upgrade Plan" : "Get Premium")
-                fill: "#1E3A8A"
-                onClicked: Views.push("/membership-plans")
+                slideShare: 0.3
+                duration: 700
+                delay: 800
+                AppButton {
+                    objectName: "upgradeButton"
+                    width: parent.width
+                    text: auth && auth.isMembershipExpired ? "Renew Membership" : (screen.active ? "Upgrade Plan" : "Get Premium")
+                    fill: "#1E3A8A"
+                    onClicked: Views.push("/membership-plans")
+                }
             }
-            AppButton {
-                objectName: "logoutButton"
+            EntryMotion {
                 width: parent.width
-                text: "Logout"
-                fill: "#EF4444"
-                onClicked: Views.open("LogoutDialog", {}, { closesOnOutsideClick: true })
+                slideShare: 0.3
+                duration: 700
+                delay: 1000
+                AppButton {
+                    objectName: "logoutButton"
+                    width: parent.width
+                    text: "Logout"
+                    fill: "#EF4444"
+                    onClicked: Views.open("LogoutDialog", {}, { closesOnOutsideClick: true })
+                }
             }
         }
     }

@@ -55,9 +55,10 @@ Item {
                 font.pixelSize: Responsive.sp(15)
             }
             AppButton {
+                objectName: "supportRetry"
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "Retry"
-                iconCodePoint: 0
+                iconCodePoint: 58837 // refresh
                 fill: "#1E3A8A"
                 onClicked: links.fetch()
             }

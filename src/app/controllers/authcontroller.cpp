@@ -38,6 +38,22 @@ std::optional<QDateTime> parseExpiry(const QString &text) {
     return parsed;
 }
 
+// A profile answer is the account's when it is an object with the account's id and its user
+// name or e-mail address as text.
+bool carriesIdentityOf(const QJsonValue &body, const User &account) {
+    if (!body.isObject())
+        return false;
+    const QJsonObject object = body.toObject();
+    const qint64 id = JsonFields::lenientInteger(object.value(QLatin1String("user_id")));
+    if (id == 0 || (account.userId() != 0 && id != account.userId()))
+        return false;
+    const auto text = [&object](const char *key) {
+        const QJsonValue value = object.value(QLatin1String(key));
+        return value.isString() && !value.toString().trimmed().isEmpty();
+    };
+    return text("user_name") || text("user_email");
+}
+
 AppError missingVpnController() { return AppError(QStringLiteral("VpnController not found. You need to register it first.")); }
 } // namespace
 
@@ -377,6 +393,9 @@ QCoro::Task<bool> AuthController::refreshUserProfile(bool showLoading) {
             co_return false;
         if (generation != _generation || !_currentUser) {
             logLine(QStringLiteral("ℹ️ [AUTH] Profile answer for an ended session dropped"));
+        } else if (answer.status == 200 && !carriesIdentityOf(answer.body, *_currentUser)) {
+            // A damaged answer must not replace the account (nor the stored copy) with a blank one.
+            logLine(QStringLiteral("⚠️ [AUTH] Profile answer without the account's identity refused"));
         } else if (answer.status == 200) {
             QJsonObject account = answer.body.toObject();
             account.insert(QStringLiteral("token"), _currentUser->token());

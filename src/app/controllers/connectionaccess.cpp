@@ -1,48 +1,62 @@
 #include "connectionaccess.h"
 
+#include "app/core/apperror.h"
+#include "app/core/logger.h"
+#include "app/core/servicelocator.h"
+#include "app/services/connectiontrackingservice.h"
 #include "app/utils/appconstants.h"
 #include "app/utils/appviews.h"
 #include "authcontroller.h"
-#include "slideraccess.h"
 #include "vpncontroller.h"
+
+#include <QPointer>
 
 namespace ConnectionAccess {
 
-Refusal refusalFor(const AuthController *auth) {
-    // The slider's rules for a drag from disconnected, without the device limit (the
-    // backend enforces it when the connection registers).
-    SliderAccess::Situation situation;
-    if (auth && auth->currentUser())
-        situation.account = SliderAccess::Account{auth->isPremiumMember(), auth->currentUser()->rewardedCoins()};
-    situation.adsBasedVpnAccess = AppConstants::enableAdsBasedVpnAccess();
-    situation.coinSystem = true;
-    if (SliderAccess::canInitiateDrag(situation))
-        return Refusal::None;
-    switch (SliderAccess::restrictedUserPrompt(situation)) {
-    case SliderAccess::Prompt::Login:
-        return Refusal::SignIn;
-    case SliderAccess::Prompt::Upgrade:
-        return Refusal::Upgrade;
-    default:
-        return Refusal::Coins;
-    }
+std::optional<SliderAccess::Account> account(const AuthController *auth) {
+    if (!auth || !auth->currentUser())
+        return std::nullopt;
+    return SliderAccess::Account{auth->isPremiumMember(), auth->currentUser()->rewardedCoins()};
 }
 
-void showPrompt(Refusal refusal, const AuthController *auth) {
-    switch (refusal) {
-    case Refusal::None:
+QCoro::Task<DeviceLimit> currentDeviceLimit() {
+    QPointer tracking = ServiceLocator::instance().tryFind<ConnectionTrackingService>();
+    if (!tracking)
+        co_return DeviceLimit{};
+    try {
+        const std::optional<QJsonObject> info = co_await tracking->getDeviceLimitInfo();
+        co_return DeviceLimit::fromInfo(info);
+    } catch (const std::exception &error) {
+        logLine(QStringLiteral("❌ [WINDOWS] Device limit check failed: ") + errorText(error));
+    }
+    co_return DeviceLimit{};
+}
+
+void showPrompt(SliderAccess::Prompt prompt, const DeviceLimit &limit, const AuthController *auth) {
+    AppViews &views = AppViews::current();
+    switch (prompt) {
+    case SliderAccess::Prompt::None:
         break;
-    case Refusal::SignIn:
-        AppViews::current().showLoginModal(
+    case SliderAccess::Prompt::DeviceLimit: {
+        DialogOptions options;
+        options.closesOnOutsideClick = false;
+        views.openDialog(QStringLiteral("DeviceLimitDialog"),
+                         {{QStringLiteral("maxDevices"), limit.maxDevices},
+                          {QStringLiteral("activeDevices"), limit.activeDevices}},
+                         options);
+        break;
+    }
+    case SliderAccess::Prompt::Login:
+        views.showLoginModal(
             QStringLiteral("VPN Access Required"),
             QStringLiteral("Create your free account to access our secure VPN network and start protecting your online privacy."));
         break;
-    case Refusal::Upgrade:
-        AppViews::current().showUpgradeModal();
+    case SliderAccess::Prompt::Upgrade:
+        views.showUpgradeModal();
         break;
-    case Refusal::Coins:
+    case SliderAccess::Prompt::Coins:
         if (AppConstants::enableCoinSystem() && auth && auth->currentUser())
-            AppViews::current().showCoinsModal(
+            views.showCoinsModal(
                 CoinsPrompt::forFreeSession(auth->currentUser()->rewardedCoins(), VpnController::kSessionCoins));
         break;
     }

@@ -9,7 +9,9 @@
 #include "app/services/vpndisclosureservice.h"
 #include "app/utils/appviews.h"
 #include "app/utils/navigationhold.h"
+#include "app/utils/startupgate.h"
 #include "app/utils/safeurlopener.h"
+#include "clientending.h"
 #include "platform/applicationexit.h"
 
 #include <QPointer>
@@ -151,6 +153,8 @@ void DisclosureWrapperState::reject() { spawn(handleReject(), QStringLiteral("[D
 
 QCoro::Task<> DisclosureWrapperState::handleReject() {
     logLine(QStringLiteral("❌ [DISCLOSURE] User rejected VPN disclosure - closing app"));
+    // A tunnel adopted from an earlier run is taken down before the process ends.
+    co_await ClientEnding::leaveMachineAsFound();
     ApplicationExit &exit = Platform::applicationExit();
     try {
         exit.closeApplication();
@@ -186,6 +190,7 @@ void DisclosureWrapperState::_showErrorAndRetry() {
 }
 
 void DisclosureWrapperState::_navigateToHome() {
+    StartupGate::markPassed();
     const std::optional<QString> held = NavigationHold::release(this);
     AppViews::current().replaceRouteStack(held.value_or(kHome));
 }

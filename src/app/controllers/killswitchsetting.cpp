@@ -20,24 +20,26 @@ Outcome decide(VpnStatus status, bool on) {
 }
 
 QCoro::Task<> flip(VpnController *vpn, bool on) {
+    using Change = VpnController::KillSwitchChange;
     QPointer guard(vpn);
-    switch (decide(vpn->status(), on)) {
-    case Outcome::VpnRequired:
+    const Outcome outcome = decide(vpn->status(), on);
+    if (outcome == Outcome::VpnRequired) {
         notify(QStringLiteral("VPN Required"), QStringLiteral("Please connect to VPN before enabling Kill Switch"),
                NoticeColors::caution, 3000);
         co_return;
-    case Outcome::Disable:
-        co_await vpn->applyKillSwitchSetting(false);
-        notify(QStringLiteral("Kill Switch Disabled"), QStringLiteral("Internet traffic will NOT be protected if VPN disconnects"),
-               NoticeColors::caution, 3000);
-        co_return;
-    case Outcome::Enable:
-        break;
     }
-    const bool applied = co_await vpn->applyKillSwitchSetting(true);
-    if (!guard)
+    // One notice, for the state the firewall ends in: a change overtaken by the next flip
+    // leaves the notice to that flip, and a failed lift reports itself.
+    const Change change = co_await vpn->applyKillSwitchSetting(outcome == Outcome::Enable);
+    if (!guard || change == Change::Overtaken)
         co_return;
-    if (applied)
+    if (outcome == Outcome::Disable) {
+        if (change == Change::Applied)
+            notify(QStringLiteral("Kill Switch Disabled"),
+                   QStringLiteral("Internet traffic will NOT be protected if VPN disconnects"), NoticeColors::caution, 3000);
+        co_return;
+    }
+    if (change == Change::Applied)
         notify(QStringLiteral("Kill Switch Enabled"), QStringLiteral("Kill Switch activated - All internet traffic blocked except VPN"),
                NoticeColors::positive, 3000);
     else

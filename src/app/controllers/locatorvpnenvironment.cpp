@@ -26,6 +26,10 @@ public:
         if (QPointer target = controller)
             co_await target->disconnectTunVPN();
     }
+    QCoro::Task<> shutDown() override {
+        if (QPointer target = controller)
+            co_await target->shutDown();
+    }
     bool isConnected() const override {
         return controller && controller->connectionStatus() == TunConnectionStatus::Connected;
     }

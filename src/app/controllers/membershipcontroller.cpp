@@ -240,9 +240,22 @@ void MembershipController::_processMembershipPlansResponse(const QJsonValue &bod
             throw AppError(QStringLiteral("Unexpected response format"));
         }
         QList<MembershipPlan> plans;
-        for (const QJsonValue &element : elements)
+        qsizetype read = 0;
+        for (const QJsonValue &element : elements) {
+            if (plans.size() == kMaxPlans)
+                break;
+            ++read;
             if (const std::optional<MembershipPlan> plan = _parseSinglePlan(element); plan && plan->isValid())
                 plans.append(*plan);
+        }
+        if (read < elements.size())
+            logLine(QStringLiteral("⚠️ [MEMBERSHIP] %1 plans beyond the first %2 dropped").arg(elements.size() - read).arg(kMaxPlans));
+        if (plans.isEmpty() && !_cachedPlans.isEmpty()) {
+            // Made-up prices must not replace real ones the cache still holds.
+            logLine(QStringLiteral("⚠️ [MEMBERSHIP] No valid plans found in response, using cached plans"));
+            setPlans(_cachedPlans);
+            return;
+        }
         if (plans.isEmpty()) {
             logLine(QStringLiteral("⚠️ [MEMBERSHIP] No valid plans found in response, using fallback"));
             _initializeFallbackPlans();

@@ -29,6 +29,8 @@ class MembershipController : public Registrable {
 
 public:
     static constexpr int kCacheHours = 24;
+    // The most plans an answer gives the screen (and the cache); the rest is dropped.
+    static constexpr int kMaxPlans = 100;
 
     // Builds its own backend client; finds the registered AuthController and StorageService.
     explicit MembershipController(QObject *parent = nullptr);

@@ -9,10 +9,14 @@ MembershipScope::MembershipScope(QObject *parent) : QObject(parent) {
     ServiceLocator &locator = ServiceLocator::instance();
     locator.remove<MembershipController>();
     try {
-        locator.put<MembershipController>(new MembershipController);
+        _controller = locator.put<MembershipController>(new MembershipController);
     } catch (const std::exception &error) {
         logLine(QStringLiteral("❌ [MEMBERSHIP] Could not start the plans: %1").arg(errorText(error)));
     }
 }
 
-MembershipScope::~MembershipScope() { ServiceLocator::instance().remove<MembershipController>(); }
+MembershipScope::~MembershipScope() {
+    ServiceLocator &locator = ServiceLocator::instance();
+    if (_controller && locator.tryFind<MembershipController>() == _controller)
+        locator.remove<MembershipController>();
+}

@@ -67,6 +67,20 @@ void PasswordResetController::onClose() {
     logLine(QStringLiteral("🔧 [PWD_RESET] PasswordResetController closing - cleaning up state"));
 }
 
+void PasswordResetController::discardWhenIdle() {
+    _discarded = true;
+    if (_requestsRunning == 0)
+        deleteLater();
+}
+
+void PasswordResetController::requestStarted() { ++_requestsRunning; }
+
+void PasswordResetController::requestEnded() {
+    --_requestsRunning;
+    if (_discarded && _requestsRunning == 0)
+        deleteLater();
+}
+
 void PasswordResetController::logState(const QString &label) const {
     logLine(QStringLiteral("📊 [PWD_RESET] %1 - step: %2, email: %3, loading: %4")
                 .arg(label)
@@ -135,6 +149,7 @@ QCoro::Task<> PasswordResetController::initiateReset(QString email) {
     QPointer self(this);
     logLine(QStringLiteral("📧 [PWD_RESET] Requesting a verification code for %1").arg(email));
     logState(QStringLiteral("State before code request"));
+    requestStarted();
     setIsLoading(true);
     setEmail(email);
     std::optional<HttpRequestError> requestFailure;
@@ -172,6 +187,7 @@ QCoro::Task<> PasswordResetController::initiateReset(QString email) {
     setIsLoading(false);
     logState(QStringLiteral("State after code request"));
     logLine(QStringLiteral("📧 [PWD_RESET] Code request finished"));
+    requestEnded();
 }
 
 // ---- step 2 ----
@@ -186,6 +202,7 @@ QCoro::Task<> PasswordResetController::resetPassword(QString code, QString newPa
     Logger::instance().addSecret(newPassword);
     logLine(QStringLiteral("🔐 [PWD_RESET] Resetting the password for %1").arg(_email));
     logState(QStringLiteral("State before reset"));
+    requestStarted();
     setIsLoading(true);
     const QString email = _email;
     std::optional<HttpRequestError> requestFailure;
@@ -237,6 +254,7 @@ QCoro::Task<> PasswordResetController::resetPassword(QString code, QString newPa
     setIsLoading(false);
     logState(QStringLiteral("State after reset"));
     logLine(QStringLiteral("🔐 [PWD_RESET] Password reset finished"));
+    requestEnded();
 }
 
 void PasswordResetController::closeDialogAfterSuccess() {
@@ -244,11 +262,10 @@ void PasswordResetController::closeDialogAfterSuccess() {
         logLine(QStringLiteral("ℹ️ [PWD_RESET] The dialog is already gone"));
         return;
     }
-    // The first step closes the success notice when it is still showing; the dialog then
-    // goes too.
+    // The go-back step closes the success notice when it is still showing; then this
+    // controller's own dialog goes, and no other.
     AppViews &views = AppViews::current();
-    views.goBack();
-    if (views.isDialogOpen())
-        views.closeOpenDialogs();
+    views.closeNotice();
+    views.closeDialog(_dialogId);
     logLine(QStringLiteral("✅ [PWD_RESET] Password reset complete - dialog closed"));
 }

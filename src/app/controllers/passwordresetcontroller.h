@@ -45,6 +45,11 @@ public:
     Q_INVOKABLE void startResetPassword(const QString &code, const QString &newPassword);
 
     Q_INVOKABLE void resetState();
+    // The dialog the controller closes after a successful reset (its own, never another).
+    void setDialogId(int id) { _dialogId = id; }
+    // The dialog went: the controller goes once the requests it started have finished, each
+    // with its outcome notice.
+    void discardWhenIdle();
     Q_INVOKABLE void toggleNewPasswordVisibility();
     Q_INVOKABLE void toggleConfirmPasswordVisibility();
 
@@ -63,6 +68,8 @@ private:
     void setObscureConfirmPassword(bool obscure);
     void logState(const QString &label) const;
     void closeDialogAfterSuccess();
+    void requestStarted();
+    void requestEnded();
 
     ApiService *_api = nullptr;
     bool _isLoading = false;
@@ -73,4 +80,7 @@ private:
     // Set by the close hook: a dialog that is gone must not be closed a second time (that would
     // take the go-back step from the screen beneath it).
     bool _closed = false;
+    int _dialogId = 0;
+    int _requestsRunning = 0;
+    bool _discarded = false;
 };

@@ -43,9 +43,11 @@ QCoro::Task<> ProfileRefresh::refreshProfileData() {
             ++_refreshCounter;
             emit refreshCounterChanged();
             logLine(QStringLiteral("✅ [PROFILE] Profile data refreshed successfully"));
-            AppViews::current().showNotice(topNotice(QStringLiteral("Profile Updated"),
-                                                     QStringLiteral("Your profile information has been refreshed"),
-                                                     NoticeColors::positive, 2000));
+            Notice updated = topNotice(QStringLiteral("Profile Updated"),
+                                       QStringLiteral("Your profile information has been refreshed"),
+                                       NoticeColors::positive, 2000);
+            updated.iconCodePoint = 59500; // done
+            AppViews::current().showNotice(updated);
         }
     } catch (const std::exception &error) {
         failure = errorText(error);

@@ -159,5 +159,7 @@ void ServerGrid::showVpnConnectedNotice() {
     notice.background = NoticeColors::warning;
     notice.durationMs = 5000;
     notice.frame();
+    notice.iconCodePoint = 61709; // information
+    notice.iconSizeWp = 5;
     AppViews::current().showNotice(notice);
 }

@@ -1,5 +1,7 @@
 #include "slideraccess.h"
 
+#include "app/utils/featureflags.h"
+
 namespace SliderAccess {
 
 namespace {
@@ -16,6 +18,16 @@ Prompt planPrompt(const Situation &s) {
     return Prompt::Upgrade;
 }
 } // namespace
+
+Situation situationNow(VpnStatus status, std::optional<Account> account, bool deviceLimitReached) {
+    Situation s;
+    s.status = status;
+    s.account = account;
+    s.isDeviceLimitReached = deviceLimitReached;
+    s.adsBasedVpnAccess = FeatureFlags::adsBasedAccessOn();
+    s.coinSystem = FeatureFlags::coinSystemOn();
+    return s;
+}
 
 bool canInitiateDrag(const Situation &s) {
     if (!isRestingState(s.status) || !s.account)

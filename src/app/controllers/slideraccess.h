@@ -32,6 +32,10 @@ struct Situation {
     bool coinSystem = false;
 };
 
+// The situation of a gesture now, with the feature switches as the configuration has them:
+// the one rule the slider and the tray's "Connect VPN" decide by.
+Situation situationNow(VpnStatus status, std::optional<Account> account, bool deviceLimitReached);
+
 bool canInitiateDrag(const Situation &situation);
 // The prompt for a drag that was not allowed.
 Prompt restrictedUserPrompt(const Situation &situation);

@@ -5,18 +5,18 @@
 #include "app/core/logger.h"
 #include "app/core/servicelocator.h"
 #include "app/core/tasks.h"
-#include "app/models/jsonfields.h"
 #include "app/services/connectiontrackingservice.h"
 #include "app/utils/featureflags.h"
 #include "app/utils/appviews.h"
 #include "app/utils/responsiveutils.h"
 #include "authcontroller.h"
+#include "connectionaccess.h"
+#include "devicelimit.h"
 #include "vpncontroller.h"
 
 #include <QGuiApplication>
 #include <QQuickWindow>
 #include <algorithm>
-#include <climits>
 
 namespace {
 constexpr double kTrackWidth = 70;
@@ -34,16 +34,6 @@ QQuickWindow *appWindow() {
     return nullptr;
 }
 
-// An integer under key, the fallback when absent; any other value is a failure.
-int integerAt(const QJsonObject &data, const char *key, int fallback) {
-    const QJsonValue value = data.value(QLatin1String(key));
-    if (value.isUndefined())
-        return fallback;
-    const std::optional<qint64> number = JsonFields::exactInteger(value);
-    if (!number || *number < INT_MIN || *number > INT_MAX)
-        throw AppError(QStringLiteral("%1 is not an integer").arg(QLatin1String(key)));
-    return int(*number);
-}
 } // namespace
 
 SliderController::Hooks SliderController::defaultHooks() {
@@ -71,12 +61,7 @@ SliderController::Hooks SliderController::defaultHooks() {
         window->update();
     };
     hooks.wp = [](double x) { return ResponsiveUtils::wp(x); };
-    hooks.account = []() -> std::optional<SliderAccess::Account> {
-        auto *auth = ServiceLocator::instance().tryFind<AuthController>();
-        if (!auth || !auth->currentUser())
-            return std::nullopt;
-        return SliderAccess::Account{auth->isPremiumMember(), auth->currentUser()->rewardedCoins()};
-    };
+    hooks.account = [] { return ConnectionAccess::account(ServiceLocator::instance().tryFind<AuthController>()); };
     return hooks;
 }
 
@@ -222,12 +207,10 @@ QCoro::Task<> SliderController::checkDeviceLimit() {
             setIsDeviceLimitReached(false);
             co_return;
         }
-        const QJsonValue canConnect = info->value(QStringLiteral("can_connect"));
-        if (!canConnect.isUndefined() && !canConnect.isBool())
-            throw AppError(QStringLiteral("can_connect is not a boolean"));
-        const int maxDevices = integerAt(*info, "max_devices", 1);
-        const int active = integerAt(*info, "active_devices", 0);
-        setIsDeviceLimitReached(!canConnect.toBool(false));
+        const DeviceLimit limit = DeviceLimit::fromInfo(info);
+        const int maxDevices = limit.maxDevices;
+        const int active = limit.activeDevices;
+        setIsDeviceLimitReached(limit.reached);
         setMaxDevices(maxDevices);
         setActiveDeviceCount(active);
         logLine(QStringLiteral("✅ [SLIDER_CONTROLLER: checkDeviceLimit] Device limit check completed"));
@@ -247,13 +230,7 @@ void SliderController::refreshDeviceLimit() { spawn(checkDeviceLimit(), QStringL
 // ---- the view's gestures ----
 
 SliderAccess::Situation SliderController::situation(VpnStatus status) const {
-    SliderAccess::Situation s;
-    s.status = status;
-    s.account = _hooks.account();
-    s.isDeviceLimitReached = _isDeviceLimitReached;
-    s.adsBasedVpnAccess = FeatureFlags::adsBasedAccessOn();
-    s.coinSystem = FeatureFlags::coinSystemOn();
-    return s;
+    return SliderAccess::situationNow(status, _hooks.account(), _isDeviceLimitReached);
 }
 
 bool SliderController::canInitiateDrag(Vpn::VpnStatus status) const {

@@ -238,8 +238,14 @@ QCoro::Task<> VpnController::connectWindows(quint64 attempt) {
             _selectedServer ? std::optional<QString>(_selectedServer->ip()) : std::nullopt;
         _tunnelServerIp = serverIp;
         _tunnelConfig = config;
-        if (_isKillSwitchEnabled)
+        if (_isKillSwitchEnabled) {
             co_await _killSwitch->enable(serverIp, config);
+            if (!self)
+                co_return;
+            // Switched off while the block went into force: it goes again at once.
+            if (!_isKillSwitchEnabled)
+                co_await liftKillSwitch();
+        }
         if (!self)
             co_return;
         if (attempt != _attempt)
@@ -262,8 +268,8 @@ QCoro::Task<> VpnController::connectWindows(quint64 attempt) {
         setStatus(VpnStatus::Disconnected);
         setConnectionDelay(QStringLiteral("0ms"));
     }
-    if (_killSwitch->isActive())
-        co_await _killSwitch->disable();
+    if (_killSwitch->isInForceOrPending())
+        co_await liftKillSwitch();
     if (VpnTunnel *tunnel = self ? _environment->tunnel() : nullptr)
         co_await tunnel->disconnectTunVPN();
     throw AppError(QStringLiteral("Windows TUN VPN error: ") + failure);
@@ -415,30 +421,42 @@ QCoro::Task<> VpnController::disconnectWindows() {
     }
     if (!self)
         co_return;
-    if (_killSwitch->isActive())
-        co_await _killSwitch->disable();
+    if (_killSwitch->isInForceOrPending())
+        co_await liftKillSwitch();
     if (self)
         setStatus(VpnStatus::Disconnected);
 }
 
-QCoro::Task<> VpnController::disableWindowsKillSwitch() { co_await _killSwitch->disable(); }
+QCoro::Task<bool> VpnController::liftKillSwitch() {
+    QPointer self(this);
+    const bool lifted = co_await _killSwitch->disable();
+    if (!self || lifted)
+        co_return lifted;
+    // The block stays: the switch says so, and the next disconnect, close or start lifts it.
+    setKillSwitchEnabled(true);
+    AppViews::current().showNotice(Notice::make(QStringLiteral("Kill Switch"),
+                                                QStringLiteral("Could not restore internet access. Please try again."),
+                                                NoticeColors::error, 4000));
+    co_return false;
+}
+
 
 void VpnController::switchKillSwitch(bool on) {
     spawn(KillSwitchSetting::flip(this, on), QStringLiteral("[HALVOVPN] Kill switch setting"));
 }
 
-QCoro::Task<bool> VpnController::applyKillSwitchSetting(bool enabled) {
+QCoro::Task<VpnController::KillSwitchChange> VpnController::applyKillSwitchSetting(bool enabled) {
     QPointer self(this);
     setKillSwitchEnabled(enabled);
-    if (_status != VpnStatus::Connected)
-        co_return true;
     if (!enabled) {
-        if (_killSwitch->isActive())
-            co_await _killSwitch->disable();
-        co_return true;
+        if (!_killSwitch->isInForceOrPending())
+            co_return KillSwitchChange::Applied;
+        const bool lifted = co_await liftKillSwitch();
+        co_return lifted ? KillSwitchChange::Applied : KillSwitchChange::Failed;
     }
-    if (_killSwitch->isActive())
-        co_return true;
+    // Otherwise the setting takes effect at the next connection.
+    if (_status != VpnStatus::Connected || _killSwitch->isActive())
+        co_return KillSwitchChange::Applied;
     QString failure;
     try {
         logLine(QStringLiteral("🛡️ [HALVOVPN] Kill switch switched on while connected - applying it now"));
@@ -447,16 +465,15 @@ QCoro::Task<bool> VpnController::applyKillSwitchSetting(bool enabled) {
         failure = errorText(error);
     }
     if (!self)
-        co_return false;
+        co_return KillSwitchChange::Failed;
+    if (!_isKillSwitchEnabled)
+        co_return KillSwitchChange::Overtaken;
     if (!failure.isEmpty()) {
         logLine(QStringLiteral("❌ [HALVOVPN] Kill switch could not be applied: ") + failure);
         setKillSwitchEnabled(false);
-        co_return false;
+        co_return KillSwitchChange::Failed;
     }
-    // A disconnect that ran meanwhile found no block to lift: the block must not outlive it.
-    if (_status == VpnStatus::Disconnected)
-        co_await _killSwitch->disable();
-    co_return true;
+    co_return KillSwitchChange::Applied;
 }
 
 bool VpnController::isVpnTrulyEstablished() const {
@@ -700,6 +717,25 @@ void VpnController::clearFreeSession() {
         _freeSessionRemainingSeconds = 0;
         emit freeSessionRemainingSecondsChanged();
     }
+}
+
+QCoro::Task<> VpnController::shutDown() {
+    QPointer self(this);
+    logLine(QStringLiteral("🔌 [HALVOVPN] Undoing the connection's changes to the machine..."));
+    ++_attempt; // a connect or an establishment wait still running stops at its next step
+    stopStatusPolling();
+    clearFreeSession();
+    if (VpnTunnel *tunnel = _environment->tunnel())
+        co_await tunnel->shutDown();
+    if (!self)
+        co_return;
+    if (_killSwitch->isInForceOrPending())
+        co_await _killSwitch->disable();
+    if (!self)
+        co_return;
+    setStatus(VpnStatus::Disconnected);
+    setConnectionDelay(QStringLiteral("0ms"));
+    logLine(QStringLiteral("✅ [HALVOVPN] Connection's changes to the machine undone"));
 }
 
 void VpnController::onClose() {

@@ -66,12 +66,23 @@ public:
     Q_INVOKABLE void startDisconnect();
     // The next connection has no server.
     Q_INVOKABLE void clearSelectedServer();
-    // The lift, for the window's close.
-    QCoro::Task<> disableWindowsKillSwitch();
-    // The settings switch: stores the setting and, while connected, puts the block in force
-    // for that connection (on) or lifts it (off). False when the block could not be put in
-    // force; the setting is then off again.
-    QCoro::Task<bool> applyKillSwitchSetting(bool enabled);
+    // What became of a change of the kill-switch setting.
+    enum class KillSwitchChange {
+        Applied,  // the firewall does what the setting says
+        Failed,   // on: the block could not be put in force (the setting is off again);
+                  // off: the block could not be lifted (the setting is on again, and the
+                  // failure was reported)
+        Overtaken // switched off again while the block went into force: that change lifts it
+    };
+    // The settings switch: stores the setting. On while connected puts the block in force for
+    // that connection; off lifts the block whenever it is in force or on its way, whatever
+    // the state of the connection.
+    QCoro::Task<KillSwitchChange> applyKillSwitchSetting(bool enabled);
+    // Before the client ends or the services restart: stops every timer and undoes what the
+    // connection changed on the machine (the tunnel's routes, DNS, registry record and
+    // sing-box, then the kill switch), each step awaited to its end. The backend session is
+    // left to expire. Never raises.
+    QCoro::Task<> shutDown();
     // The settings screen's switch flipped to on (see KillSwitchSetting); started without waiting.
     Q_INVOKABLE void switchKillSwitch(bool on);
 
@@ -119,6 +130,9 @@ private:
     QCoro::Task<> adoptRunningTunnel();
     QCoro::Task<> connectWindows(quint64 attempt);
     QCoro::Task<> disconnectWindows();
+    // Lifts the block (after an enable still running); a lift that fails is reported and the
+    // setting shows on again. False when the block is still in force.
+    QCoro::Task<bool> liftKillSwitch();
     QCoro::Task<bool> waitForVpnEstablishmentAndUpdateStatus(quint64 attempt);
     QCoro::Task<> registerFromWait();
     QCoro::Task<> registerConnection(QString city, QString countryName, QString ip, qint64 serverId);

@@ -16,6 +16,9 @@ public:
     // True once sing-box runs and the routes are set; false on any failure (never raises).
     virtual QCoro::Task<bool> connectTunVPN(QString shareLink, std::optional<QString> serverIp) = 0;
     virtual QCoro::Task<> disconnectTunVPN() = 0;
+    // The tunnel's close step, awaited to its end: what the tunnel changed on the machine is
+    // undone before the client ends.
+    virtual QCoro::Task<> shutDown() = 0;
     // Its connection status is "connected".
     virtual bool isConnected() const = 0;
     // The half-default routes into the tunnel are in the routing table.

@@ -5,7 +5,10 @@
 #include "app/core/logger.h"
 #include "app/core/servicelocator.h"
 #include "app/core/tasks.h"
+#include "app/utils/appconstants.h"
+#include "app/utils/startupgate.h"
 #include "authcontroller.h"
+#include "clientending.h"
 #include "connectionaccess.h"
 #include "platform/commandrunner.h"
 #include "platform/knownfolders.h"
@@ -15,6 +18,9 @@
 
 #include <QGuiApplication>
 #include <QDir>
+#if QT_CONFIG(sessionmanager)
+#include <QSessionManager>
+#endif
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QCoro/QCoroSignal>
@@ -76,6 +82,11 @@ QCoro::Task<> WindowsDesktopController::_initializeWindowsFeatures() {
         _window->setPreventClose(true);
         // The client lives on in the tray when its last window is hidden or a message box closes.
         QGuiApplication::setQuitOnLastWindowClosed(false);
+#if QT_CONFIG(sessionmanager)
+        if (auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+            _windowConnections << QObject::connect(application, &QGuiApplication::commitDataRequest, this,
+                                                   [this](QSessionManager &) { onSessionEnd(); });
+#endif
         co_await _initializeSystemTray();
         if (!self)
             co_return;
@@ -102,7 +113,7 @@ QCoro::Task<> WindowsDesktopController::_initializeSystemTray() {
 
 QString WindowsDesktopController::_getTrayIconPath() const {
     const QString own = Platform::folders().documentsDir() + QStringLiteral("/HalvoVPN/icon.ico");
-    return QFileInfo::exists(own) ? own : kBundledIcon;
+    return QFileInfo::exists(own) ? own : AppConstants::kAppIcon;
 }
 
 QCoro::Task<> WindowsDesktopController::_setupTrayMenu() {
@@ -185,26 +196,41 @@ void WindowsDesktopController::_handleTrayEvent(SystemTray::Event event) {
     }
 }
 
-// The same checks the connection slider makes before the access gate, so a visitor or an
-// account without access cannot connect from the tray either: a refusal brings the window
-// up with the prompt the slider would show.
 void WindowsDesktopController::_handleTrayConnect() {
-    VpnController *controller = vpn();
-    if (!controller)
-        return;
-    const VpnStatus status = controller->status();
-    if (status != VpnStatus::Connected && status != VpnStatus::Disconnected)
-        return;
-    if (status == VpnStatus::Disconnected) {
-        const auto *auth = ServiceLocator::instance().tryFind<AuthController>();
-        const ConnectionAccess::Refusal refusal = ConnectionAccess::refusalFor(auth);
-        if (refusal != ConnectionAccess::Refusal::None) {
-            _showWindow();
-            ConnectionAccess::showPrompt(refusal, auth);
-            return;
-        }
+    spawn(_trayConnect(), QStringLiteral("[WINDOWS] Tray connect"));
+}
+
+// Until the start-up gate has passed nothing connects: the window comes up with the gate.
+// Then the rule of the connection slider holds, the device limit included: a refusal brings
+// the window up with the prompt the slider would show.
+QCoro::Task<> WindowsDesktopController::_trayConnect() {
+    QPointer self(this);
+    if (!StartupGate::hasPassed()) {
+        log(QStringLiteral("Start-up checks not passed yet - showing the window instead of connecting"));
+        _showWindow();
+        co_return;
     }
-    spawn(controller->attemptConnection(), QStringLiteral("[WINDOWS] Tray connect"));
+    QPointer controller = vpn();
+    if (!controller)
+        co_return;
+    if (controller->status() == VpnStatus::Connected) {
+        co_await controller->attemptConnection();
+        co_return;
+    }
+    if (controller->status() != VpnStatus::Disconnected)
+        co_return;
+    const DeviceLimit limit = co_await ConnectionAccess::currentDeviceLimit();
+    if (!self || !controller || controller->status() != VpnStatus::Disconnected)
+        co_return;
+    const auto *auth = ServiceLocator::instance().tryFind<AuthController>();
+    const SliderAccess::Situation situation =
+        SliderAccess::situationNow(VpnStatus::Disconnected, ConnectionAccess::account(auth), limit.reached);
+    if (!SliderAccess::canInitiateDrag(situation)) {
+        _showWindow();
+        ConnectionAccess::showPrompt(SliderAccess::restrictedUserPrompt(situation), limit, auth);
+        co_return;
+    }
+    co_await controller->attemptConnection();
 }
 
 void WindowsDesktopController::_handleTrayDisconnect() {
@@ -246,8 +272,26 @@ void WindowsDesktopController::_hideToTray() {
 
 void WindowsDesktopController::_exitApplication() {
     log(QStringLiteral("Application exit requested"));
-    if (_window)
+    spawn(_endClient(milliseconds(0)), QStringLiteral("[WINDOWS] Exit"));
+}
+
+// The machine is put back first (the tunnel's routes, DNS, record and process, then the
+// kill switch), then the window goes and with it the client.
+QCoro::Task<> WindowsDesktopController::_endClient(milliseconds delay) {
+    if (_closing)
+        co_return;
+    _closing = true;
+    QPointer self(this);
+    co_await ClientEnding::leaveMachineAsFound();
+    if (delay.count() > 0)
+        co_await Clock::current().sleep(delay);
+    if (self && _window)
         _window->destroy();
+}
+
+void WindowsDesktopController::onSessionEnd() {
+    log(QStringLiteral("Session ending - putting the machine back before the system ends the client"));
+    ClientEnding::leaveMachineAsFoundNow();
 }
 
 void WindowsDesktopController::_toggleWindowVisibility() {
@@ -278,18 +322,8 @@ void WindowsDesktopController::onWindowClose() {
 QCoro::Task<> WindowsDesktopController::_closeWithKillSwitch() {
     if (_closing)
         co_return;
-    _closing = true;
-    QPointer self(this);
     log(QStringLiteral("Kill switch is active - cleaning up before close"));
-    try {
-        if (QPointer controller = _vpnController)
-            co_await controller->disableWindowsKillSwitch();
-    } catch (const std::exception &error) {
-        log(QStringLiteral("Error disabling kill switch before close: ") + errorText(error));
-    }
-    co_await Clock::current().sleep(milliseconds(kCloseDelayMs));
-    if (self && _window)
-        _window->destroy();
+    co_await _endClient(milliseconds(kCloseDelayMs));
 }
 
 void WindowsDesktopController::onWindowMinimize() { setWindowVisible(false); }

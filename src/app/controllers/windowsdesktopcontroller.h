@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/clock.h"
 #include "app/core/registrable.h"
 #include "app/models/vpnstatus.h"
 #include "platform/systemtray.h"
@@ -25,8 +26,6 @@ class WindowsDesktopController : public Registrable {
 public:
     static inline const QString kRunKey = QStringLiteral("HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Run");
     static inline const QString kRunValue = QStringLiteral("HalvoVPN");
-    // Shown when the documents folder holds no icon of its own.
-    static inline const QString kBundledIcon = QStringLiteral(":/icons/app-icon.svg");
     static constexpr int kCloseDelayMs = 500;
 
     // Finds the registered VpnController (throws AppError when there is none) and takes the tray.
@@ -42,6 +41,9 @@ public:
 
     // Window events.
     void onWindowClose();
+    // The user's session ends (log-off, shut-down): returns once the machine is put back,
+    // as the system ends the client right after.
+    void onSessionEnd();
     void onWindowMinimize();
     void onWindowRestore();
 
@@ -68,6 +70,7 @@ private:
     void _updateTrayForVpnStatus(VpnStatus status);
     void _handleTrayEvent(SystemTray::Event event);
     void _handleTrayConnect();
+    QCoro::Task<> _trayConnect();
     void _handleTrayDisconnect();
     QCoro::Task<> _toggleAutoStart();
     void _showWindow();
@@ -75,6 +78,7 @@ private:
     void _exitApplication();
     void _toggleWindowVisibility();
     QCoro::Task<> _closeWithKillSwitch();
+    QCoro::Task<> _endClient(milliseconds delay);
     void setTrayInitialized(bool initialized);
     void setWindowVisible(bool visible);
     void setMinimizedToTray(bool minimized);

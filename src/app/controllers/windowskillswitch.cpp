@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QCoro/QCoroSignal>
 
 namespace {
 const QString kActiveStatus = QStringLiteral("Windows kill switch active - Network protected");
@@ -107,7 +108,37 @@ int WindowsKillSwitch::serverPort(const QString &selectedConfig) {
     return 443;
 }
 
+QCoro::Task<> WindowsKillSwitch::waitForTurn() {
+    QPointer self(this);
+    while (self && _busy)
+        co_await qCoro(this, &WindowsKillSwitch::operationEnded);
+    if (self)
+        _busy = true;
+}
+
+void WindowsKillSwitch::endTurn() {
+    _busy = false;
+    emit operationEnded();
+}
+
 QCoro::Task<> WindowsKillSwitch::enable(std::optional<QString> serverIp, QString selectedConfig) {
+    QPointer self(this);
+    co_await waitForTurn();
+    if (!self)
+        co_return;
+    std::exception_ptr failed;
+    try {
+        co_await enableInTurn(std::move(serverIp), std::move(selectedConfig));
+    } catch (...) {
+        failed = std::current_exception();
+    }
+    if (self)
+        endTurn();
+    if (failed)
+        std::rethrow_exception(failed);
+}
+
+QCoro::Task<> WindowsKillSwitch::enableInTurn(std::optional<QString> serverIp, QString selectedConfig) {
     QPointer self(this);
     logLine(QStringLiteral("🛡️ [HALVOVPN] Enabling Windows kill switch..."));
     QString address;
@@ -274,13 +305,27 @@ void WindowsKillSwitch::removeStateFile() {
     }
 }
 
-QCoro::Task<> WindowsKillSwitch::disable() {
+QCoro::Task<bool> WindowsKillSwitch::disable() {
+    QPointer self(this);
+    co_await waitForTurn();
+    if (!self)
+        co_return false;
+    const bool lifted = co_await disableInTurn();
+    if (self)
+        endTurn();
+    co_return lifted;
+}
+
+QCoro::Task<bool> WindowsKillSwitch::disableInTurn() {
+    // An enable that failed undid itself, and a lift that ran meanwhile left nothing.
+    if (!_active)
+        co_return true;
     QPointer self(this);
     try {
         logLine(QStringLiteral("🔓 [HALVOVPN] Disabling Windows kill switch..."));
         co_await removeRules();
         if (!self)
-            co_return;
+            co_return false;
         if (!_originalPolicy.isEmpty()) {
             co_await FirewallPolicy::restore(_originalPolicy);
         } else {
@@ -288,7 +333,7 @@ QCoro::Task<> WindowsKillSwitch::disable() {
             logLine(QStringLiteral("🔓 [HALVOVPN] No original Windows policy stored, restored all to Allow"));
         }
         if (!self)
-            co_return;
+            co_return true;
         setActive(false);
         setStatus(QString());
         removeStateFile();
@@ -296,6 +341,7 @@ QCoro::Task<> WindowsKillSwitch::disable() {
     } catch (const std::exception &error) {
         logLine(QStringLiteral("❌ [HALVOVPN] Error disabling Windows kill switch: ") + errorText(error));
     }
+    co_return !self || !_active;
 }
 
 QCoro::Task<> WindowsKillSwitch::panicCleanup() {

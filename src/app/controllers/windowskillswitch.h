@@ -32,12 +32,14 @@ public:
     // The port the rules use: the share link's port, else 443.
     static int serverPort(const QString &selectedConfig);
 
+    // Enable and lift run one at a time, each after the one before has ended.
     // Puts the block in force for the given server; raises AppError when it cannot, after
     // undoing whatever it had changed.
     QCoro::Task<> enable(std::optional<QString> serverIp, QString selectedConfig);
-    // Removes the rules, restores the saved policy and deletes the state file. Never fails;
-    // a lift that fails part way leaves isActive set so a later lift tries again.
-    QCoro::Task<> disable();
+    // Removes the rules, restores the saved policy and deletes the state file, once an enable
+    // still running has ended. Never fails: false when the block is still in force afterwards
+    // (a lift that fails part way leaves isActive set so a later lift tries again).
+    QCoro::Task<bool> disable();
     // The controller's start: recoverAtStartup, then nothing is in force.
     QCoro::Task<> panicCleanup();
     // Start-up, before anything else and whatever else fails: removes the client's rules
@@ -49,6 +51,8 @@ public:
     QCoro::Task<> emergencyCleanup();
 
     bool isActive() const { return _active; }
+    // In force, or an enable or lift is under way (so the block may be in force when it ends).
+    bool isInForceOrPending() const { return _active || _busy; }
     const QString &status() const { return _status; }
     const OutboundPolicy &originalPolicy() const { return _originalPolicy; }
 
@@ -58,8 +62,14 @@ public:
 signals:
     void isActiveChanged(bool active);
     void statusChanged(const QString &status);
+    // An enable or a lift has ended.
+    void operationEnded();
 
 private:
+    QCoro::Task<> waitForTurn();
+    void endTurn();
+    QCoro::Task<> enableInTurn(std::optional<QString> serverIp, QString selectedConfig);
+    QCoro::Task<bool> disableInTurn();
     QCoro::Task<> applyBlock(QString address, int port);
     static QCoro::Task<> undoAfterFailure(OutboundPolicy original);
     QCoro::Task<> setupRules(QString address, int port);
@@ -71,6 +81,7 @@ private:
     void setStatus(const QString &status);
 
     bool _active = false;
+    bool _busy = false;
     QString _status;
     OutboundPolicy _originalPolicy;
     qint64 _watchedPid;

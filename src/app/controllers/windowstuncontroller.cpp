@@ -462,6 +462,14 @@ QCoro::Task<> WindowsTunController::restoreWindowsRoutes() {
     }
 }
 
+QCoro::Task<> WindowsTunController::restoreRoutesAndRecord() {
+    QPointer self(this);
+    co_await restoreWindowsRoutes();
+    // A restore that could not run keeps the record, so the next start undoes the rest.
+    if (self && !_routesModified)
+        co_await TunRoutes::writeRegistry(0, QString());
+}
+
 // ---- disconnect ----
 
 void WindowsTunController::stopSingBox() {
@@ -504,12 +512,7 @@ QCoro::Task<> WindowsTunController::takeDown() {
         co_await cleanupOrphanedFirewallRules();
         if (!self)
             co_return;
-        co_await restoreWindowsRoutes();
-        if (!self)
-            co_return;
-        // A restore that could not run keeps the record, so the next start undoes the rest.
-        if (!_routesModified)
-            co_await TunRoutes::writeRegistry(0, QString());
+        co_await restoreRoutesAndRecord();
         if (!self)
             co_return;
         deleteConfigFile();
@@ -573,6 +576,22 @@ QCoro::Task<bool> WindowsTunController::checkAndCleanupOrphanedRoutes() {
     }
     logLine(QStringLiteral("❌ [TUN] Registry cleanup check failed: %1").arg(failure));
     co_return false;
+}
+
+QCoro::Task<> WindowsTunController::shutDown() {
+    QPointer self(this);
+    logLine(QStringLiteral("🔌 [TUN] Shutting the tunnel down..."));
+    if (std::shared_ptr<Attempt> attempt = _attempt; attempt && !attempt->ended) {
+        attempt->cancelled = true;
+        co_await attempt->finished();
+        if (!self)
+            co_return;
+    }
+    // The routes first, so traffic leaves the tunnel before sing-box ends.
+    co_await restoreRoutesAndRecord();
+    if (!self)
+        co_return;
+    co_await takeDown();
 }
 
 void WindowsTunController::onClose() {

@@ -38,6 +38,10 @@ public:
     QCoro::Task<bool> connectTunVPN(QString vmessLink, std::optional<QString> serverIp);
     // Takes everything down; completes without raising.
     QCoro::Task<> disconnectTunVPN();
+    // The close step for an owner that goes (the client ends, the services restart), awaited
+    // to its end: an attempt under way stops and undoes its changes, then the routes and the
+    // record are restored and the tunnel is taken down. Completes without raising.
+    QCoro::Task<> shutDown();
 
     // The start-up check of the registry record, then the driver library.
     void onInit() override;
@@ -84,6 +88,7 @@ private:
     QCoro::Task<> captureOriginalGateway();
     QCoro::Task<> setupWindowsRoutes(std::shared_ptr<Attempt> attempt);
     QCoro::Task<> restoreWindowsRoutes();
+    QCoro::Task<> restoreRoutesAndRecord();
     QCoro::Task<> takeDown();
     void stopSingBox();
     void deleteConfigFile();

@@ -84,9 +84,16 @@ Registrable *ServiceLocator::findKey(std::type_index key) {
 }
 
 bool ServiceLocator::removeKey(std::type_index key) {
+    Registrable *object = takeKey(key);
+    if (object)
+        object->deleteLater();
+    return object != nullptr;
+}
+
+Registrable *ServiceLocator::takeKey(std::type_index key) {
     auto it = _entries.find(key);
     if (it == _entries.end())
-        return false;
+        return nullptr;
     Registrable *object = it->second.object;
     if (it->second.rebuildOnDemand && it->second.factory)
         it->second.object = nullptr;
@@ -96,10 +103,9 @@ bool ServiceLocator::removeKey(std::type_index key) {
         keys.erase(std::remove(keys.begin(), keys.end(), key), keys.end());
     if (object) {
         object->onClose();
-        object->deleteLater();
         announceChange();
     }
-    return object != nullptr;
+    return object;
 }
 
 void ServiceLocator::reset() {
@@ -109,6 +115,22 @@ void ServiceLocator::reset() {
     _routeOwned.clear();
     _scopeStack.clear();
     announceChange();
+}
+
+std::vector<Registrable *> ServiceLocator::resetKeeping(const std::function<bool(const Registrable *)> &keep) {
+    std::map<std::type_index, Entry> kept;
+    std::vector<Registrable *> dropped;
+    for (auto &[key, entry] : _entries) {
+        if (entry.object && keep(entry.object))
+            kept.emplace(key, Entry{entry.object, {}, false});
+        else if (entry.object)
+            dropped.push_back(entry.object);
+    }
+    _entries = std::move(kept);
+    _routeOwned.clear();
+    _scopeStack.clear();
+    announceChange();
+    return dropped;
 }
 
 std::vector<Registrable *> ServiceLocator::objects() const {

@@ -52,10 +52,16 @@ public:
     }
 
     template <class T> bool remove() { return removeKey(key<T>()); }
+    // Ends the registration as remove() does (onClose() runs) but hands the object to the
+    // caller instead of deleting it; nullptr when nothing of the type is registered.
+    template <class T> T *take() { return static_cast<T *>(takeKey(key<T>())); }
 
     // Drops every registration and route record without closing the objects: their
     // timers and background work go on until they end by themselves.
     void reset();
+    // As reset(), but the registrations of the objects keep accepts stay as they are (their
+    // onInit() does not run again). Gives the objects whose registration was dropped.
+    std::vector<Registrable *> resetKeeping(const std::function<bool(const Registrable *)> &keep);
     // The objects registered now (factories not yet built have none).
     std::vector<Registrable *> objects() const;
 
@@ -84,6 +90,7 @@ private:
     bool isRegisteredKey(std::type_index key) const;
     Registrable *findKey(std::type_index key);
     bool removeKey(std::type_index key);
+    Registrable *takeKey(std::type_index key);
     void initialize(std::type_index key, Entry &entry, Registrable *object);
     void ownByOpenRoute(std::type_index key);
 

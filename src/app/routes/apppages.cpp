@@ -3,21 +3,32 @@
 #include "app/bindings/authbinding.h"
 #include "app/bindings/homebinding.h"
 #include "app/bindings/profilebinding.h"
+#include "app/controllers/authcontroller.h"
+#include "app/controllers/networkcontroller.h"
+#include "app/controllers/servercontroller.h"
+#include "app/controllers/slidercontroller.h"
+#include "app/controllers/vpncontroller.h"
+#include "app/core/servicelocator.h"
 
 namespace {
 QUrl screen(const char *path) { return QUrl(QStringLiteral("qrc:/HalvoVPN/qml/screens/") + QLatin1String(path)); }
+
+template <class... Services> void lookUp() { (locate<Services>(), ...); }
 } // namespace
 
 const QList<AppPages::Route> &AppPages::routes() {
     static const QList<Route> table = {
-        {kInitialRoute, screen("gate/DisclosureWrapper.qml"), {}},
-        {QStringLiteral("/home"), screen("home/HomeScreen.qml"), &HomeBinding::dependencies},
-        {QStringLiteral("/auth"), screen("auth/AuthScreen.qml"), &AuthBinding::dependencies},
-        {QStringLiteral("/profile"), screen("profile/ProfileScreen.qml"), &ProfileBinding::dependencies},
-        {QStringLiteral("/membership-plans"), screen("plans/MembershipPlansScreen.qml"), {}},
-        {QStringLiteral("/dashboard"), screen("settings/DashboardScreen.qml"), &HomeBinding::dependencies},
-        {QStringLiteral("/settings"), screen("settings/SettingsScreen.qml"), &HomeBinding::dependencies},
-        {QStringLiteral("/supports"), screen("settings/SupportScreen.qml"), &HomeBinding::dependencies},
+        {kInitialRoute, screen("gate/DisclosureWrapper.qml"), {}, {}},
+        {QStringLiteral("/home"), screen("home/HomeScreen.qml"), &HomeBinding::dependencies,
+         &lookUp<AuthController, VpnController, ServerController, NetworkController, SliderController>},
+        {QStringLiteral("/auth"), screen("auth/AuthScreen.qml"), &AuthBinding::dependencies, &lookUp<AuthController>},
+        {QStringLiteral("/profile"), screen("profile/ProfileScreen.qml"), &ProfileBinding::dependencies,
+         &lookUp<AuthController>},
+        {QStringLiteral("/membership-plans"), screen("plans/MembershipPlansScreen.qml"), {}, &lookUp<AuthController>},
+        {QStringLiteral("/dashboard"), screen("settings/DashboardScreen.qml"), &HomeBinding::dependencies, {}},
+        {QStringLiteral("/settings"), screen("settings/SettingsScreen.qml"), &HomeBinding::dependencies,
+         &lookUp<VpnController>},
+        {QStringLiteral("/supports"), screen("settings/SupportScreen.qml"), &HomeBinding::dependencies, {}},
     };
     return table;
 }

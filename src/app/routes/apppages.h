@@ -15,6 +15,9 @@ public:
         QString name;
         QUrl screen;
         std::function<void()> binding; // empty: no binding
+        // Looks up the services the screen reads (after the binding ran); raises the
+        // locator's error for one that is missing. Empty: the screen reads none.
+        std::function<void()> lookUpServices;
     };
 
     static inline const QString kInitialRoute = QStringLiteral("/disclosure");

@@ -319,8 +319,11 @@ QCoro::Task<QJsonArray> ConnectionTrackingService::getActiveConnections() {
         const QJsonValue list = data.toObject().value(QStringLiteral("connections"));
         if (!data.isObject() || !list.isArray())
             throw AppError(QStringLiteral("the answer has no list of connections"));
+        const QJsonArray all = list.toArray();
         QJsonArray connections;
-        for (const QJsonValue &entry : list.toArray()) {
+        for (const QJsonValue &entry : all) {
+            if (connections.size() == kMaxConnections)
+                break;
             if (!entry.isObject())
                 throw AppError(QStringLiteral("a connection entry is not an object"));
             QJsonObject connection = entry.toObject();
@@ -328,6 +331,10 @@ QCoro::Task<QJsonArray> ConnectionTrackingService::getActiveConnections() {
             connection.insert(QStringLiteral("is_current"), id.isString() && id.toString() == deviceId);
             connections.append(connection);
         }
+        if (all.size() > kMaxConnections)
+            logLine(QStringLiteral("⚠️ [CONNECTION_TRACKING] %1 connections beyond the first %2 dropped")
+                        .arg(all.size() - kMaxConnections)
+                        .arg(kMaxConnections));
         logLine(QStringLiteral("✅ [CONNECTION_TRACKING] Found %1 active connections").arg(connections.size()));
         co_return connections;
     } catch (const std::exception &error) {

@@ -32,6 +32,8 @@ class ConnectionTrackingService : public Registrable {
 public:
     static constexpr int kHeartbeatIntervalMs = 30000;
     static constexpr int kSettleDelayMs = 1000;
+    // The most entries a list of active connections keeps; the rest of a longer answer is dropped.
+    static constexpr int kMaxConnections = 500;
 
     // The full disconnect road of the tunnel, given by whoever registers the service (start-up
     // passes the registered VpnController's); without it a remote disconnect is only logged.

@@ -1,50 +1,55 @@
 #include "halvovpnapp.h"
 
 #include "app/controllers/authcontroller.h"
+#include "app/controllers/clientending.h"
 #include "app/controllers/networkcontroller.h"
 #include "app/controllers/servercontroller.h"
 #include "app/controllers/vpncontroller.h"
+#include "app/controllers/windowsdesktopcontroller.h"
+#include "app/controllers/windowstuncontroller.h"
 #include "app/core/apperror.h"
 #include "app/core/logger.h"
 #include "app/core/servicelocator.h"
 #include "app/services/adminservice.h"
 #include "app/services/apiservice.h"
 #include "app/services/connectiontrackingservice.h"
+#include "app/services/legalservice.h"
 #include "app/services/storageservice.h"
+#include "app/services/versioncheckservice.h"
 #include "app/startup/coreservices.h"
 
 #include <memory>
 
 namespace {
-template <class... Types> bool isOneOf(QObject *object) { return (qobject_cast<Types *>(object) || ...); }
+template <class... Types> bool isOneOf(const QObject *object) { return (qobject_cast<const Types *>(object) || ...); }
 
-// The dropped objects whose types the restart registers anew are closed (their timers,
-// polls and heartbeats stop), so no two of them run side by side. The others stay as they
-// are: the restart does not register their types again.
-void closeReplaced(const std::vector<Registrable *> &dropped) {
-    for (Registrable *object : dropped) {
-        if (!isOneOf<StorageService, AdminService, AuthController, ApiService, ConnectionTrackingService, VpnController,
-                      NetworkController, ServerController>(object))
-            continue;
-        object->onClose();
-        object->deleteLater();
-    }
+// What belongs to the whole run and is not built again: the window and tray, the tunnel
+// controller, the version check and the legal texts keep their registrations.
+bool belongsToTheRun(const Registrable *object) {
+    return isOneOf<WindowsDesktopController, WindowsTunController, VersionCheckService, LegalService>(object);
 }
 } // namespace
 
-QCoro::Task<> HalvoVPNApp::_restartAppServices() {
+QCoro::Task<bool> HalvoVPNApp::_restartAppServices() {
     // A second "Retry" while one restart waits for the store would drop what the first is
     // registering.
     static bool restarting = false;
     if (restarting)
-        co_return;
+        co_return false;
     restarting = true;
+    bool restarted = false;
     logLine(QStringLiteral("🔄 [APP] Attempting to restart app services..."));
     try {
+        // The connection's owner goes: what it changed on the machine goes first, rather than
+        // being left without an owner.
+        co_await ClientEnding::leaveMachineAsFound(QStringLiteral("Restarting the services"));
         ServiceLocator &locator = ServiceLocator::instance();
-        const std::vector<Registrable *> dropped = locator.objects();
-        locator.reset();
-        closeReplaced(dropped);
+        // Every object whose registration is dropped is closed, so none runs on unseen beside
+        // its successor.
+        for (Registrable *object : locator.resetKeeping(belongsToTheRun)) {
+            object->onClose();
+            object->deleteLater();
+        }
 
         auto opening = std::make_unique<StorageService>();
         co_await opening->init();
@@ -57,8 +62,10 @@ QCoro::Task<> HalvoVPNApp::_restartAppServices() {
         locator.put(CoreServices::makeNetworkController());
         locator.put(CoreServices::makeServerController());
         logLine(QStringLiteral("✅ [APP] App services restarted"));
+        restarted = true;
     } catch (const std::exception &error) {
         logLine(QStringLiteral("❌ [APP] Failed to restart app services: %1").arg(errorText(error)));
     }
     restarting = false;
+    co_return restarted;
 }

@@ -7,7 +7,8 @@ class HalvoVPNApp {
 public:
     HalvoVPNApp() = delete;
 
-    // The error view's "Retry": drops every registration and registers the core services
-    // anew, closing the dropped objects of those types first. Never raises.
-    static QCoro::Task<> _restartAppServices();
+    // The error view's "Retry": takes a connection that is up down, drops every registration
+    // but those of the objects that belong to the whole run, closes what it dropped and
+    // registers the core services anew. True when they were all registered; never raises.
+    static QCoro::Task<bool> _restartAppServices();
 };

@@ -15,6 +15,8 @@ public:
     // Shared constants written in place rather than read from ".env".
     static inline const QString kPlatform = QStringLiteral("windows");
     static constexpr int kVersionCode = 11;
+    // The product's logo: the window's icon and the tray's when the documents folder holds none.
+    static inline const QString kAppIcon = QStringLiteral(":/assets/images/icons/app_icon.svg");
 
     // Raises AppError when the file is missing, unreadable or empty.
     static void load(const QString &envFilePath);

@@ -24,6 +24,8 @@ QString AppViews::currentRoute() const { return QString(); }
 
 void AppViews::goBack() { logLine(QStringLiteral("🧭 [VIEWS] Back")); }
 
+void AppViews::closeNotice() { logLine(QStringLiteral("🧭 [VIEWS] Notice closed")); }
+
 int AppViews::openDialog(const QString &view, const QVariantMap &properties, DialogOptions options) {
     Q_UNUSED(properties);
     Q_UNUSED(options);

@@ -101,6 +101,8 @@ public:
     // notice and does nothing else; otherwise it closes the top dialog or, when a route lies
     // beneath the top route, removes the top route.
     virtual void goBack();
+    // Closes the notice on display, if any (the first thing a go-back step closes).
+    virtual void closeNotice();
 
     // Dialogs, by the name of their view (e.g. "CoinsModal") or its address. The id closes
     // the dialog again; closing it with a result ends it with that result.

@@ -273,13 +273,14 @@ QString sanitize(const QString &html) {
             out += QStringLiteral("<%1/>").arg(tag.name);
             continue;
         }
+        if (open.size() >= kMaxDepth) {
+            if (!tag.selfClosing)
+                ++flattened[tag.name];
+            continue;
+        }
         if (tag.selfClosing) {
             out += tag.classes.isEmpty() ? QStringLiteral("<%1></%1>").arg(tag.name)
                                          : QStringLiteral("<%1 class=\"%2\"></%1>").arg(tag.name, tag.classes);
-            continue;
-        }
-        if (open.size() >= kMaxDepth) {
-            ++flattened[tag.name];
             continue;
         }
         out += tag.classes.isEmpty() ? QStringLiteral("<%1>").arg(tag.name)

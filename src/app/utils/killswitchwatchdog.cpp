@@ -8,10 +8,18 @@
 #include "platform/platform.h"
 
 namespace {
-// A PowerShell single-quoted literal: nothing inside is expanded; a quote is doubled.
+// A PowerShell single-quoted literal: nothing inside is expanded. PowerShell ends such a
+// literal at the typographic single quotes as well as at the plain one (a user folder like
+// "O’Brien"), and reads any of them doubled as that one character, so each is doubled.
 QString quoted(const QString &text) {
-    QString escaped = text;
-    escaped.replace(QLatin1Char('\''), QStringLiteral("''"));
+    static const QString quotes = QStringLiteral("'\u2018\u2019\u201A\u201B");
+    QString escaped;
+    escaped.reserve(text.size() + 2);
+    for (const QChar c : text) {
+        escaped += c;
+        if (quotes.contains(c))
+            escaped += c;
+    }
     return QLatin1Char('\'') + escaped + QLatin1Char('\'');
 }
 } // namespace

@@ -16,10 +16,15 @@
 //   the item (class "li"); numbered lists number their first column;
 // - every table spans the width with a grid and 8 px of cell padding, of class "doc-table",
 //   its cells of class "cell".
-// Table layout costs the renderer more with every level of nesting, so tables nest at most
-// kMaxTableDepth deep: deeper lists stay lists, deeper boxes plain blocks, and deeper tables
-// lose their markup (a cell ends with a space, a row with a line break).
+// - a block whose text runs past 4096 characters is split into blocks at white space, and a
+//   run of 64 characters without white space gets a zero-width space (the renderer lays out a
+//   block as a whole, and an unbreakable word costs it dearly).
+// Table layout costs the renderer more with every level of nesting and with their number, so
+// tables nest at most kMaxTableDepth deep and a document has at most kMaxTables: further lists
+// stay lists, further boxes plain blocks, and further tables lose their markup (a cell ends
+// with a space, a row with a line break).
 namespace LegalRendering {
 inline constexpr int kMaxTableDepth = 3;
+inline constexpr int kMaxTables = 200;
 QString rendererForm(const QString &safeHtml);
 } // namespace LegalRendering

@@ -4,8 +4,11 @@
 #include "app/core/apperror.h"
 #include "app/core/logger.h"
 #include "app/core/tasks.h"
+#include "app/routes/apppages.h"
 #include "app/startup/halvovpnapp.h"
+#include "app/utils/appviews.h"
 
+#include <QPointer>
 #include <QQmlEngine>
 #include <QTimer>
 
@@ -40,6 +43,35 @@ void App::locatorChanged() {
     });
 }
 
-void App::restartAppServices() { spawn(HalvoVPNApp::_restartAppServices(), QStringLiteral("[APP] Restart")); }
+void App::restartAppServices() { spawn(restartThenRebuild(), QStringLiteral("[APP] Restart")); }
 
-void App::reportViewError(const QString &error) { logLine(QStringLiteral("❌ [APP] %1").arg(error)); }
+QCoro::Task<> App::restartThenRebuild() {
+    QPointer self(this);
+    const bool restarted = co_await HalvoVPNApp::_restartAppServices();
+    if (!self || !restarted || !_viewFailed)
+        co_return;
+    // The failed view is built again, with its route's binding, on the new services.
+    _viewFailed = false;
+    AppViews &views = AppViews::current();
+    views.replaceRouteStack(views.currentRoute());
+}
+
+void App::reportViewError(const QString &error) {
+    _viewFailed = true;
+    logLine(QStringLiteral("❌ [APP] %1").arg(error));
+}
+
+QString App::missingService(const QString &route) {
+    const AppPages::Route *page = AppPages::find(route);
+    if (!page || !page->lookUpServices)
+        return QString();
+    _reading = true;
+    QString failure;
+    try {
+        page->lookUpServices();
+    } catch (const std::exception &error) {
+        failure = errorText(error);
+    }
+    _reading = false;
+    return failure;
+}

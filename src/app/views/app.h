@@ -12,6 +12,7 @@
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
+#include <QCoro/QCoroTask>
 
 template <class T> T *sharedInstance();
 class QQmlEngine;
@@ -48,10 +49,14 @@ public:
     PasswordResetController *passwordResetController() { return registered<PasswordResetController>(); }
     SliderController *sliderController() { return registered<SliderController>(); }
 
-    // The error view's "Retry": registers the core services again.
+    // The error view's "Retry": registers the core services again; once they are, the route
+    // whose view failed is built anew.
     Q_INVOKABLE void restartAppServices();
     // A view that could not be built: logged under "[APP]".
     Q_INVOKABLE void reportViewError(const QString &error);
+    // The failure of looking up the services route's screen reads ("" when all are there):
+    // the view then fails into the error view instead of showing nothing.
+    Q_INVOKABLE QString missingService(const QString &route);
 
 signals:
     void servicesChanged();
@@ -60,6 +65,7 @@ private:
     friend App *sharedInstance<App>();
     App();
     void locatorChanged();
+    QCoro::Task<> restartThenRebuild();
     template <class T> T *registered() {
         // A look-up may build an object; the locator's news of that is passed on later, as
         // the value being read is already the new one.
@@ -81,4 +87,5 @@ private:
 
     bool _reading = false;
     bool _announcePending = false;
+    bool _viewFailed = false;
 };

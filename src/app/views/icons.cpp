@@ -34,6 +34,8 @@ const std::map<int, Glyph> &table() {
         {62870, {"location_on", 0xe0c8}},         // location
         {62878, {"close", 0xe5cd}},               // close
         {58922, {"system_update", 0xe62a}},       // the update wall's button
+        {58837, {"refresh", 0xe5d5}},             // refresh: the support screen's "Retry"
+        {59500, {"check_circle", 0xe86c}},        // done: the "Profile Updated" notice
     };
     return glyphs;
 }

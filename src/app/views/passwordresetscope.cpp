@@ -5,20 +5,33 @@
 #include "app/core/logger.h"
 #include "app/core/servicelocator.h"
 
+namespace {
+// Ends the registration; the controller goes once its requests have finished.
+void discardRegistered() {
+    if (PasswordResetController *controller = ServiceLocator::instance().take<PasswordResetController>())
+        controller->discardWhenIdle();
+}
+} // namespace
+
 PasswordResetScope::PasswordResetScope(QObject *parent) : QObject(parent) {
-    ServiceLocator &locator = ServiceLocator::instance();
-    if (locator.isRegistered<PasswordResetController>())
-        locator.remove<PasswordResetController>();
+    discardRegistered();
     try {
-        _controller = locator.put<PasswordResetController>(new PasswordResetController);
+        _controller = ServiceLocator::instance().put<PasswordResetController>(new PasswordResetController);
     } catch (const std::exception &error) {
         logLine(QStringLiteral("❌ [PWD_RESET] Could not start a password reset: %1").arg(errorText(error)));
     }
 }
 
 PasswordResetScope::~PasswordResetScope() {
-    ServiceLocator &locator = ServiceLocator::instance();
-    if (_controller && locator.isRegistered<PasswordResetController>() &&
-        locator.tryFind<PasswordResetController>() == _controller)
-        locator.remove<PasswordResetController>();
+    if (_controller && ServiceLocator::instance().tryFind<PasswordResetController>() == _controller)
+        discardRegistered();
+}
+
+void PasswordResetScope::setDialogId(int id) {
+    if (_dialogId == id)
+        return;
+    _dialogId = id;
+    if (_controller)
+        _controller->setDialogId(id);
+    emit dialogIdChanged();
 }

@@ -51,7 +51,7 @@ public:
     // From QML. A notice: title, text, top (bool), background, textColor, durationMs,
     // cornerRadiusWp, marginWp, marginPx, iconCodePoint, iconColor, iconSizeWp, dismissible.
     Q_INVOKABLE void notify(const QVariantMap &notice);
-    Q_INVOKABLE void closeNotice() { _notices.closeCurrent(); }
+    Q_INVOKABLE void closeNotice() override { _notices.closeCurrent(); }
     Q_INVOKABLE void runNoticeAction() { _notices.runCurrentAction(); }
     Q_INVOKABLE void push(const QString &route) { pushRoute(route); }
     // Screens replace the routes themselves; only the core's replacements wait for the

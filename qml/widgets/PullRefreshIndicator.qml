@@ -1,0 +1,49 @@
+import QtQuick
+import HalvoVPN
+
+// The pull-down refresh of a page: pulled past the threshold and let go, the page asks for a
+// refresh (refreshRequested); the indicator, a ring on a small disc, shows while the page is
+// pulled down and from the release until the refresh ends (refreshing turns false). Place it
+// over the page's top.
+Rectangle {
+    id: indicator
+
+    property Flickable flickable: null
+    property bool refreshing: false
+    property real threshold: Responsive.hp(8)
+    property real size: Responsive.wp(8)
+    signal refreshRequested()
+
+    // Set on a release past the threshold, cleared when the refresh it started ends.
+    property bool pulled: false
+    readonly property bool pulling: flickable !== null && flickable.dragging && flickable.contentY < 0
+
+    visible: pulling || (pulled && refreshing)
+    width: size
+    height: size
+    radius: size / 2
+    color: "#1E3A8A"
+    border.color: Qt.rgba(1, 1, 1, 0.3)
+    border.width: 1
+
+    ProgressRing {
+        anchors.centerIn: parent
+        running: indicator.visible
+        size: indicator.size * 0.6
+        stroke: 2.5
+        color: "white"
+    }
+
+    onRefreshingChanged: if (!refreshing) pulled = false
+
+    Connections {
+        target: indicator.flickable
+        function onDragEnded() {
+            if (indicator.flickable.contentY < -indicator.threshold) {
+                // Marked first: a refresh that has nothing to wait for ends within the request.
+                indicator.pulled = true
+                indicator.refreshRequested()
+            }
+        }
+    }
+}

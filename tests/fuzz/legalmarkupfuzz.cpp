@@ -1,0 +1,72 @@
+#include "legalmarkupfuzz.h"
+
+#include "app/utils/htmlsanitizer.h"
+#include "app/utils/legalrendering.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <QStringList>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+[[noreturn]] void broken(const char *promise, const QString &output) {
+    std::fprintf(stderr, "legal markup fuzz: %s\n%s\n", promise, qPrintable(output.left(2000)));
+    std::abort();
+}
+
+// Every tag of html is one of allowed, with no attribute but a class of styled names, and the
+// tags nest properly; the deepest nesting is returned.
+int checkTags(const QString &html, const QSet<QString> &allowed, const QRegularExpression &classes) {
+    static const QRegularExpression tag(QStringLiteral("<(/?)([a-z0-9]+)((?: [a-z]+=\"[^\"<>]*\")*)(/?)>"));
+    QStringList open;
+    int deepest = 0;
+    qsizetype at = 0;
+    while ((at = html.indexOf(QLatin1Char('<'), at)) >= 0) {
+        const auto match = tag.match(html, at, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+        if (!match.hasMatch())
+            broken("a '<' that opens no tag of the subset", html.mid(at));
+        const QString name = match.captured(2);
+        if (!allowed.contains(name))
+            broken("an element outside the subset", match.captured(0));
+        static const QRegularExpression attributes(QStringLiteral("[a-z]+=\"[^\"]*\""));
+        for (auto it = attributes.globalMatch(match.captured(3)); it.hasNext();)
+            if (!classes.match(it.next().captured(0)).hasMatch())
+                broken("an attribute outside the subset", match.captured(0));
+        const bool lineBreak = !match.captured(4).isEmpty();
+        if (!lineBreak && match.captured(1).isEmpty()) {
+            open.append(name);
+            deepest = std::max(deepest, int(open.size()));
+        } else if (!lineBreak && (open.isEmpty() || open.takeLast() != name)) {
+            broken("a closing tag that closes nothing", match.captured(0));
+        }
+        at = match.capturedEnd(0);
+    }
+    if (!open.isEmpty())
+        broken("elements left open", open.join(QLatin1Char(' ')));
+    return deepest;
+}
+
+} // namespace
+
+void fuzzLegalMarkup(const uint8_t *data, size_t size) {
+    const QString input = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
+    static const QSet<QString> kept = {"h1", "h2", "h3", "h4", "h5", "h6", "p", "br", "ul", "ol", "li", "strong",
+                                       "b", "em", "i", "u", "a", "div", "span", "table", "thead", "tbody", "tr",
+                                       "th", "td", "blockquote"};
+    static const QRegularExpression sanitisedClass(
+        QStringLiteral("^class=\"(highlight|important|privacy-commitment|contact-info|rights-box|data-table)"
+                       "( (highlight|important|privacy-commitment|contact-info|rights-box|data-table))*\"$"));
+    const QString safe = HtmlSanitizer::sanitize(input);
+    if (checkTags(safe, kept, sanitisedClass) > HtmlSanitizer::kMaxDepth)
+        broken("nesting beyond the limit", safe);
+
+    // The rewrite adds its own classes and the table attributes the renderer reads.
+    static const QRegularExpression rendererAttribute(
+        QStringLiteral("^(class=\"[a-z0-9 -]*\"|width=\"(4|16|100%)\"|cellspacing=\"0\"|cellpadding=\"(0|8)\"|border=\"1\")$"));
+    const QString shown = LegalRendering::rendererForm(safe);
+    checkTags(shown, kept, rendererAttribute);
+    if (shown.count(QStringLiteral("<table")) > LegalRendering::kMaxTables)
+        broken("more tables than a document may hold", shown);
+}
