@@ -72,6 +72,7 @@ Item {
     DialogHost {
         objectName: "dialogHost"
         anchors.fill: parent
+        backdropSource: stack
     }
 
     NoticeHost {

@@ -6,6 +6,17 @@ import HalvoVPN
 Item {
     id: host
 
+    // The screens under the dialogs. The glass of a dialog shows them blurred and dimmed, taken
+    // once when a dialog opens (the screen under it may animate).
+    property Item backdropSource: null
+    readonly property GlassBackdrop glassBackdrop: backdrop
+    GlassBackdrop {
+        id: backdrop
+        source: Views.dialogOpen ? host.backdropSource : null
+        live: false
+        tint: AppTheme.dimmer
+    }
+
     Repeater {
         model: Views.dialogs
         delegate: Item {

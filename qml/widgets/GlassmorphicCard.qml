@@ -1,72 +1,31 @@
 import QtQuick
 import QtQuick.Shapes
-import Qt5Compat.GraphicalEffects as Effects
 import HalvoVPN
 
-// The frosted-glass card: an outer margin of wp(2), rounded corners, the backdrop behind the
-// card blurred (sigma 10), a diagonal white gradient with a light border, then the content
-// inside padding. backdrop is the item the card sits on; without one, or under the software
-// renderer (which draws no blur), a light tint stands in for the blur.
+// The frosted-glass card: an outer margin of wp(2), rounded corners that clip everything
+// inside, the background behind the card blurred (sigma 10), a diagonal white gradient with
+// a light border, then the content inside padding. The blur is that of the screen's
+// glassBackdrop; without one, or under the software renderer (which draws no blur), a light
+// tint stands in for it.
 Item {
     id: card
 
     default property alias content: contentArea.data
     property var padding: ({ left: 0, top: 0, right: 0, bottom: 0 })
-    property Item backdrop: null
+    property alias backdrop: glass.backdrop
 
     readonly property real outerMargin: Responsive.wp(2)
     readonly property real radius: Responsive.borderRadius()
-    readonly property bool blurs: backdrop !== null && GraphicsInfo.api !== GraphicsInfo.Software
+    readonly property bool blurs: glass.blurs
 
     implicitWidth: contentArea.childrenRect.width + padding.left + padding.right + 2 * outerMargin
     implicitHeight: contentArea.childrenRect.height + padding.top + padding.bottom + 2 * outerMargin
 
-    Item {
-        id: frame
+    FrostedGlass {
+        id: glass
         anchors.fill: parent
         anchors.margins: card.outerMargin
-
-        Loader {
-            anchors.fill: parent
-            active: card.blurs
-            sourceComponent: Item {
-                id: blurred
-                property rect area: Qt.rect(0, 0, frame.width, frame.height)
-
-                function follow() {
-                    const at = frame.mapToItem(card.backdrop, 0, 0)
-                    area = Qt.rect(at.x, at.y, frame.width, frame.height)
-                }
-                Component.onCompleted: follow()
-                Connections {
-                    target: card
-                    function onXChanged() { blurred.follow() }
-                    function onYChanged() { blurred.follow() }
-                    function onWidthChanged() { blurred.follow() }
-                    function onHeightChanged() { blurred.follow() }
-                }
-
-                layer.enabled: true
-                layer.effect: Effects.OpacityMask {
-                    maskSource: Rectangle { width: frame.width; height: frame.height; radius: card.radius }
-                }
-
-                ShaderEffectSource {
-                    id: behind
-                    anchors.fill: parent
-                    sourceItem: card.backdrop
-                    sourceRect: blurred.area
-                    visible: false
-                }
-                Effects.GaussianBlur {
-                    anchors.fill: parent
-                    source: behind
-                    deviation: 10
-                    radius: 20
-                    samples: 41
-                }
-            }
-        }
+        radius: card.radius
 
         Rectangle {
             anchors.fill: parent
@@ -82,17 +41,17 @@ Item {
                 strokeWidth: Responsive.wp(0.4)
                 fillGradient: LinearGradient {
                     x1: 0; y1: 0
-                    x2: frame.width; y2: frame.height
+                    x2: glass.width; y2: glass.height
                     GradientStop { position: 0; color: Qt.rgba(1, 1, 1, 0.15) }
                     GradientStop { position: 1; color: Qt.rgba(1, 1, 1, 0.05) }
                 }
                 startX: card.radius; startY: 0
-                PathLine { x: frame.width - card.radius; y: 0 }
-                PathArc { x: frame.width; y: card.radius; radiusX: card.radius; radiusY: card.radius }
-                PathLine { x: frame.width; y: frame.height - card.radius }
-                PathArc { x: frame.width - card.radius; y: frame.height; radiusX: card.radius; radiusY: card.radius }
-                PathLine { x: card.radius; y: frame.height }
-                PathArc { x: 0; y: frame.height - card.radius; radiusX: card.radius; radiusY: card.radius }
+                PathLine { x: glass.width - card.radius; y: 0 }
+                PathArc { x: glass.width; y: card.radius; radiusX: card.radius; radiusY: card.radius }
+                PathLine { x: glass.width; y: glass.height - card.radius }
+                PathArc { x: glass.width - card.radius; y: glass.height; radiusX: card.radius; radiusY: card.radius }
+                PathLine { x: card.radius; y: glass.height }
+                PathArc { x: 0; y: glass.height - card.radius; radiusX: card.radius; radiusY: card.radius }
                 PathLine { x: 0; y: card.radius }
                 PathArc { x: card.radius; y: 0; radiusX: card.radius; radiusY: card.radius }
             }

@@ -10,6 +10,8 @@ Item {
     property url screen
     readonly property bool failed: builtScreen === null
     property Item builtScreen: null
+    // Above the screen: where the screen's Pins go, over a screen drawn into a cached layer.
+    readonly property Item pinLayer: pins
 
     Component.onCompleted: {
         const missing = App.missingService(route)
@@ -27,6 +29,12 @@ Item {
                                                                                       : "the screen could not be built"))
             errorView.source = "ErrorView.qml"
         }
+    }
+
+    Item {
+        id: pins
+        anchors.fill: parent
+        z: 1
     }
 
     // Built only for a failed screen.

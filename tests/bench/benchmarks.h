@@ -14,5 +14,11 @@ int startToFirstFrame(QApplication &app, bool root, long long launchNs);
 int sliderReleaseToConnected(int runs);
 
 // A 1,000-server answer of the stand-in backend to the next frame of the home screen that
-// shows them in its server grid: "grid <ms>" a run.
+// shows them in its server grid: "grid <UI-thread CPU ms> <UI-thread wall ms> <frame ms>" a
+// run, the UI thread's work up to the grid's last change, then the frame that shows it.
 int serverAnswerToDrawnGrid(int runs);
+
+// The CPU the home screen costs while nothing happens but its perpetual animations, against a
+// window of the same size animating one small item without end, and with the home window
+// hidden: "idle-home <cpu s/s>", "idle-reference <cpu s/s>", "idle-hidden <cpu s/s>" a round.
+int idleHomeCpu(int rounds, int sampleMs);

@@ -22,6 +22,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <sys/resource.h>
 
 namespace {
 const QString kServersPath = QStringLiteral("/custom/v1/servers");
@@ -43,20 +44,34 @@ QByteArray serverList(int run) {
 
 using SteadyClock = std::chrono::steady_clock;
 
-// Times one answer: from the server list's reply reaching the client to the swap of the
-// first frame synchronised after the list was applied (the controller done loading).
-// The render loop may draw on a thread of its own: the frame's side only touches atomics.
+double uiThreadCpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+// Times one answer in two parts: the UI thread's work from the server list's reply reaching
+// the client to the last change it makes to what the grid reads (the controller done
+// loading: the lists applied, the grid's model and its tiles updated), then the frame that
+// shows it (polish, synchronisation, drawing and the swap). The render loop may draw on a
+// thread of its own: the frame's side only touches atomics.
 class AnswerToFrame {
 public:
     AnswerToFrame(QQuickWindow &window, ServerController &servers, ApiService &api) {
         for (QNetworkAccessManager *network : api.findChildren<QNetworkAccessManager *>())
             QObject::connect(network, &QNetworkAccessManager::finished, &_context, [this](QNetworkReply *reply) {
-                if (reply->url().path() == kServersPath)
+                if (reply->url().path() == kServersPath) {
                     _answered = SteadyClock::now();
+                    _answeredCpu = uiThreadCpuMs();
+                }
             });
         QObject::connect(&servers, &ServerController::isLoadingChanged, &_context, [this, &servers] {
-            if (!servers.isLoading() && _answered)
+            if (!servers.isLoading() && _answered) {
+                _appliedAt = SteadyClock::now();
+                _appliedCpu = uiThreadCpuMs();
                 _applied = true;
+            }
         });
         QObject::connect(&window, &QQuickWindow::beforeSynchronizing, &_context, [this] {
             if (_applied)
@@ -83,7 +98,10 @@ public:
         _applied = _synchronised = _done = false;
     }
     bool done() const { return _done; }
-    double ms() const { return sinceAnswer(_swapped); }
+    // The UI thread's CPU time and the wall time from the answer to the grid's last change.
+    double uiCpuMs() const { return _appliedCpu - _answeredCpu; }
+    double uiMs() const { return sinceAnswer(_appliedAt); }
+    double frameMs() const { return std::chrono::duration<double, std::milli>(_swapped - _appliedAt).count(); }
 
 private:
     double sinceAnswer(SteadyClock::time_point moment) const {
@@ -96,6 +114,9 @@ private:
     std::atomic<bool> _applied = false;
     std::atomic<bool> _synchronised = false;
     std::atomic<bool> _done = false;
+    SteadyClock::time_point _appliedAt;
+    double _answeredCpu = 0;
+    double _appliedCpu = 0;
     SteadyClock::time_point _swapped;
 };
 } // namespace
@@ -138,7 +159,7 @@ int serverAnswerToDrawnGrid(int runs) {
             }
             shown = expected;
             if (result == 0 && run > 0)
-                std::printf("grid %.2f\n", probe.ms());
+                std::printf("grid %.2f %.2f %.2f\n", probe.uiCpuMs(), probe.uiMs(), probe.frameMs());
             std::fflush(stdout);
             (void)QTest::qWaitFor([] { return nothingInFlight(); }, 10000);
             QTest::qWait(50);

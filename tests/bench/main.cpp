@@ -7,6 +7,7 @@
 //   halvo_bench root|bare LAUNCH_NS   start to the first frame
 //   halvo_bench connect RUNS          slider release to Connected
 //   halvo_bench grid RUNS             a 1,000-server answer to the drawn grid
+//   halvo_bench idle ROUNDS           the idle home screen's CPU against a reference window
 int main(int argc, char *argv[]) {
     if (argc < 3)
         return 2;
@@ -20,5 +21,7 @@ int main(int argc, char *argv[]) {
         return sliderReleaseToConnected(value.toInt());
     if (mode == "grid")
         return serverAnswerToDrawnGrid(value.toInt());
+    if (mode == "idle")
+        return idleHomeCpu(value.toInt(), 2000);
     return 2;
 }

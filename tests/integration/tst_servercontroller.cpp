@@ -172,6 +172,20 @@ private slots:
         QVERIFY(f->log.contains(QStringLiteral("Skipping malformed server record")));
     }
 
+    // A thousand servers make an answer large enough to be decoded off the window's thread.
+    void aLargeAnswerGivesTheWholeSortedList() {
+        QJsonArray records;
+        for (int i = 1; i <= 1000; ++i)
+            records.append(record(QString::number(i), i % 2 ? "Germany" : "Japan"));
+        QVERIFY(listBody(records).size() >= 64 * 1024);
+        answerServers(records);
+        ServerController *servers = start();
+        f->run(milliseconds(3000));
+        QCOMPARE(servers->allServers().size(), 1000);
+        QCOMPARE(servers->quickServers().size(), 15);
+        QCOMPARE(ids(servers->allServers()).mid(0, 4), (QStringList{"1", "10", "100", "1000"}));
+    }
+
     void anOlderAnswerNeverOverwritesANewerList() {
         answerServers({record("1", "Japan")});
         ServerController *servers = start();

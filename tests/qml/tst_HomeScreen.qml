@@ -221,6 +221,32 @@ TestCase {
         sameColor(item("killSwitchText").color, data.color, "indicator colour")
     }
 
+    // Off is a still grey orb at sp(12), also after the pulse of "on" was stopped midway.
+    function test_theKillSwitchOrbIsStillWhenOff_data() {
+        return [
+            { tag: "never on", pulseMs: 0 },
+            { tag: "switched off while pulsing", pulseMs: 700 },
+        ]
+    }
+
+    function test_theKillSwitchOrbIsStillWhenOff(data) {
+        showHome()
+        const orb = item("killSwitchOrb")
+        if (data.pulseMs > 0) {
+            HomeWorld.setKillSwitch(true)
+            compare(orb.width, Responsive.sp(22))
+            wait(data.pulseMs)
+            verify(orb.scale < 1, "the pulse is under way, at " + orb.scale)
+        }
+        HomeWorld.setKillSwitch(false)
+        compare(orb.width, Responsive.sp(12))
+        sameColor(orb.color, "#9E9E9E", "orb colour")
+        compare(orb.scale, 1)
+        const scale = orb.scale
+        wait(300)
+        compare(orb.scale, scale, "the orb stays still")
+    }
+
     function test_theFreeSessionCountsDown() {
         showHome("ENABLE_COIN_SYSTEM=true\nENABLE_ADS_BASED_VPN_ACCESS=true\nENABLE_FREE_VPN_SESSIONS=true")
         const timer = item("freeSessionTimer")

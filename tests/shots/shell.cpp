@@ -56,18 +56,23 @@ HALVO_SHOT("shell", "widgets") {
     stage.load(R"(
 import QtQuick
 import HalvoVPN
-Rectangle {
+Item {
     id: page
-    gradient: Gradient {
-        GradientStop { position: 0; color: "#1E3A8A" }
-        GradientStop { position: 1; color: "#0F172A" }
+    readonly property GlassBackdrop glassBackdrop: backdrop
+    Rectangle {
+        id: background
+        anchors.fill: parent
+        gradient: Gradient {
+            GradientStop { position: 0; color: "#1E3A8A" }
+            GradientStop { position: 1; color: "#0F172A" }
+        }
     }
+    GlassBackdrop { id: backdrop; source: background }
     Image { id: stripes; anchors.fill: parent; visible: false }
     Column {
         anchors.centerIn: parent
         spacing: Responsive.hp(2)
         GlassmorphicCard {
-            backdrop: page
             padding: Responsive.dynamicPadding({ all: 3 })
             width: Responsive.wp(80)
             Column {

@@ -18,122 +18,127 @@ DialogBase {
     radius: Responsive.wp(5)
     color: "transparent"
 
-    // The frosted panel.
-    Rectangle {
+    // The frosted panel: the window behind it blurred, clipped to the panel's corners.
+    FrostedGlass {
         anchors.fill: parent
         radius: modal.radius
-        color: Qt.rgba(0x1E / 255, 0x29 / 255, 0x3B / 255, 0.92)
-    }
-    Rectangle {
-        anchors.fill: parent
-        radius: modal.radius
-        color: Qt.rgba(1, 1, 1, 0.1)
-        border.color: Qt.rgba(1, 1, 1, 0.2)
-        border.width: 1
-    }
-
-    ColumnLayout {
-        id: body
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.top: parent.top
-        anchors.margins: Responsive.wp(6)
-        spacing: Responsive.hp(1.5)
 
         Rectangle {
-            Layout.alignment: Qt.AlignHCenter
-            width: Responsive.wp(16)
-            height: width
-            radius: Responsive.wp(4)
-            color: "#F59E0B"
-            Icon {
-                anchors.centerIn: parent
-                codePoint: 62021
-                size: Responsive.wp(9)
-                color: "white"
-            }
-        }
-        AppText {
-            Layout.fillWidth: true
-            horizontalAlignment: Text.AlignHCenter
-            text: "Not Enough Coins"
-            color: "white"
-            font.pixelSize: Responsive.sp(20)
-            font.weight: Font.Bold
-        }
-        AppText {
-            objectName: "coinsMessage"
-            Layout.fillWidth: true
-            horizontalAlignment: Text.AlignHCenter
-            text: modal.adsBasedAccess
-                  ? "You need at least " + modal.requiredCoins + " coins to get 10-minute free VPN access"
-                  : "Free VPN access is currently disabled. Please upgrade to premium for unlimited access."
-            color: Qt.rgba(1, 1, 1, 0.8)
-            font.pixelSize: Responsive.sp(12)
-            wrapMode: Text.WordWrap
+            anchors.fill: parent
+            radius: modal.radius
+            color: Qt.rgba(0x1E / 255, 0x29 / 255, 0x3B / 255, 0.92)
         }
         Rectangle {
-            Layout.fillWidth: true
-            implicitHeight: balance.implicitHeight + Responsive.hp(2)
-            radius: Responsive.wp(3)
-            color: Qt.rgba(0xF5 / 255, 0x9E / 255, 0x0B / 255, 0.2)
-            border.color: Qt.rgba(0xF5 / 255, 0x9E / 255, 0x0B / 255, 0.5)
+            anchors.fill: parent
+            radius: modal.radius
+            color: Qt.rgba(1, 1, 1, 0.1)
+            border.color: Qt.rgba(1, 1, 1, 0.2)
             border.width: 1
-            Row {
-                id: balance
-                anchors.centerIn: parent
-                spacing: Responsive.wp(2)
+        }
+
+        ColumnLayout {
+            id: body
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.margins: Responsive.wp(6)
+            spacing: Responsive.hp(1.5)
+
+            Rectangle {
+                Layout.alignment: Qt.AlignHCenter
+                width: Responsive.wp(16)
+                height: width
+                radius: Responsive.wp(4)
+                color: "#F59E0B"
                 Icon {
-                    anchors.verticalCenter: parent.verticalCenter
+                    anchors.centerIn: parent
                     codePoint: 62021
-                    size: Responsive.sp(16)
-                    color: "#F59E0B"
-                }
-                AppText {
-                    objectName: "coinsBalance"
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: "You have: " + modal.currentCoins + " | Need: " + modal.requiredCoins
-                    color: "#F59E0B"
-                    font.pixelSize: Responsive.sp(12)
-                    font.weight: Font.DemiBold
+                    size: Responsive.wp(9)
+                    color: "white"
                 }
             }
-        }
-        AppButton {
-            objectName: "watchAdButton"
-            Layout.fillWidth: true
-            enabled: modal.rewardedAds
-            text: modal.rewardedAds ? "Watch Ad (+30 coins)" : "Ads Disabled"
-            iconCodePoint: modal.rewardedAds ? 62551 : 62878
-            fill: modal.rewardedAds ? "#F59E0B" : "#6B7280"
-            fontSize: Responsive.sp(13)
-            onClicked: {
-                const actions = modal.actions
-                modal.close()
-                if (actions)
-                    actions.watchAd()
+            AppText {
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                text: "Not Enough Coins"
+                color: "white"
+                font.pixelSize: Responsive.sp(20)
+                font.weight: Font.Bold
             }
-        }
-        AppButton {
-            objectName: "upgradeButton"
-            Layout.fillWidth: true
-            text: "Upgrade to Premium"
-            iconCodePoint: 62057
-            fill: "#1E3A8A"
-            fontSize: Responsive.sp(13)
-            onClicked: {
-                const actions = modal.actions
-                modal.close()
-                if (actions)
-                    actions.upgrade()
+            AppText {
+                objectName: "coinsMessage"
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                text: modal.adsBasedAccess
+                      ? "You need at least " + modal.requiredCoins + " coins to get 10-minute free VPN access"
+                      : "Free VPN access is currently disabled. Please upgrade to premium for unlimited access."
+                color: Qt.rgba(1, 1, 1, 0.8)
+                font.pixelSize: Responsive.sp(12)
+                wrapMode: Text.WordWrap
             }
-        }
-        TextLinkButton {
-            objectName: "cancelButton"
-            Layout.alignment: Qt.AlignHCenter
-            text: "Cancel"
-            textColor: Qt.rgba(1, 1, 1, 0.8)
-            onClicked: modal.goBack()
+            Rectangle {
+                Layout.fillWidth: true
+                implicitHeight: balance.implicitHeight + Responsive.hp(2)
+                radius: Responsive.wp(3)
+                color: Qt.rgba(0xF5 / 255, 0x9E / 255, 0x0B / 255, 0.2)
+                border.color: Qt.rgba(0xF5 / 255, 0x9E / 255, 0x0B / 255, 0.5)
+                border.width: 1
+                Row {
+                    id: balance
+                    anchors.centerIn: parent
+                    spacing: Responsive.wp(2)
+                    Icon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        codePoint: 62021
+                        size: Responsive.sp(16)
+                        color: "#F59E0B"
+                    }
+                    AppText {
+                        objectName: "coinsBalance"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "You have: " + modal.currentCoins + " | Need: " + modal.requiredCoins
+                        color: "#F59E0B"
+                        font.pixelSize: Responsive.sp(12)
+                        font.weight: Font.DemiBold
+                    }
+                }
+            }
+            AppButton {
+                objectName: "watchAdButton"
+                Layout.fillWidth: true
+                enabled: modal.rewardedAds
+                text: modal.rewardedAds ? "Watch Ad (+30 coins)" : "Ads Disabled"
+                iconCodePoint: modal.rewardedAds ? 62551 : 62878
+                fill: modal.rewardedAds ? "#F59E0B" : "#6B7280"
+                fontSize: Responsive.sp(13)
+                onClicked: {
+                    const actions = modal.actions
+                    modal.close()
+                    if (actions)
+                        actions.watchAd()
+                }
+            }
+            AppButton {
+                objectName: "upgradeButton"
+                Layout.fillWidth: true
+                text: "Upgrade to Premium"
+                iconCodePoint: 62057
+                fill: "#1E3A8A"
+                fontSize: Responsive.sp(13)
+                onClicked: {
+                    const actions = modal.actions
+                    modal.close()
+                    if (actions)
+                        actions.upgrade()
+                }
+            }
+            TextLinkButton {
+                objectName: "cancelButton"
+                Layout.alignment: Qt.AlignHCenter
+                text: "Cancel"
+                textColor: Qt.rgba(1, 1, 1, 0.8)
+                onClicked: modal.goBack()
+            }
         }
     }
 }

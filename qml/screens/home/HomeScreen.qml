@@ -9,6 +9,17 @@ import HalvoVPN
 Item {
     id: home
 
+    // What stands still on the screen is drawn into one layer, drawn again only when something
+    // in it changes; what animates without end is pinned above it (see Pin), so a frame of those
+    // animations costs the window one textured quad and the small items themselves. The layer
+    // is opaque (the background covers it all), so it is drawn without blending.
+    layer.enabled: true
+    layer.effect: GraphicsInfo.api === GraphicsInfo.Software ? null : opaqueLayer
+    Component {
+        id: opaqueLayer
+        ShaderEffect { blending: false }
+    }
+
     readonly property var user: App.authController ? App.authController.currentUser : undefined
     readonly property bool signedIn: user !== undefined && user !== null
     readonly property int status: App.vpnController ? App.vpnController.status : Vpn.Disconnected
@@ -44,23 +55,30 @@ Item {
     function _showLogoutDialog() { Views.open("LogoutDialog") }
 
     HomeRefresh { id: refresher; objectName: "homeRefresh" }
+    OnScreen { id: onScreen }
 
-    // Background.
-    Rectangle {
+    // Background. The glass cards show it blurred.
+    readonly property GlassBackdrop glassBackdrop: backdrop
+    GlassBackdrop { id: backdrop; source: background }
+    Item {
+        id: background
         anchors.fill: parent
-        gradient: Gradient {
-            GradientStop { position: 0; color: Qt.rgba(0x1E / 255, 0x3A / 255, 0x8A / 255, 0.8) }
-            GradientStop { position: 1; color: Qt.rgba(0x0F / 255, 0x17 / 255, 0x2A / 255, 0.8) }
+        Rectangle { anchors.fill: parent; color: "#0F172A" }
+        Rectangle {
+            anchors.fill: parent
+            gradient: Gradient {
+                GradientStop { position: 0; color: Qt.rgba(0x1E / 255, 0x3A / 255, 0x8A / 255, 0.8) }
+                GradientStop { position: 1; color: Qt.rgba(0x0F / 255, 0x17 / 255, 0x2A / 255, 0.8) }
+            }
         }
-    }
-    Rectangle { anchors.fill: parent; color: "#0F172A"; z: -1 }
-    // The backdrop picture, as wide as the window and as high as its proportions make it.
-    Image {
-        objectName: "backgroundImage"
-        width: parent.width
-        source: "qrc:/assets/images/background.svg"
-        sourceSize.width: width
-        opacity: 0.3
+        // The backdrop picture, as wide as the window and as high as its proportions make it.
+        Image {
+            objectName: "backgroundImage"
+            width: parent.width
+            source: "qrc:/assets/images/background.svg"
+            sourceSize.width: width
+            opacity: 0.3
+        }
     }
 
     // The pull-down indicator, above the content while a pull refresh runs.
@@ -193,33 +211,12 @@ Item {
                     objectName: "killSwitchIndicator"
                     anchors.horizontalCenter: parent.horizontalCenter
                     spacing: Responsive.wp(2.5)
+                    // The orb's place: the orb is pinned above the screen's layer (below).
                     Item {
+                        id: orbPlace
                         width: Responsive.sp(22)
                         height: width
                         anchors.verticalCenter: parent.verticalCenter
-                        Rectangle {
-                            anchors.centerIn: parent
-                            width: home.killSwitchOn ? Responsive.sp(22) : Responsive.sp(12)
-                            height: width
-                            radius: width / 2
-                            color: home.killSwitchOn ? "#10B981" : "#9E9E9E"
-                            Rectangle {
-                                visible: home.killSwitchOn
-                                anchors.centerIn: parent
-                                width: parent.width * 1.5
-                                height: width
-                                radius: width / 2
-                                color: Qt.rgba(0x10 / 255, 0xB9 / 255, 0x81 / 255, 0.25)
-                                z: -1
-                            }
-                            SequentialAnimation on scale {
-                                running: home.killSwitchOn
-                                loops: Animation.Infinite
-                                NumberAnimation { from: 0.8; to: 1.05; duration: 2000 }
-                                NumberAnimation { from: 1.05; to: 0.8; duration: 2000 }
-                                onRunningChanged: if (!running) parent.scale = 1
-                            }
-                        }
                     }
                     AppText {
                         objectName: "killSwitchText"
@@ -241,6 +238,36 @@ Item {
                     }
                 }
                 Item { width: 1; height: Responsive.hp(2) }
+            }
+        }
+    }
+
+    // The kill-switch orb: on, it glows and pulses without end; off, it is still.
+    Pin {
+        target: orbPlace
+        Rectangle {
+            id: orb
+            objectName: "killSwitchOrb"
+            anchors.centerIn: parent
+            width: home.killSwitchOn ? Responsive.sp(22) : Responsive.sp(12)
+            height: width
+            radius: width / 2
+            color: home.killSwitchOn ? "#10B981" : "#9E9E9E"
+            Rectangle {
+                visible: home.killSwitchOn
+                anchors.centerIn: parent
+                width: parent.width * 1.5
+                height: width
+                radius: width / 2
+                color: Qt.rgba(0x10 / 255, 0xB9 / 255, 0x81 / 255, 0.25)
+                z: -1
+            }
+            SequentialAnimation on scale {
+                running: home.killSwitchOn && onScreen.shown
+                loops: Animation.Infinite
+                NumberAnimation { from: 0.8; to: 1.05; duration: 2000 }
+                NumberAnimation { from: 1.05; to: 0.8; duration: 2000 }
+                onRunningChanged: if (!running) orb.scale = 1
             }
         }
     }

@@ -34,6 +34,25 @@ GlassmorphicCard {
     padding: Responsive.dynamicPadding({ all: 3 })
 
     ServerGrid { id: grid }
+    OnScreen { id: onScreen }
+
+    // The location chip's dot pulses without end: pinned over its place in the chip, above
+    // the screen's cached layer.
+    Pin {
+        target: dotPlace
+        Rectangle {
+            objectName: "locationDot"
+            anchors.fill: parent
+            radius: width / 2
+            color: "#10B981"
+            SequentialAnimation on scale {
+                running: onScreen.shown
+                loops: Animation.Infinite
+                NumberAnimation { from: 0.9; to: 1.1; duration: 1200 }
+                NumberAnimation { from: 1.1; to: 0.9; duration: 1200 }
+            }
+        }
+    }
 
     ColumnLayout {
         width: card.innerWidth
@@ -140,17 +159,11 @@ GlassmorphicCard {
                         id: chip
                         anchors.centerIn: parent
                         spacing: Responsive.wp(1.5)
-                        Rectangle {
+                        Item {
+                            id: dotPlace
                             anchors.verticalCenter: parent.verticalCenter
                             width: Responsive.sp(7)
                             height: width
-                            radius: width / 2
-                            color: "#10B981"
-                            SequentialAnimation on scale {
-                                loops: Animation.Infinite
-                                NumberAnimation { from: 0.9; to: 1.1; duration: 1200 }
-                                NumberAnimation { from: 1.1; to: 0.9; duration: 1200 }
-                            }
                         }
                         AppText {
                             anchors.verticalCenter: parent.verticalCenter

@@ -31,15 +31,16 @@ GlassmorphicCard {
 
     padding: Responsive.dynamicPadding({ all: 3 })
 
-    Column {
-        width: card.width - card.padding.left - card.padding.right - 2 * card.outerMargin
-        spacing: Responsive.hp(1)
+    OnScreen { id: onScreen }
 
+    // The badge's shimmer and turning icon run without end: pinned over its place at the top
+    // of the column, above the screen's cached layer.
+    Pin {
+        target: badgePlace
         Rectangle {
             id: badge
-            anchors.horizontalCenter: parent.horizontalCenter
-            width: Math.max(Responsive.wp(6), icon.size * 1.8)
-            height: width
+            objectName: "statusBadge"
+            anchors.fill: parent
             radius: width / 2
             color: Qt.rgba(card.stateColor.r, card.stateColor.g, card.stateColor.b, 0.1)
             border.color: Qt.rgba(card.stateColor.r, card.stateColor.g, card.stateColor.b, 0.3)
@@ -53,10 +54,10 @@ GlassmorphicCard {
                 objectName: "statusIcon"
                 anchors.centerIn: parent
                 name: card.iconName
-                size: Responsive.sp(22)
+                size: badge.width * 0.6
                 color: card.stateColor
                 RotationAnimation on rotation {
-                    running: card.turning
+                    running: card.turning && onScreen.shown
                     from: 0; to: 360; duration: 2000
                     loops: Animation.Infinite
                     onRunningChanged: if (!running) icon.rotation = 0
@@ -69,11 +70,24 @@ GlassmorphicCard {
                 color: card.stateColor
                 opacity: 0
                 SequentialAnimation on opacity {
+                    running: onScreen.shown
                     loops: Animation.Infinite
                     NumberAnimation { from: 0; to: 0.3; duration: 750 }
                     NumberAnimation { from: 0.3; to: 0; duration: 750 }
                 }
             }
+        }
+    }
+
+    Column {
+        width: card.width - card.padding.left - card.padding.right - 2 * card.outerMargin
+        spacing: Responsive.hp(1)
+
+        Item {
+            id: badgePlace
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: Responsive.wp(6)
+            height: width
         }
         AppText {
             id: title
