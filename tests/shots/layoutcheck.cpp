@@ -129,10 +129,12 @@ bool reachable(QQuickItem *flickable, const QRectF &rect) {
         contentWidth = content->width() > 0 ? content->width() : flickable->width();
     if (contentHeight <= 0)
         contentHeight = content->height() > 0 ? content->height() : flickable->height();
-    const double left = -flickable->property("leftMargin").toDouble();
-    const double top = -flickable->property("topMargin").toDouble();
-    const QRectF extent(left, top, std::max(contentWidth, flickable->width()) - left,
-                        std::max(contentHeight, flickable->height()) - top);
+    // A view's content starts at its origin: a list or grid places its header above 0.
+    const double left = flickable->property("originX").toDouble() - flickable->property("leftMargin").toDouble();
+    const double top = flickable->property("originY").toDouble() - flickable->property("topMargin").toDouble();
+    const QRectF extent(left, top,
+                        std::max(contentWidth, flickable->width()) + flickable->property("leftMargin").toDouble(),
+                        std::max(contentHeight, flickable->height()) + flickable->property("topMargin").toDouble());
     return contains(extent, local);
 }
 
