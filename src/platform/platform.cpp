@@ -6,6 +6,7 @@
 #include "mainwindow.h"
 #include "qprocesscommandrunner.h"
 #include "sodiumdataprotector.h"
+#include "textscalesource.h"
 
 namespace {
 CommandRunner *g_commands = nullptr;
@@ -13,6 +14,7 @@ KnownFolders *g_folders = nullptr;
 LibraryLoader *g_libraries = nullptr;
 DataProtector *g_protector = nullptr;
 MainWindow *g_window = nullptr;
+TextScaleSource *g_textScale = nullptr;
 } // namespace
 
 namespace Platform {
@@ -50,10 +52,16 @@ MainWindow &window() {
     return *g_window;
 }
 
+TextScaleSource &textScale() {
+    static SystemTextScaleSource real;
+    return g_textScale ? *g_textScale : real;
+}
+
 void setCommands(CommandRunner *runner) { g_commands = runner; }
 void setFolders(KnownFolders *folders) { g_folders = folders; }
 void setLibraries(LibraryLoader *loader) { g_libraries = loader; }
 void setDataProtector(DataProtector *protector) { g_protector = protector; }
 void setWindow(MainWindow *window) { g_window = window; }
+void setTextScale(TextScaleSource *source) { g_textScale = source; }
 
 } // namespace Platform

@@ -59,15 +59,3 @@ double SystemTextScaleSource::scale() const {
     return 1.0;
 #endif
 }
-
-namespace {
-TextScaleSource *g_textScale = nullptr;
-} // namespace
-
-namespace Platform {
-TextScaleSource &textScale() {
-    static SystemTextScaleSource real;
-    return g_textScale ? *g_textScale : real;
-}
-void setTextScale(TextScaleSource *source) { g_textScale = source; }
-} // namespace Platform

@@ -33,8 +33,3 @@ private:
     class SettingChangeFilter;
     SettingChangeFilter *_filter = nullptr;
 };
-
-namespace Platform {
-TextScaleSource &textScale();
-void setTextScale(TextScaleSource *source); // nullptr restores the real one
-} // namespace Platform

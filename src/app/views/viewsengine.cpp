@@ -1,6 +1,7 @@
 #include "viewsengine.h"
 
 #include "app/core/logger.h"
+#include "platform/platform.h"
 #include "platform/textscalesource.h"
 #include "responsivestate.h"
 #include "systemtheme.h"
