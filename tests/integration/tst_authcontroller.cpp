@@ -1,4 +1,5 @@
 #include "app/controllers/authcontroller.h"
+#include "app/controllers/locatorhooks.h"
 #include "app/controllers/servercontroller.h"
 #include "support/clientfixture.h"
 
@@ -35,6 +36,7 @@ class AuthControllerTest : public QObject {
     AuthController *start() {
         AuthController *auth = f->put(new AuthController);
         auth->setConnectionHooks(connection.hooks());
+        auth->setServerListHooks(LocatorHooks::serverList());
         f->put(new ServerController(nullptr, nullptr, nullptr));
         return auth;
     }
@@ -331,6 +333,7 @@ private slots:
         auto *second = new AuthController;
         f->owned.append(second);
         second->setConnectionHooks(connection.hooks());
+        second->setServerListHooks(LocatorHooks::serverList());
         second->onInit();
         f->run(milliseconds(1000));
         QVERIFY(second->isLoggedIn());

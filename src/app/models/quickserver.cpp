@@ -189,6 +189,8 @@ bool QuickServer::passesV2RayTest() const {
            link.contains(QLatin1String("id"));
 }
 
+VpnServer QuickServer::forConnection() const { return VpnServer{_f.id, _f.name, _f.country, _f.ip, VmessLink::read(_f.config)}; }
+
 bool QuickServer::passesOpenVpnTest() const {
     const QString decoded = decodedConfig();
     return !decoded.isEmpty() &&

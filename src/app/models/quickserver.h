@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <optional>
 
+#include "app/controllers/vpnserver.h"
 #include "app/core/orderedjson.h"
 
 // A server's grade. Its text form is "ConnectionQuality." + name; the cache keeps the name.
@@ -76,6 +77,9 @@ public:
     QString decodedConfig() const;
     static bool isCompatibleWithPlatform(const QString &protocol, const QString &platform);
     bool isCompatibleWithCurrentPlatform() const;
+
+    // The server as the connection reads it once selected; its share link is decoded here.
+    VpnServer forConnection() const;
 
     QString smartDisplayName() const;
     // The smart display name, numbered when others in the list share it.
