@@ -177,6 +177,26 @@ private slots:
         QCOMPARE(f->views.routes, QStringList{QStringLiteral("/home")});
     }
 
+    // As start-up wires it: the restored account refreshes its profile and then the server
+    // list, which asks for the user's list.
+    void restoreRefreshesTheProfileAndThenTheServerList() {
+        signedIn(kMember);
+        ServiceLocator::instance().remove<AuthController>();
+        ServiceLocator::instance().remove<ServerController>();
+        f->run(milliseconds(100));
+        const qsizetype before = f->backend.requests().size();
+        AuthController *auth = start();
+        f->run(milliseconds(2000));
+        QVERIFY(auth->isLoggedIn());
+        QStringList paths;
+        const QJsonArray requests = f->backend.requests();
+        for (qsizetype i = before; i < requests.size(); ++i)
+            paths << requests[i].toObject().value("path").toString();
+        const qsizetype profile = paths.indexOf(QStringLiteral("/custom/v1/user/profile"));
+        QVERIFY(profile >= 0);
+        QVERIFY(paths.indexOf(QStringLiteral("/custom/v1/servers"), profile) > profile);
+    }
+
     void restoreJoinsTheTokenBackAndEndsALeftoverFreeConnection() {
         // Sign in once to get a token the backend knows, then start again from the stores.
         {

@@ -20,10 +20,12 @@ public:
     int shutDowns = 0;
     int leftoverStops = 0;
     std::optional<QString> lastServerIp;
+    std::optional<VmessLink::Link> lastLink;
 
-    QCoro::Task<bool> connectTunVPN(VmessLink::Link, std::optional<QString> serverIp) override {
+    QCoro::Task<bool> connectTunVPN(VmessLink::Link link, std::optional<QString> serverIp) override {
         ++connects;
         lastServerIp = serverIp;
+        lastLink = link;
         connected = acceptConnect && reportsUpAfterConnect;
         co_return acceptConnect;
     }

@@ -101,6 +101,24 @@ private slots:
         QVERIFY(!vpn().isStatusPolling());
     }
 
+    // The link is decoded once, when the server is selected: the name, the kill switch's
+    // port and the tunnel read that record. Its decoding here names another server than its
+    // text, so a second decoding of the text would show.
+    void theConnectionReadsTheLinkDecodedAtTheSelection() {
+        VpnServer selected = server().forConnection();
+        selected.link.decoded = VmessLink::read(ServerFixtures::vmessLink("198.51.100.9", 8443)).decoded;
+        vpn().setKillSwitchEnabled(true);
+        vpn().setSelectedServer(selected);
+        run(vpn().toggleConnection());
+        QCOMPARE(vpn().status(), VpnStatus::Connected);
+        QCOMPARE(vpn().serverName(), QStringLiteral("198.51.100.9"));
+        QVERIFY(_world->runner.count(QStringLiteral("remoteport=8443")) > 0);
+        QVERIFY(env().tunnelFake.lastLink);
+        QCOMPARE(env().tunnelFake.lastLink->text, selected.link.text);
+        QCOMPARE(env().tunnelFake.lastLink->decoded.object.value("add").toString(), QStringLiteral("198.51.100.9"));
+        run(vpn().disconnect());
+    }
+
     void failuresEndDisconnectedWithTheirNotice_data() {
         QTest::addColumn<bool>("selectServer");
         QTest::addColumn<QString>("config");

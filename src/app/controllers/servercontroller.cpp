@@ -454,10 +454,7 @@ void ServerController::hidePrivateServers() {
 
 // ---- selection ----
 
-void ServerController::setSelectedServer(std::optional<VpnServer> server) {
-    _selectedServer = std::move(server);
-    emit selectedServerChanged();
-}
+void ServerController::setSelectedServer(std::optional<VpnServer> server) { _selectedServer = std::move(server); }
 
 void ServerController::selectAt(const QuickServer &server, int index) {
     ++_selectionGeneration;

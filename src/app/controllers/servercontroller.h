@@ -117,7 +117,6 @@ signals:
     void hasErrorChanged();
     void errorMessageChanged();
     void selectedServerIndexChanged();
-    void selectedServerChanged();
     void isAdminAuthenticatedChanged();
     void isInitializingAdminChanged();
     void isInitialSelectionChanged();
