@@ -13,8 +13,9 @@
 class Timer;
 class WindowsKillSwitch;
 
-// The one owner of the VPN connection: its state, the server for the next connection, the
-// kill-switch setting and state, and the coin-paid free session. It drives the tunnel
+// The one owner of the VPN connection: its state, the kill-switch setting and state, and the
+// coin-paid free session; the server for the next connection it reads from the server list,
+// which owns the selection (VpnEnvironment::selection). It drives the tunnel
 // controller, waits for the tunnel to come up, registers the connection with the backend,
 // watches the tunnel every 30 s, and takes everything down again on disconnect.
 class VpnController : public Registrable {
