@@ -23,6 +23,6 @@ QString AccountText::daysRemainingText(int days) { return ProfileFormat::daysRem
 
 bool AccountText::coinSystemEnabled() { return AppConstants::enableCoinSystem(); }
 
-int AccountText::gridColumns(double windowWidth) { return PlanTiers::gridColumns(windowWidth); }
+int AccountText::gridColumns(double gridWidth) { return PlanTiers::gridColumns(gridWidth); }
 
-double AccountText::gridAspectRatio(double windowWidth) { return PlanTiers::gridAspectRatio(windowWidth); }
+double AccountText::gridAspectRatio(double gridWidth) { return PlanTiers::gridAspectRatio(gridWidth); }

@@ -22,6 +22,6 @@ public:
     Q_INVOKABLE static bool showsDeviceCard(const QVariant &account);
     Q_INVOKABLE static QString daysRemainingText(int days);
     Q_INVOKABLE static bool coinSystemEnabled();
-    Q_INVOKABLE static int gridColumns(double windowWidth);
-    Q_INVOKABLE static double gridAspectRatio(double windowWidth);
+    Q_INVOKABLE static int gridColumns(double gridWidth);
+    Q_INVOKABLE static double gridAspectRatio(double gridWidth);
 };

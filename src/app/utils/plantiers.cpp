@@ -73,14 +73,14 @@ bool isCurrentPlan(const QString &planId, const QString &activePlan, const QStri
     return planId == activePlan && membershipStatus.toLower() == QLatin1String("active") && !expired;
 }
 
-int gridColumns(double windowWidth) { return windowWidth < 600 ? 1 : windowWidth < 1200 ? 2 : 3; }
+int gridColumns(double gridWidth) { return gridWidth < 600 ? 1 : gridWidth < 1200 ? 2 : 3; }
 
-double gridAspectRatio(double windowWidth) {
-    if (windowWidth < 600)
+double gridAspectRatio(double gridWidth) {
+    if (gridWidth < 600)
         return 0.65;
-    if (windowWidth < 900)
+    if (gridWidth < 900)
         return 0.6;
-    return windowWidth < 1200 ? 0.55 : 0.5;
+    return gridWidth < 1200 ? 0.55 : 0.5;
 }
 
 } // namespace PlanTiers
