@@ -14,9 +14,7 @@ int planOrder(const QString &activePlanId);
 // Tier of a listed plan by its id, aliases included; 0 (logged) for an unknown id.
 int planOrderFromId(const QString &planId);
 
-// The id as a label: every "_" a blank, upper case ("newcomer_bonus" -> "NEWCOMER BONUS").
-QString idAsLabel(const QString &planId);
-// The plans screen's name of the account's plan.
+// The plans screen's name of the account's plan (an unknown id as its label).
 QString formatPlanName(const QString &planId);
 
 // What the filter knows of the account.
