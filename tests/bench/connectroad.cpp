@@ -12,6 +12,7 @@
 #include "support/backendfixture.h"
 #include "support/clientfolders.h"
 #include "support/recordingviews.h"
+#include "support/fakevpnenvironment.h"
 #include "support/serverfixtures.h"
 #include "support/simulateddrive.h"
 #include "support/simulatedmachine.h"
@@ -67,7 +68,7 @@ struct ConnectRoad {
         locator.put<ApiService>(new ApiService);
         tracking = locator.put<ConnectionTrackingService>(new ConnectionTrackingService(world.deviceIds.get()));
         auto *tunnel = locator.put<WindowsTunController>(new WindowsTunController);
-        vpn = locator.put<VpnController>(new VpnController(std::make_unique<LocatorVpnEnvironment>()));
+        vpn = locator.put<VpnController>(new VpnController(std::make_unique<LocatorVpnEnvironment>(std::make_unique<HeldServerSelection>())));
         slider = locator.put<SliderController>(new SliderController);
         // Start-up's own work (the tunnel's checks, the adoption look 1 s in) ends first.
         driveWhileIdle(world.clock, [&] {
@@ -76,7 +77,7 @@ struct ConnectRoad {
         }, -1);
         vpn->setKillSwitchEnabled(killSwitch);
         const QString link = ServerFixtures::vmessLink(QStringLiteral("203.0.113.10"));
-        vpn->setSelectedServer(ServerFixtures::frankfurt(QStringLiteral("7"), link));
+        vpn->setSelectedServer(ServerFixtures::frankfurt(QStringLiteral("7"), link).forConnection());
         Clock::setCurrent(nullptr);
     }
 

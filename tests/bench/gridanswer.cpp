@@ -4,6 +4,7 @@
 #include "app/services/apiservice.h"
 #include "app/startup/appstartup.h"
 #include "app/views/views.h"
+#include "app/startup/viewwiring.h"
 #include "app/views/viewsengine.h"
 #include "benchmarks.h"
 #include "support/homescene.h"
@@ -126,6 +127,7 @@ int serverAnswerToDrawnGrid(int runs) {
     Clock::setCurrent(&clock);
     QQuickView view;
     Views::instance()->reset();
+    ViewWiring::connect();
     ViewsEngine::prepare(view.engine());
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(450, 800);

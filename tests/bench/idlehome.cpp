@@ -1,6 +1,7 @@
 #include "app/core/clock.h"
 #include "app/startup/appstartup.h"
 #include "app/views/views.h"
+#include "app/startup/viewwiring.h"
 #include "app/views/viewsengine.h"
 #include "benchmarks.h"
 #include "support/homescene.h"
@@ -76,6 +77,7 @@ int idleHomeCpu(int rounds, int sampleMs) {
 
         QQuickView homeView;
         Views::instance()->reset();
+        ViewWiring::connect();
         ViewsEngine::prepare(homeView.engine());
         homeView.setResizeMode(QQuickView::SizeRootObjectToView);
         homeView.resize(450, 800);

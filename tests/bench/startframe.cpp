@@ -1,4 +1,5 @@
 #include "app/startup/appstartup.h"
+#include "app/startup/viewwiring.h"
 #include "app/views/viewsengine.h"
 #include "benchmarks.h"
 
@@ -30,6 +31,7 @@ int startToFirstFrame(QApplication &app, bool root, long long launchNs) {
     QQuickView view;
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(450, 800);
+    ViewWiring::connect();
     ViewsEngine::prepare(view.engine());
     QTemporaryDir dir;
     QUrl source = AppStartup::kRootView;

@@ -1,4 +1,5 @@
 #include "app/controllers/authcontroller.h"
+#include "app/controllers/locatorhooks.h"
 #include "app/controllers/servercontroller.h"
 #include "support/clientfixture.h"
 
@@ -35,6 +36,7 @@ class AuthControllerTest : public QObject {
     AuthController *start() {
         AuthController *auth = f->put(new AuthController);
         auth->setConnectionHooks(connection.hooks());
+        auth->setServerListHooks(LocatorHooks::serverList());
         f->put(new ServerController(nullptr, nullptr, nullptr));
         return auth;
     }
@@ -173,6 +175,26 @@ private slots:
         QVERIFY(!awaitTask(f->storage->readSecure(QLatin1String(StorageKeys::authToken))));
         QVERIFY(!f->storage->read<QString>(QLatin1String(StorageKeys::userData)));
         QCOMPARE(f->views.routes, QStringList{QStringLiteral("/home")});
+    }
+
+    // As start-up wires it: the restored account refreshes its profile and then the server
+    // list, which asks for the user's list.
+    void restoreRefreshesTheProfileAndThenTheServerList() {
+        signedIn(kMember);
+        ServiceLocator::instance().remove<AuthController>();
+        ServiceLocator::instance().remove<ServerController>();
+        f->run(milliseconds(100));
+        const qsizetype before = f->backend.requests().size();
+        AuthController *auth = start();
+        f->run(milliseconds(2000));
+        QVERIFY(auth->isLoggedIn());
+        QStringList paths;
+        const QJsonArray requests = f->backend.requests();
+        for (qsizetype i = before; i < requests.size(); ++i)
+            paths << requests[i].toObject().value("path").toString();
+        const qsizetype profile = paths.indexOf(QStringLiteral("/custom/v1/user/profile"));
+        QVERIFY(profile >= 0);
+        QVERIFY(paths.indexOf(QStringLiteral("/custom/v1/servers"), profile) > profile);
     }
 
     void restoreJoinsTheTokenBackAndEndsALeftoverFreeConnection() {
@@ -331,6 +353,7 @@ private slots:
         auto *second = new AuthController;
         f->owned.append(second);
         second->setConnectionHooks(connection.hooks());
+        second->setServerListHooks(LocatorHooks::serverList());
         second->onInit();
         f->run(milliseconds(1000));
         QVERIFY(second->isLoggedIn());

@@ -54,7 +54,7 @@ private slots:
                 continue;
             ++vmess;
             QVERIFY2(server.hasValidProtocolConfig(), qPrintable(server.name()));
-            const QJsonObject link = V2RayConfigHelper::decodeVmessUrl(server.config());
+            const QJsonObject link = V2RayConfigHelper::decodeVmessUrl(VmessLink::read(server.config()));
             QVERIFY(V2RayConfigHelper::isValidVmessConfig(link));
             QCOMPARE(link.value("add").toString(), server.ip());
         }

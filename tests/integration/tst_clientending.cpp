@@ -13,6 +13,7 @@
 #include "support/fakemainwindow.h"
 #include "support/fakesystemtray.h"
 #include "support/recordingviews.h"
+#include "support/fakevpnenvironment.h"
 #include "support/serverfixtures.h"
 #include "support/simulatedclient.h"
 #include "support/simulateddrive.h"
@@ -48,7 +49,7 @@ private slots:
         Platform::setWindow(_window.get());
         auto *tunnel = ServiceLocator::instance().put<WindowsTunController>(new WindowsTunController);
         QVERIFY(drive(_client->clock, [tunnel] { return tunnel->isServiceReady(); }));
-        _vpn = ServiceLocator::instance().put<VpnController>(new VpnController(std::make_unique<LocatorVpnEnvironment>()));
+        _vpn = ServiceLocator::instance().put<VpnController>(new VpnController(std::make_unique<LocatorVpnEnvironment>(std::make_unique<HeldServerSelection>())));
         QVERIFY(drive(_client->clock, [this] { return _vpn->isWindowsInitialized(); }));
     }
 
@@ -91,7 +92,7 @@ private slots:
 
         const QJsonObject before = comparableMachine(_client->machine.state());
         _vpn->setKillSwitchEnabled(killSwitch);
-        _vpn->setSelectedServer(ServerFixtures::frankfurt(QStringLiteral("7"), link()));
+        _vpn->setSelectedServer(ServerFixtures::frankfurt(QStringLiteral("7"), link()).forConnection());
         QVERIFY(runWhileIdle(_client->clock, _vpn->connect(), -1, milliseconds(50)));
         QCOMPARE(_vpn->status(), VpnStatus::Connected);
         QCOMPARE(_vpn->isKillSwitchActive(), killSwitch);

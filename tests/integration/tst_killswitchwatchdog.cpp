@@ -60,7 +60,7 @@ class TestKillSwitchWatchdog : public QObject {
         if (!client.waitForStarted())
             return false;
         killSwitch.setWatchedProcessId(client.processId());
-        awaitTask(killSwitch.enable(QStringLiteral("203.0.113.10"), QString()));
+        awaitTask(killSwitch.enable(QStringLiteral("203.0.113.10"), VmessLink::read(QString())));
         return true;
     }
 
@@ -85,7 +85,7 @@ private slots:
 
     void aLiftRestoresEveryProfileExactlyAndRemovesTheRules() {
         WindowsKillSwitch killSwitch;
-        awaitTask(killSwitch.enable(QStringLiteral("203.0.113.10"), QString()));
+        awaitTask(killSwitch.enable(QStringLiteral("203.0.113.10"), VmessLink::read(QString())));
         QCOMPARE(prefixedRules(), 9);
         awaitTask(killSwitch.disable());
         QVERIFY(!killSwitch.isActive());
@@ -104,7 +104,7 @@ private slots:
         state.insert("firewall", firewallState);
         writeMachine(state);
         WindowsKillSwitch killSwitch;
-        QVERIFY_THROWS_EXCEPTION(AppError, awaitTask(killSwitch.enable(QStringLiteral("203.0.113.10"), QString())));
+        QVERIFY_THROWS_EXCEPTION(AppError, awaitTask(killSwitch.enable(QStringLiteral("203.0.113.10"), VmessLink::read(QString()))));
         QCOMPARE(prefixedRules(), 0);
         expectOriginalPolicy();
     }

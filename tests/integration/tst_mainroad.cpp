@@ -175,8 +175,8 @@ private slots:
         QVERIFY(!picked.isEmpty());
         click(pick);
         QVERIFY(waitFor([&] {
-            const std::optional<QuickServer> &selected = locate<VpnController>()->selectedServer();
-            return selected && selected->id() == picked;
+            const std::optional<VpnServer> selected = locate<VpnController>()->selectedServer();
+            return selected && selected->id == picked;
         }));
         const QJsonObject before = machineAsUserSeesIt(_client->machine);
 

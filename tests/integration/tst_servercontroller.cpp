@@ -1,4 +1,5 @@
 #include "app/controllers/authcontroller.h"
+#include "app/controllers/locatorhooks.h"
 #include "app/controllers/servercontroller.h"
 #include "app/services/nominatimgeocoder.h"
 #include "app/core/storedtime.h"
@@ -31,13 +32,12 @@ public:
     }
 };
 
-// What VpnController and NetworkController answer.
+// What NetworkController answers, and how often the connection was told of a selection.
 struct FakeEngine {
-    std::optional<QuickServer> selected;
     std::optional<GeoPoint> location;
+    int selectionsTold = 0;
     ServerController::Hooks hooks() {
-        return {[this] { return selected; }, [this](const QuickServer &server) { selected = server; },
-                [this] { return location; }};
+        return {[this](const std::optional<VpnServer> &) { ++selectionsTold; }, [this] { return location; }};
     }
 };
 
@@ -99,10 +99,11 @@ private slots:
         ServerController *servers = start();
         QCOMPARE(servers->allServers().size(), used ? 2 : 0);
         QCOMPARE(servers->selectedServerIndex(), used ? 0 : -1);
-        QCOMPARE(engine.selected.has_value(), used);
+        QCOMPARE(servers->selectedServer().has_value(), used);
+        QCOMPARE(engine.selectionsTold, used ? 1 : 0);
         QVERIFY(servers->isInitialSelection());
         if (used) {
-            QCOMPARE(*engine.selected, cached.first());
+            QCOMPARE(*servers->selectedServer(), cached.first().forConnection());
             f->clock.advance(milliseconds(1000));
             QVERIFY(!servers->isInitialSelection());
         }
@@ -118,6 +119,7 @@ private slots:
         QVERIFY(!f->storage->read<QString>(QLatin1String(StorageKeys::serversData))->contains(QLatin1String("Japan")));
 
         AuthController *auth = f->put(new AuthController);
+        auth->setServerListHooks(LocatorHooks::serverList());
         f->await(auth->login(QStringLiteral("member"), StandinBackend::password(QStringLiteral("member"))));
         QCOMPARE(ids(servers->allServers()), (QStringList{"1", "2", "3"}));
 
@@ -223,11 +225,11 @@ private slots:
         ServerController *servers = start();
         f->run(milliseconds(5000));
         QCOMPARE(servers->selectedServerIndex(), 0); // the quick default came first
-        engine.selected.reset();
+        servers->setSelectedServer(std::nullopt);
         servers->setSelectedServerIndex(-1);
         f->await(servers->autoSelectDefaultServer());
         QCOMPARE(servers->selectedServerIndex(), index);
-        QCOMPARE(engine.selected->id(), servers->quickServers()[index].id());
+        QCOMPARE(servers->selectedServer()->id, servers->quickServers()[index].id());
         QVERIFY(!servers->isInitialSelection());
         // Coordinates are asked once per country for the run.
         QCOMPARE(geocoder->calls, withNetherlands ? 3 : 2);
@@ -236,22 +238,22 @@ private slots:
     void slowGeocoderFallsBackToTheFirstValidServer() {
         answerServers({record("1", "Japan"), record("2", "Netherlands")});
         engine.location = GeoPoint{52.37, 4.89};
-        engine.selected = QuickServer::fromJson(record("77", "Germany")); // adopted from an earlier run
         geocoder->delay = milliseconds(6000);
         ServerController *servers = start();
+        servers->setSelectedServer(QuickServer::fromJson(record("77", "Germany")).forConnection()); // adopted from an earlier run
         f->run(milliseconds(3000));
         QCOMPARE(servers->selectedServerIndex(), -1);
         QVERIFY(servers->isInitialSelection());
-        engine.selected.reset();
+        servers->setSelectedServer(std::nullopt);
         f->await(servers->autoSelectDefaultServer());
         QVERIFY(f->log.contains(QStringLiteral("Distance calculation timeout, using fallback")));
         QCOMPARE(servers->selectedServerIndex(), 0);
-        QCOMPARE(engine.selected->country(), QStringLiteral("Japan"));
+        QCOMPARE(servers->selectedServer()->country, QStringLiteral("Japan"));
         QVERIFY(!servers->isInitialSelection());
         // The search ends later (the Netherlands would win) and changes nothing.
         f->run(milliseconds(20000));
         QCOMPARE(servers->selectedServerIndex(), 0);
-        QCOMPARE(engine.selected->country(), QStringLiteral("Japan"));
+        QCOMPARE(servers->selectedServer()->country, QStringLiteral("Japan"));
     }
 
     void aManualChoiceDuringTheSearchIsKept() {
@@ -259,7 +261,7 @@ private slots:
         engine.location = GeoPoint{52.37, 4.89};
         ServerController *servers = start();
         f->run(milliseconds(5000));
-        engine.selected.reset();
+        servers->setSelectedServer(std::nullopt);
         servers->setSelectedServerIndex(-1);
         geocoder->delay = milliseconds(1000);
         bool done = false;
@@ -272,7 +274,7 @@ private slots:
         f->run(milliseconds(4000));
         QVERIFY(done);
         QCOMPARE(servers->selectedServerIndex(), 0);
-        QCOMPARE(engine.selected->country(), QStringLiteral("Japan"));
+        QCOMPARE(servers->selectedServer()->country, QStringLiteral("Japan"));
     }
 
     void manualSelection() {
@@ -281,10 +283,10 @@ private slots:
         f->run(milliseconds(3000));
         servers->selectServerManually(servers->quickServers()[1], 1);
         QCOMPARE(servers->selectedServerIndex(), 1);
-        QCOMPARE(engine.selected->id(), QStringLiteral("2"));
+        QCOMPARE(servers->selectedServer()->id, QStringLiteral("2"));
         servers->selectServerManually(QuickServer::fromJson(record("9", "Japan")), std::nullopt);
         QCOMPARE(servers->selectedServerIndex(), -999);
-        QCOMPARE(engine.selected->id(), QStringLiteral("9"));
+        QCOMPARE(servers->selectedServer()->id, QStringLiteral("9"));
         servers->selectServerManually(servers->quickServers()[0], 2);
         QCOMPARE(servers->selectedServerIndex(), -999);
         QCOMPARE(f->views.find(QStringLiteral("Selection Error"))->text, QStringLiteral("Invalid server selection. Please try again."));

@@ -86,7 +86,7 @@ private slots:
         QString document;
         try {
             document = V2RayConfigHelper::generateWindowsTunConfig(VmessGoldens::kInterface,
-                                                                   VmessGoldens::serverIpOf(serverIp), shareLink);
+                                                                   VmessGoldens::serverIpOf(serverIp), VmessLink::read(shareLink));
         } catch (const AppError &error) {
             QCOMPARE(error.text(), expected.mid(1));
             return;

@@ -41,8 +41,8 @@ int runClient(int argc, char **argv) {
     WindowsKillSwitch killSwitch;
     runWhileIdle(clock, tun.initializeTunService());
     const auto connected = runWhileIdle(clock, [](WindowsKillSwitch &ks, WindowsTunController &t) -> QCoro::Task<bool> {
-        co_await ks.enable(kServerIp, serverLink());
-        const bool up = co_await t.connectTunVPN(serverLink(), kServerIp);
+        co_await ks.enable(kServerIp, VmessLink::read(serverLink()));
+        const bool up = co_await t.connectTunVPN(VmessLink::read(serverLink()), kServerIp);
         co_return up;
     }(killSwitch, tun), 1);
     std::puts(connected.value_or(false) ? "CONNECTED" : "FAILED");

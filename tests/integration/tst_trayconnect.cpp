@@ -43,7 +43,7 @@ private slots:
         f->put(new ConnectionTrackingService);
         env = new FakeVpnEnvironment;
         vpn = f->put(new VpnController(std::unique_ptr<VpnEnvironment>(env)));
-        vpn->setSelectedServer(ServerFixtures::frankfurt(QStringLiteral("7"), ServerFixtures::vmessLink(QStringLiteral("203.0.113.10"))));
+        vpn->setSelectedServer(ServerFixtures::frankfurt(QStringLiteral("7"), ServerFixtures::vmessLink(QStringLiteral("203.0.113.10"))).forConnection());
         auto fakeTray = std::make_unique<FakeSystemTray>();
         tray = fakeTray.get();
         f->put(new WindowsDesktopController(std::move(fakeTray)));

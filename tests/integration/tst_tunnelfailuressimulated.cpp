@@ -38,7 +38,7 @@ class TunnelFailuresSimulatedTest : public QObject {
 
     void startConnect(std::optional<bool> &result) {
         [](WindowsTunController &tun, std::optional<bool> &out) -> QCoro::Task<> {
-            out = co_await tun.connectTunVPN(link(), kServerIp);
+            out = co_await tun.connectTunVPN(VmessLink::read(link()), kServerIp);
         }(*_tun, result);
     }
 

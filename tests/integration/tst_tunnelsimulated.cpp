@@ -57,7 +57,7 @@ int runClient(int argc, char **argv) {
     ManualClock &clock = child.clock;
     WindowsTunController tun;
     run(clock, tun.initializeTunService());
-    const auto connected = run(clock, tun.connectTunVPN(link(), kServerIp));
+    const auto connected = run(clock, tun.connectTunVPN(VmessLink::read(link()), kServerIp));
     std::puts(connected.value_or(false) ? "CONNECTED" : "FAILED");
     std::fflush(stdout);
     return app.exec();
@@ -85,7 +85,7 @@ private slots:
         run(_client->clock, tun.initializeTunService());
         QVERIFY(tun.isServiceReady());
 
-        QCOMPARE(run(_client->clock, tun.connectTunVPN(link(), kServerIp)), std::optional<bool>(true));
+        QCOMPARE(run(_client->clock, tun.connectTunVPN(VmessLink::read(link()), kServerIp)), std::optional<bool>(true));
 
         // sing-box brings its adapter up on its own time; the controller only sees it running.
         const auto adapterUp = [&] {
@@ -145,7 +145,7 @@ private slots:
 
         std::optional<bool> result;
         [](WindowsTunController &t, QString l, std::optional<bool> &out) -> QCoro::Task<> {
-            out = co_await t.connectTunVPN(l, kServerIp);
+            out = co_await t.connectTunVPN(VmessLink::read(l), kServerIp);
         }(tun, failure == QLatin1String("rejected") ? refusedLink()
                                                : failure == QLatin1String("kcp") ? link("kcp")
                                                                                  : link(), result);

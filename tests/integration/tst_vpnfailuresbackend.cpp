@@ -14,6 +14,7 @@
 #include "support/backendfixture.h"
 #include "support/recordingviews.h"
 #include "support/clientfolders.h"
+#include "support/fakevpnenvironment.h"
 #include "support/serverfixtures.h"
 #include "support/simulateddrive.h"
 #include "support/simulatedmachine.h"
@@ -81,7 +82,7 @@ private slots:
         _tracking = ServiceLocator::instance().put<ConnectionTrackingService>(new ConnectionTrackingService(_world->deviceIds.get()));
         auto *tunnel = ServiceLocator::instance().put<WindowsTunController>(new WindowsTunController);
         QVERIFY(driveWhileIdle(_world->clock, [tunnel] { return tunnel->isServiceReady(); }));
-        _vpn = std::make_unique<VpnController>(std::make_unique<LocatorVpnEnvironment>());
+        _vpn = std::make_unique<VpnController>(std::make_unique<LocatorVpnEnvironment>(std::make_unique<HeldServerSelection>()));
         _vpn->setKillSwitchEnabled(true);
         _world->backend.reset();
     }
@@ -102,7 +103,7 @@ private slots:
 
     // The counterpart of the table: the same world connects, registers and takes it all down.
     void aConnectionRegistersAndItsDisconnectLeavesNothing() {
-        _vpn->setSelectedServer(server(link()));
+        _vpn->setSelectedServer(server(link()).forConnection());
         run(_vpn->toggleConnection());
         QCOMPARE(_vpn->status(), VpnStatus::Connected);
         QVERIFY(_vpn->isKillSwitchActive());
@@ -119,7 +120,7 @@ private slots:
     // sing-box dies hard while connected and Windows drops its adapter: the next 30 s poll
     // finds no adapter and sets disconnected; the block stays until a disconnect lifts it.
     void theNextPollFindingNoAdapterSetsDisconnected() {
-        _vpn->setSelectedServer(server(link()));
+        _vpn->setSelectedServer(server(link()).forConnection());
         run(_vpn->toggleConnection());
         QCOMPARE(_vpn->status(), VpnStatus::Connected);
         const QJsonArray processes = _machine->state().value("processes").toArray();
@@ -175,7 +176,7 @@ private slots:
         QFETCH(QString, text);
         _machine->setAdmin(admin);
         if (selectServer)
-            _vpn->setSelectedServer(server(config));
+            _vpn->setSelectedServer(server(config).forConnection());
         run(viaToggle ? _vpn->toggleConnection() : _vpn->connect());
         QVERIFY2(_views->titles().contains(title), qPrintable(_views->titles().join(QLatin1String(", "))));
         QVERIFY(_views->find(title));

@@ -101,7 +101,7 @@ private slots:
         AppViews::setCurrent(_views.get());
         auto *tunnel = ServiceLocator::instance().put<WindowsTunController>(new WindowsTunController);
         QVERIFY(drive(*_clock, [tunnel] { return tunnel->isServiceReady(); }));
-        _vpn = std::make_unique<VpnController>(std::make_unique<LocatorVpnEnvironment>());
+        _vpn = std::make_unique<VpnController>(std::make_unique<LocatorVpnEnvironment>(std::make_unique<HeldServerSelection>()));
         _vpn->setKillSwitchEnabled(true);
     }
 
@@ -120,7 +120,7 @@ private slots:
     }
 
     void connectsBehindTheKillSwitchAndTakesEverythingDown() {
-        _vpn->setSelectedServer(server(link()));
+        _vpn->setSelectedServer(server(link()).forConnection());
         run(*_clock, _vpn->connect());
         QCOMPARE(_vpn->status(), VpnStatus::Connected);
         QVERIFY(_vpn->isKillSwitchActive());
@@ -178,7 +178,7 @@ private slots:
         QFETCH(QString, config);
         QFETCH(QString, text);
         _machine->setAdmin(admin);
-        _vpn->setSelectedServer(server(config));
+        _vpn->setSelectedServer(server(config).forConnection());
         run(*_clock, _vpn->connect());
         QCOMPARE(_views->textOf(QStringLiteral("Connection Failed")), text);
         expectClean();
@@ -188,7 +188,7 @@ private slots:
     // lifts it and gives every profile its own outbound action back.
     void killSwitchSwitchedWhileConnected() {
         _vpn->setKillSwitchEnabled(false);
-        _vpn->setSelectedServer(server(link()));
+        _vpn->setSelectedServer(server(link()).forConnection());
         run(*_clock, _vpn->connect());
         QCOMPARE(_vpn->status(), VpnStatus::Connected);
         QCOMPARE(prefixedRules(), 0);
@@ -227,7 +227,7 @@ private slots:
         QFETCH(SwitchedOff, moment);
         const QString connectivityTest = QStringLiteral("powershell Test-NetConnection");
         _vpn->setKillSwitchEnabled(moment != SwitchedOff::WhileSwitchingOn);
-        _vpn->setSelectedServer(server(link()));
+        _vpn->setSelectedServer(server(link()).forConnection());
         bool connected = false;
         bool switchedOn = moment != SwitchedOff::WhileSwitchingOn;
         bool switchedOff = false;
@@ -264,7 +264,7 @@ private slots:
 
     // A lift that fails says so; the switch shows on again and the next disconnect lifts it.
     void aFailedLiftIsReportedAndTheNextDisconnectLiftsTheBlock() {
-        _vpn->setSelectedServer(server(link()));
+        _vpn->setSelectedServer(server(link()).forConnection());
         run(*_clock, _vpn->connect());
         QVERIFY(_vpn->isKillSwitchActive());
         const QString profileChange = QStringLiteral("powershell Set-NetFirewallProfile");
@@ -287,7 +287,7 @@ private slots:
 
     void killSwitchThatCannotBeAppliedReturnsToOff() {
         _vpn->setKillSwitchEnabled(false);
-        _vpn->setSelectedServer(server(link()));
+        _vpn->setSelectedServer(server(link()).forConnection());
         run(*_clock, _vpn->connect());
         QCOMPARE(_vpn->status(), VpnStatus::Connected);
         _machine->setAdmin(false);

@@ -1,3 +1,4 @@
+#include "app/startup/viewwiring.h"
 #include "app/views/viewsengine.h"
 #include "support/harness.h"
 #include "support/qmltestsetup.h"
@@ -17,6 +18,7 @@ class ViewTestSetup : public QObject {
 public slots:
     void qmlEngineAvailable(QQmlEngine *engine) {
         Logger::instance().setConsoleEnabled(false);
+        ViewWiring::connect();
         ViewsEngine::prepare(engine);
         Harness::instance()->attach(engine);
         qmlRegisterSingletonInstance("HalvoVPN.Testing", 1, 0, "Harness", Harness::instance());

@@ -3,6 +3,7 @@
 
 #include "app/core/servicelocator.h"
 #include "app/startup/appstartup.h"
+#include "app/startup/viewwiring.h"
 #include "app/views/viewsengine.h"
 
 #include <QCoreApplication>
@@ -34,6 +35,7 @@ ShotStage::ShotStage(QSize size, ManualClock &clock) : _view(std::make_unique<QQ
     animationTime();
     Views::instance()->reset();
     ServiceLocator::instance().reset();
+    ViewWiring::connect();
     ViewsEngine::prepare(_view->engine());
     _view->setResizeMode(QQuickView::SizeRootObjectToView);
     _view->resize(size);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/controllers/locatorvpnenvironment.h"
 #include "app/controllers/vpnenvironment.h"
 #include "app/utils/appviews.h"
 #include "support/recordingviews.h"
@@ -19,10 +20,12 @@ public:
     int shutDowns = 0;
     int leftoverStops = 0;
     std::optional<QString> lastServerIp;
+    std::optional<VmessLink::Link> lastLink;
 
-    QCoro::Task<bool> connectTunVPN(QString, std::optional<QString> serverIp) override {
+    QCoro::Task<bool> connectTunVPN(VmessLink::Link link, std::optional<QString> serverIp) override {
         ++connects;
         lastServerIp = serverIp;
+        lastLink = link;
         connected = acceptConnect && reportsUpAfterConnect;
         co_return acceptConnect;
     }
@@ -95,6 +98,14 @@ public:
     }
 };
 
+// A selection held in memory, for a connection with no server list around it.
+class HeldServerSelection : public VpnServerSelection {
+public:
+    std::optional<VpnServer> server;
+    std::optional<VpnServer> selectedServer() const override { return server; }
+    void setSelectedServer(std::optional<VpnServer> selected) override { server = std::move(selected); }
+};
+
 class FakeVpnEnvironment : public VpnEnvironment {
 public:
     FakeTunnel tunnelFake;
@@ -111,6 +122,18 @@ public:
     VpnTracking *tracking() override { return &trackingFake; }
     VpnAccount *account() override { return &accountFake; }
     bool isInitialServerSelection() override { return initialSelection; }
+    // The registered NetworkController, as in production.
+    VpnNetwork *network() override { return networkLookup.find(); }
+    // The registered ServerController's, as in production; without one, a held selection.
+    VpnServerSelection *selection() override {
+        VpnServerSelection *registered = serverSelection.find();
+        return registered ? registered : &heldSelection;
+    }
+    HeldServerSelection heldSelection;
+
+private:
+    LocatorVpnNetwork networkLookup;
+    LocatorServerSelection serverSelection;
 };
 
 

@@ -67,6 +67,7 @@ HomeScene::HomeScene(ManualClock &clock, const QByteArray &extraEnv, bool fetchA
     p.put<ApiService>(new ApiService);
     auto *auth = new AuthController;
     auth->setConnectionHooks(LocatorHooks::connection());
+    auth->setServerListHooks(LocatorHooks::serverList());
     p.put<AuthController>(auth);
     auto *tracking = new ConnectionTrackingService;
     tracking->setForcedDisconnect(LocatorHooks::forcedDisconnect());
@@ -141,7 +142,7 @@ void HomeScene::setKillSwitch(bool on) { locate<VpnController>()->setKillSwitchE
 void HomeScene::startFreeSession() {
     VpnController *vpn = locate<VpnController>();
     _p->env->accountFake.user = VpnAccount::Snapshot{QStringLiteral("inactive"), QString(), 80};
-    vpn->setSelectedServer(ServerFixtures::frankfurt(QStringLiteral("12"), ServerFixtures::vmessLink(QStringLiteral("203.0.113.10"))));
+    vpn->setSelectedServer(ServerFixtures::frankfurt(QStringLiteral("12"), ServerFixtures::vmessLink(QStringLiteral("203.0.113.10"))).forConnection());
     awaitNetworkTask(vpn->attemptConnection(), _clock);
 }
 

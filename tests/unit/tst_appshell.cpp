@@ -10,6 +10,7 @@
 #include "app/services/storageservice.h"
 #include "app/services/versioncheckservice.h"
 #include "app/startup/halvovpnapp.h"
+#include "app/startup/viewwiring.h"
 #include "app/utils/appconstants.h"
 #include "app/views/app.h"
 #include "app/views/systemtheme.h"
@@ -52,6 +53,7 @@ class AppShellTest : public QObject {
     std::unique_ptr<ManualClock> clock;
 
 private slots:
+    void initTestCase() { ViewWiring::connect(); }
     void init() {
         storage = std::make_unique<StorageFixture>();
         commands = std::make_unique<FakeCommandRunner>();

@@ -48,7 +48,7 @@ class TestServerGrid : public QObject {
         hooks.allServers = [this] { return _all; };
         hooks.isSignedIn = [this] { return _signedIn; };
         hooks.isVpnActive = [this] { return _vpnActive; };
-        hooks.selectedServer = [this] { return _selected; };
+        hooks.selectedServerId = [this] { return _selected ? std::optional<QString>(_selected->id()) : std::nullopt; };
         hooks.select = [this](const QuickServer &s, std::optional<int> index) {
             _selections.append({s.id(), index});
             _selected = s;

@@ -25,14 +25,14 @@ private slots:
         const std::optional<QString> ip = VmessGoldens::serverIpOf(serverIp);
         if (expected.startsWith(QLatin1Char('!'))) {
             try {
-                V2RayConfigHelper::generateWindowsTunConfig(QStringLiteral("HalvoVPN-Tun-1"), ip, shareLink);
+                V2RayConfigHelper::generateWindowsTunConfig(QStringLiteral("HalvoVPN-Tun-1"), ip, VmessLink::read(shareLink));
                 QFAIL("no error raised");
             } catch (const AppError &error) {
                 QCOMPARE(error.text(), expected.mid(1));
             }
             return;
         }
-        const QString text = V2RayConfigHelper::generateWindowsTunConfig(VmessGoldens::kInterface, ip, shareLink);
+        const QString text = V2RayConfigHelper::generateWindowsTunConfig(VmessGoldens::kInterface, ip, VmessLink::read(shareLink));
         QVERIFY2(!text.contains(QLatin1Char(' ')) && !text.contains(QLatin1Char('\n')), "document is not compact");
         const auto actual = OrderedJsonReader::parse(text.toUtf8());
         QVERIFY2(actual, "output is not JSON");
@@ -57,7 +57,7 @@ private slots:
         QFETCH(bool, insecure);
         QJsonObject shareLink{{"add", "vpn.example.com"}, {"port", "443"}, {"id", kUuid}, {"tls", "tls"}, {"sni", serverName}};
         const QString text = V2RayConfigHelper::generateWindowsTunConfig(
-            VmessGoldens::kInterface, std::nullopt, ServerFixtures::shareLink(shareLink));
+            VmessGoldens::kInterface, std::nullopt, VmessLink::read(ServerFixtures::shareLink(shareLink)));
         const QJsonObject tls = QJsonDocument::fromJson(text.toUtf8())
                                     .object()
                                     .value("outbounds")
@@ -83,14 +83,14 @@ private slots:
     void summarisesTheLink() {
         QFETCH(QString, shareLink);
         QFETCH(QStringList, expected);
-        const auto info = V2RayConfigHelper::getServerInfo(V2RayConfigHelper::decodeVmessUrl(shareLink));
+        const auto info = V2RayConfigHelper::getServerInfo(V2RayConfigHelper::decodeVmessUrl(VmessLink::read(shareLink)));
         QCOMPARE((QStringList{info.address, info.port, info.protocol, info.network, info.security, info.remark}), expected);
     }
 
     void neverLogsTheUserId() {
         LogCapture capture;
         V2RayConfigHelper::generateWindowsTunConfig(QStringLiteral("HalvoVPN-Tun-1"), std::nullopt,
-                                                    link(R"({"add":"vpn.example.com","port":"443","id":"ID"})"));
+                                                    VmessLink::read(link(R"({"add":"vpn.example.com","port":"443","id":"ID"})")));
         QVERIFY(!capture.lines().isEmpty());
         QVERIFY(!capture.joined().contains(kUuid));
     }

@@ -80,7 +80,7 @@ private slots:
     }
 
     void aConnectionGoesThroughEveryStateAndBack() {
-        vpn().setSelectedServer(server());
+        vpn().setSelectedServer(server().forConnection());
         run(vpn().toggleConnection());
         QCOMPARE(_statuses, (QList<VpnStatus>{VpnStatus::Connecting, VpnStatus::Establishing, VpnStatus::Connected}));
         QCOMPARE(vpn().statusText(), QStringLiteral("Connected"));
@@ -99,6 +99,24 @@ private slots:
         QCOMPARE(env().trackingFake.disconnects, 1);
         QCOMPARE(vpn().connectionDelay(), QStringLiteral("0ms"));
         QVERIFY(!vpn().isStatusPolling());
+    }
+
+    // The link is decoded once, when the server is selected: the name, the kill switch's
+    // port and the tunnel read that record. Its decoding here names another server than its
+    // text, so a second decoding of the text would show.
+    void theConnectionReadsTheLinkDecodedAtTheSelection() {
+        VpnServer selected = server().forConnection();
+        selected.link.decoded = VmessLink::read(ServerFixtures::vmessLink("198.51.100.9", 8443)).decoded;
+        vpn().setKillSwitchEnabled(true);
+        vpn().setSelectedServer(selected);
+        run(vpn().toggleConnection());
+        QCOMPARE(vpn().status(), VpnStatus::Connected);
+        QCOMPARE(vpn().serverName(), QStringLiteral("198.51.100.9"));
+        QVERIFY(_world->runner.count(QStringLiteral("remoteport=8443")) > 0);
+        QVERIFY(env().tunnelFake.lastLink);
+        QCOMPARE(env().tunnelFake.lastLink->text, selected.link.text);
+        QCOMPARE(env().tunnelFake.lastLink->decoded.object.value("add").toString(), QStringLiteral("198.51.100.9"));
+        run(vpn().disconnect());
     }
 
     void failuresEndDisconnectedWithTheirNotice_data() {
@@ -134,7 +152,7 @@ private slots:
         env().tunnelFake.acceptConnect = tunnelAccepts;
         vpn().setKillSwitchEnabled(killSwitch);
         if (selectServer)
-            vpn().setSelectedServer(server(QStringLiteral("12"), config));
+            vpn().setSelectedServer(server(QStringLiteral("12"), config).forConnection());
         run(vpn().toggleConnection());
         QCOMPARE(vpn().status(), VpnStatus::Disconnected);
         QVERIFY(_world->views.titles().contains(title));
@@ -147,7 +165,7 @@ private slots:
     void aFailedStartAfterTheBlockLiftsTheKillSwitch() {
         env().tunnelFake.acceptConnect = false;
         vpn().setKillSwitchEnabled(true);
-        vpn().setSelectedServer(server());
+        vpn().setSelectedServer(server().forConnection());
         run(vpn().toggleConnection());
         QCOMPARE(_world->runner.count(QStringLiteral("-DefaultOutboundAction Block")), 1);
         QVERIFY(!vpn().isKillSwitchActive());
@@ -163,7 +181,7 @@ private slots:
 
     void theEstablishmentWaitChecksTenTimesThenGivesUp() {
         env().tunnelFake.reportsUpAfterConnect = false;
-        vpn().setSelectedServer(server());
+        vpn().setSelectedServer(server().forConnection());
         clock().clearRequestedDelays();
         const qint64 start = clock().elapsedMs();
         run(vpn().toggleConnection());
@@ -183,7 +201,7 @@ private slots:
 
     void aStaleWaitNeverBringsATornDownConnectionBack() {
         env().tunnelFake.reportsUpAfterConnect = false;
-        vpn().setSelectedServer(server());
+        vpn().setSelectedServer(server().forConnection());
         spawn(vpn().toggleConnection(), QStringLiteral("test connect"));
         clock().advance(3000ms);
         QCOMPARE(vpn().status(), VpnStatus::Establishing);
@@ -197,7 +215,7 @@ private slots:
 
     void thePollFindingNoAdapterWhileConnectedOnlySetsDisconnected() {
         vpn().setKillSwitchEnabled(true);
-        vpn().setSelectedServer(server());
+        vpn().setSelectedServer(server().forConnection());
         run(vpn().toggleConnection());
         QVERIFY(vpn().isKillSwitchActive());
         givenAdapter(QStringLiteral("Up"));
@@ -217,7 +235,7 @@ private slots:
     // The controller goes while a poll's adapter query still runs (as at shutdown): the
     // poll's end touches nothing of it. A use-after-free here shows under the sanitizers.
     void aPollOutlivingItsControllerTouchesNothingOfIt() {
-        vpn().setSelectedServer(server());
+        vpn().setSelectedServer(server().forConnection());
         run(vpn().toggleConnection());
         QVERIFY(vpn().isStatusPolling());
         _world->runner.hold(QStringLiteral("Get-NetAdapter"));
@@ -260,7 +278,7 @@ private slots:
 
     void aRefusedRegistrationDisconnects() {
         env().trackingFake.answer = false;
-        vpn().setSelectedServer(server());
+        vpn().setSelectedServer(server().forConnection());
         run(vpn().toggleConnection());
         ManualClock::settle();
         clock().advance(100ms);
@@ -271,7 +289,7 @@ private slots:
     }
 
     void aServerIdThatIsNotAnIntegerStaysUnregistered() {
-        vpn().setSelectedServer(server(QStringLiteral("srv-1")));
+        vpn().setSelectedServer(server(QStringLiteral("srv-1")).forConnection());
         run(vpn().toggleConnection());
         ManualClock::settle();
         QCOMPARE(vpn().status(), VpnStatus::Connected);
@@ -303,7 +321,7 @@ private slots:
         QFETCH(QString, outcome);
         AppConstants::loadFromText(flags(ads, coins, freeSessions));
         env().accountFake.user = VpnAccount::Snapshot{QStringLiteral("inactive"), QString(), balance};
-        vpn().setSelectedServer(server());
+        vpn().setSelectedServer(server().forConnection());
         run(vpn().attemptConnection());
         QCOMPARE(vpn().status(), outcome == "connect" || outcome == "coins" ? VpnStatus::Connected : VpnStatus::Disconnected);
         QCOMPARE(env().accountFake.deductions, outcome == "coins" ? 1 : 0);
@@ -335,7 +353,7 @@ private slots:
         QFETCH(std::optional<VpnAccount::Snapshot>, user);
         AppConstants::loadFromText(flags(true, true, true));
         env().accountFake.user = user;
-        vpn().setSelectedServer(server());
+        vpn().setSelectedServer(server().forConnection());
         run(vpn().attemptConnection());
         QCOMPARE(vpn().status(), VpnStatus::Connected);
         QCOMPARE(env().accountFake.deductions, 0);
@@ -344,7 +362,7 @@ private slots:
     void fiftyCoinsBuyATenMinuteSessionThatEndsItself() {
         AppConstants::loadFromText(flags(true, true, true));
         env().accountFake.user = VpnAccount::Snapshot{QStringLiteral("inactive"), QString(), 50};
-        vpn().setSelectedServer(server());
+        vpn().setSelectedServer(server().forConnection());
         run(vpn().attemptConnection());
         QCOMPARE(env().accountFake.user->rewardedCoins, 0);
         QVERIFY(vpn().isFreeSessionActive());
@@ -363,7 +381,7 @@ private slots:
         AppConstants::loadFromText(flags(true, true, true));
         env().accountFake.user = VpnAccount::Snapshot{QStringLiteral("inactive"), QString(), 80};
         env().tunnelFake.acceptConnect = false;
-        vpn().setSelectedServer(server());
+        vpn().setSelectedServer(server().forConnection());
         run(vpn().attemptConnection());
         QCOMPARE(env().accountFake.user->rewardedCoins, 80);
         QCOMPARE(env().accountFake.refunds, 1);
@@ -375,7 +393,7 @@ private slots:
     void aSecondAttemptWhileTheFirstRunsNeverSpendsTwice() {
         AppConstants::loadFromText(flags(true, true, true));
         env().accountFake.user = VpnAccount::Snapshot{QStringLiteral("inactive"), QString(), 200};
-        vpn().setSelectedServer(server());
+        vpn().setSelectedServer(server().forConnection());
         spawn(vpn().attemptConnection(), QStringLiteral("first drag"));
         run(vpn().attemptConnection());
         clock().advance(5000ms);
@@ -390,12 +408,12 @@ private slots:
             new NetworkController(std::make_unique<CountingTransport>(&forced)));
         vpn().onInit();
         clock().advance(100ms);
-        vpn().setSelectedServer(server());
+        vpn().setSelectedServer(server().forConnection());
         run(vpn().toggleConnection());
         QCOMPARE(forced, 1); // once on establishment
 
         // Another server while connected: at once, after 1 s and after 3 s.
-        vpn().setSelectedServer(server(QStringLiteral("13"), ServerFixtures::vmessLink("203.0.113.11")));
+        vpn().setSelectedServer(server(QStringLiteral("13"), ServerFixtures::vmessLink("203.0.113.11")).forConnection());
         QCOMPARE(forced, 2);
         clock().advance(1000ms);
         QCOMPARE(forced, 3);
@@ -414,7 +432,7 @@ private slots:
         ServiceLocator::instance().put<NetworkController>(
             new NetworkController(std::make_unique<CountingTransport>(&forced)));
         env().initialSelection = true;
-        vpn().setSelectedServer(server());
+        vpn().setSelectedServer(server().forConnection());
         run(vpn().toggleConnection());
         QCOMPARE(forced, 0);
         ServiceLocator::instance().remove<NetworkController>();
@@ -423,7 +441,7 @@ private slots:
     void aManualDisconnectEndsTheSessionSilently() {
         AppConstants::loadFromText(flags(true, true, true));
         env().accountFake.user = VpnAccount::Snapshot{QStringLiteral("inactive"), QString(), 50};
-        vpn().setSelectedServer(server());
+        vpn().setSelectedServer(server().forConnection());
         run(vpn().attemptConnection());
         run(vpn().attemptConnection()); // connected: disconnects
         QVERIFY(!vpn().isFreeSessionActive());

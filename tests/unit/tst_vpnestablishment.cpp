@@ -55,7 +55,7 @@ private slots:
             if (status == VpnStatus::Connected)
                 connectedAt = _world->clock.elapsedMs();
         });
-        _world->vpn->setSelectedServer(server());
+        _world->vpn->setSelectedServer(server().forConnection());
         bool done = false;
         [](VpnController &vpn, bool &out) -> QCoro::Task<> {
             co_await vpn.toggleConnection();

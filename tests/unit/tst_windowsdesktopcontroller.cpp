@@ -57,7 +57,7 @@ class WindowsDesktopControllerTest : public QObject {
         ManualClock::settle();
     }
 
-    void selectServer() { vpn->setSelectedServer(ServerFixtures::frankfurt(QStringLiteral("7"), ServerFixtures::vmessLink(kServer))); }
+    void selectServer() { vpn->setSelectedServer(ServerFixtures::frankfurt(QStringLiteral("7"), ServerFixtures::vmessLink(kServer)).forConnection()); }
 
 private slots:
     void init() {
@@ -340,7 +340,7 @@ private slots:
     }
 
     void theCloseButtonLiftsTheKillSwitchThenEndsTheClientAfter500Ms() {
-        awaitTask(vpn->killSwitch().enable(kServer, ServerFixtures::vmessLink(kServer)));
+        awaitTask(vpn->killSwitch().enable(kServer, VmessLink::read(ServerFixtures::vmessLink(kServer))));
         QVERIFY(vpn->isKillSwitchActive());
         start();
         runner().clear();

@@ -42,12 +42,12 @@ class TestWindowsKillSwitch : public QObject {
     void givenPolicy(const QString &lines) { runner().on(kPolicyRead, ok(lines)); }
 
     void enable(WindowsKillSwitch &killSwitch, const QString &config = vmessLink(8443)) {
-        awaitTask(killSwitch.enable(kServer, config));
+        awaitTask(killSwitch.enable(kServer, VmessLink::read(config)));
     }
 
     QString enableFailure(WindowsKillSwitch &killSwitch, std::optional<QString> ip, const QString &config) {
         try {
-            awaitTask(killSwitch.enable(ip, config));
+            awaitTask(killSwitch.enable(ip, VmessLink::read(config)));
         } catch (const AppError &error) {
             return error.message();
         }

@@ -68,7 +68,7 @@ struct PendingConnect {
 void startConnect(WindowsTunController &tun, PendingConnect &pending, const QString &link,
                   std::optional<QString> serverIp) {
     [](WindowsTunController &t, PendingConnect &p, QString l, std::optional<QString> ip) -> QCoro::Task<> {
-        p.result = co_await t.connectTunVPN(l, ip);
+        p.result = co_await t.connectTunVPN(VmessLink::read(l), ip);
     }(tun, pending, link, serverIp);
 }
 
@@ -153,7 +153,7 @@ private slots:
         QSignalSpy statusChanges(tun.get(), &WindowsTunController::connectionStatusChanged);
         const qint64 startMs = _clock->now().toMSecsSinceEpoch();
 
-        QVERIFY(awaitTask(tun->connectTunVPN(kLink, kServerIp), _clock.get()));
+        QVERIFY(awaitTask(tun->connectTunVPN(VmessLink::read(kLink), kServerIp), _clock.get()));
 
         QCOMPARE(tun->connectionStatus(), TunConnectionStatus::Connected);
         QCOMPARE(statusChanges.count(), 2); // connecting, connected
@@ -173,7 +173,7 @@ private slots:
                  QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QVERIFY(config.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(config.readAll()),
-                 V2RayConfigHelper::generateWindowsTunConfig(tun->interfaceName(), kServerIp, kLink));
+                 V2RayConfigHelper::generateWindowsTunConfig(tun->interfaceName(), kServerIp, VmessLink::read(kLink)));
 
         const QStringList connectLines = {
             QStringLiteral("net session"),
@@ -213,7 +213,7 @@ private slots:
 
         // A second connection gets a fresh adapter name and configuration file.
         const QString firstName = QStringLiteral("HalvoVPN-Tun-%1").arg(startMs);
-        QVERIFY(awaitTask(tun->connectTunVPN(kLink, kServerIp), _clock.get()));
+        QVERIFY(awaitTask(tun->connectTunVPN(VmessLink::read(kLink), kServerIp), _clock.get()));
         QVERIFY(tun->interfaceName() != firstName);
         QVERIFY(tun->configPath() != std::optional<QString>(configPath));
     }
@@ -228,7 +228,7 @@ private slots:
         QFETCH(QVariant, serverIp);
         auto tun = readyController();
         const std::optional<QString> ip = serverIp.isNull() ? std::nullopt : std::optional(serverIp.toString());
-        QVERIFY(awaitTask(tun->connectTunVPN(kLink, ip), _clock.get()));
+        QVERIFY(awaitTask(tun->connectTunVPN(VmessLink::read(kLink), ip), _clock.get()));
         QCOMPARE(_runner->count(QStringLiteral("mask 255.255.255.255")), 0);
         QCOMPARE(_runner->count(QStringLiteral("route add")), 2);
         QCOMPARE(registryWrites(), QStringList{QStringLiteral("1/")});
@@ -275,7 +275,7 @@ private slots:
         connect(tun.get(), &WindowsTunController::errorMessageChanged, this, [&] { messages << tun->errorMessage(); });
         LogCapture log;
 
-        QVERIFY(!awaitTask(tun->connectTunVPN(link, kServerIp), _clock.get()));
+        QVERIFY(!awaitTask(tun->connectTunVPN(VmessLink::read(link), kServerIp), _clock.get()));
 
         QVERIFY2(messages.contains(QStringLiteral("Exception: ") + message), qPrintable(messages.join(" | ")));
         QVERIFY(log.contains(QStringLiteral("[TUN] VPN connection failed: Exception: ") + message));
@@ -320,7 +320,7 @@ private slots:
         _runner->on(QStringLiteral("route print 0.0.0.0"), CommandResult{0, routeOutput, {}});
         auto tun = readyController();
         LogCapture log;
-        QVERIFY(!awaitTask(tun->connectTunVPN(kLink, kServerIp), _clock.get()));
+        QVERIFY(!awaitTask(tun->connectTunVPN(VmessLink::read(kLink), kServerIp), _clock.get()));
         QVERIFY(log.contains(QStringLiteral("[TUN] VPN connection failed: Exception: Could not determine original gateway")));
         QCOMPARE(_runner->count(QStringLiteral("route add")), 0);
         QCOMPARE(_runner->count(QStringLiteral("source=static")), 0);
@@ -332,7 +332,7 @@ private slots:
         _runner->on(QStringLiteral("route print 0.0.0.0"),
                     CommandResult{0, QStringLiteral("Interface 0.0.0.0\r\n  0.0.0.0 0.0.0.0 10.1.2.3 10.1.2.50 25\r\n"), {}});
         auto tun = readyController();
-        QVERIFY(awaitTask(tun->connectTunVPN(kLink, kServerIp), _clock.get()));
+        QVERIFY(awaitTask(tun->connectTunVPN(VmessLink::read(kLink), kServerIp), _clock.get()));
         QCOMPARE(tun->originalGateway(), std::optional<QString>(QStringLiteral("10.1.2.3")));
         QCOMPARE(_runner->count(QStringLiteral("route add 203.0.113.10 mask 255.255.255.255 10.1.2.3")), 1);
     }
@@ -350,7 +350,7 @@ private slots:
             _runner->on(QStringLiteral("route add 128.0.0.0"), CommandResult{1, QStringLiteral("The route addition failed"), {}});
         auto tun = readyController();
         LogCapture log;
-        QVERIFY(!awaitTask(tun->connectTunVPN(kLink, kServerIp), _clock.get()));
+        QVERIFY(!awaitTask(tun->connectTunVPN(VmessLink::read(kLink), kServerIp), _clock.get()));
         QVERIFY(log.contains(QStringLiteral("[TUN] VPN connection failed: Exception: Failed to add tunnel routes: 128.0.0.0/1")));
         for (const QString &undo : {QStringLiteral("route delete 0.0.0.0 mask 128.0.0.0"),
                                     QStringLiteral("route delete 128.0.0.0 mask 128.0.0.0"),
@@ -434,7 +434,7 @@ private slots:
         QFETCH(int, status);
         QFETCH(QString, message);
         auto tun = readyController();
-        QVERIFY(awaitTask(tun->connectTunVPN(kLink, kServerIp), _clock.get()));
+        QVERIFY(awaitTask(tun->connectTunVPN(VmessLink::read(kLink), kServerIp), _clock.get()));
         _runner->started.last()->finish(exitCode);
         QCOMPARE(int(tun->connectionStatus()), status);
         QCOMPARE(tun->errorMessage(), message);
@@ -453,7 +453,7 @@ private slots:
 
     void closeUndoesEverythingEvenAfterTheControllerIsGone() {
         auto tun = readyController();
-        QVERIFY(awaitTask(tun->connectTunVPN(kLink, kServerIp), _clock.get()));
+        QVERIFY(awaitTask(tun->connectTunVPN(VmessLink::read(kLink), kServerIp), _clock.get()));
         const QString configPath = *tun->configPath();
         _runner->clear();
         tun->onClose();

@@ -1,6 +1,5 @@
 #include "authcontroller.h"
 
-#include "app/controllers/servercontroller.h"
 #include "app/core/apperror.h"
 #include "app/core/clock.h"
 #include "app/core/logger.h"
@@ -78,6 +77,8 @@ void AuthController::onClose() {
 }
 
 void AuthController::setConnectionHooks(ConnectionHooks hooks) { _connection = std::move(hooks); }
+
+void AuthController::setServerListHooks(ServerListHooks hooks) { _serverList = std::move(hooks); }
 
 // ---- observable values ----
 
@@ -209,7 +210,9 @@ QCoro::Task<> AuthController::checkAuthStatus() {
         co_await refreshUserProfile(false);
         if (!self || _closed)
             co_return;
-        co_await locate<ServerController>()->refreshServers();
+        if (!_serverList.refresh)
+            throw AppError(QStringLiteral("ServerController not found. You need to register it first."));
+        co_await _serverList.refresh();
         if (!self || _closed)
             co_return;
         _checkAndDisconnectFreeUserVPN();
@@ -486,12 +489,11 @@ QCoro::Task<> AuthController::logout() {
 }
 
 QCoro::Task<> AuthController::refreshServerList() {
-    ServerController *servers = ServiceLocator::instance().tryFind<ServerController>();
-    if (!servers) {
+    if (!_serverList.isAvailable || !_serverList.isAvailable() || !_serverList.refresh) {
         logLine(QStringLiteral("⚠️ [AUTH] Server list not available for refresh"));
         co_return;
     }
-    co_await servers->refreshServers();
+    co_await _serverList.refresh();
 }
 
 // ---- saving and synchronising ----

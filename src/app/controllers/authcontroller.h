@@ -46,6 +46,14 @@ public:
         std::function<QCoro::Task<>()> disconnect; // the full disconnect road
     };
 
+    // What this controller asks of the server list, which follows the account: a refresh
+    // after a sign-in, a session restore and a sign-out. Given by whoever registers it
+    // (start-up passes the registered ServerController's, found in the locator at each call).
+    struct ServerListHooks {
+        std::function<bool()> isAvailable;       // a server list is registered
+        std::function<QCoro::Task<>()> refresh;  // raises the locator's error when none is
+    };
+
     // A coin deduction that may be put back (see refundCoins).
     struct CoinDeduction {
         qint64 amount = 0;
@@ -63,6 +71,7 @@ public:
     void onClose() override;
 
     void setConnectionHooks(ConnectionHooks hooks);
+    void setServerListHooks(ServerListHooks hooks);
 
     // Account state.
     const std::optional<User> &currentUser() const { return _currentUser; }
@@ -156,6 +165,7 @@ private:
     ApiService *_api = nullptr;
     StorageService *_storage = nullptr;
     ConnectionHooks _connection;
+    ServerListHooks _serverList;
     std::optional<User> _currentUser;
     bool _isLoading = false;
     bool _isRefreshing = false;

@@ -22,10 +22,21 @@ AuthController::ConnectionHooks connection() {
     return hooks;
 }
 
+AuthController::ServerListHooks serverList() {
+    AuthController::ServerListHooks hooks;
+    hooks.isAvailable = [] { return ServiceLocator::instance().tryFind<ServerController>() != nullptr; };
+    hooks.refresh = []() -> QCoro::Task<> {
+        QPointer servers = locate<ServerController>();
+        co_await servers->refreshServers();
+    };
+    return hooks;
+}
+
 ServerController::Hooks serverSelection() {
     ServerController::Hooks hooks;
-    hooks.selectedServer = [] { return locate<VpnController>()->selectedServer(); };
-    hooks.setSelectedServer = [](const QuickServer &server) { locate<VpnController>()->setSelectedServer(server); };
+    hooks.selectionChanged = [](const std::optional<VpnServer> &previous) {
+        locate<VpnController>()->followSelectedServer(previous);
+    };
     hooks.userLocation = []() -> std::optional<GeoPoint> {
         auto *network = ServiceLocator::instance().tryFind<NetworkController>();
         if (!network || !network->currentNetwork())

@@ -10,6 +10,8 @@
 // which the controllers log; a missing NetworkController means no known location.
 namespace LocatorHooks {
 AuthController::ConnectionHooks connection();
+// The registered ServerController follows the account.
+AuthController::ServerListHooks serverList();
 ServerController::Hooks serverSelection();
 // A connection ended elsewhere takes the full disconnect road of the registered VpnController.
 ConnectionTrackingService::ForcedDisconnect forcedDisconnect();

@@ -4,6 +4,7 @@
 #include "app/core/servicelocator.h"
 #include "app/services/connectiontrackingservice.h"
 #include "authcontroller.h"
+#include "networkcontroller.h"
 #include "platform/commandrunner.h"
 #include "platform/platform.h"
 #include "servercontroller.h"
@@ -16,7 +17,7 @@ public:
     QPointer<WindowsTunController> controller;
     QMetaObject::Connection timeout;
 
-    QCoro::Task<bool> connectTunVPN(QString shareLink, std::optional<QString> serverIp) override {
+    QCoro::Task<bool> connectTunVPN(VmessLink::Link shareLink, std::optional<QString> serverIp) override {
         QPointer target = controller;
         if (!target)
             co_return false;
@@ -97,8 +98,51 @@ public:
     }
 };
 
-LocatorVpnEnvironment::LocatorVpnEnvironment()
-    : _tunnel(std::make_unique<Tunnel>()), _tracking(std::make_unique<Tracking>()), _account(std::make_unique<Account>()) {}
+namespace {
+std::optional<VpnNetwork::Location> locationOf(const std::optional<NetworkInfo> &info) {
+    if (!info)
+        return std::nullopt;
+    return VpnNetwork::Location{info->ip(), info->countryName(), info->city()};
+}
+} // namespace
+
+VpnNetwork *LocatorVpnNetwork::find() {
+    _controller = ServiceLocator::instance().tryFind<NetworkController>();
+    return _controller ? this : nullptr;
+}
+
+std::optional<VpnNetwork::Location> LocatorVpnNetwork::currentNetwork() const {
+    return _controller ? locationOf(_controller->currentNetwork()) : std::nullopt;
+}
+
+std::optional<VpnNetwork::Location> LocatorVpnNetwork::networkBeforeTunnel() const {
+    if (!_controller)
+        return std::nullopt;
+    return locationOf(_controller->previousNetwork() ? _controller->previousNetwork() : _controller->currentNetwork());
+}
+
+QCoro::Task<> LocatorVpnNetwork::forceRefreshForVPNEstablishment() {
+    if (QPointer target = _controller)
+        co_await target->forceRefreshForVPNEstablishment();
+}
+
+VpnServerSelection *LocatorServerSelection::find() {
+    _controller = ServiceLocator::instance().tryFind<ServerController>();
+    return _controller ? this : nullptr;
+}
+
+std::optional<VpnServer> LocatorServerSelection::selectedServer() const {
+    return _controller ? _controller->selectedServer() : std::nullopt;
+}
+
+void LocatorServerSelection::setSelectedServer(std::optional<VpnServer> server) {
+    if (_controller)
+        _controller->setSelectedServer(std::move(server));
+}
+
+LocatorVpnEnvironment::LocatorVpnEnvironment(std::unique_ptr<VpnServerSelection> selection)
+    : _tunnel(std::make_unique<Tunnel>()), _tracking(std::make_unique<Tracking>()), _account(std::make_unique<Account>()),
+      _ownSelection(std::move(selection)) {}
 
 LocatorVpnEnvironment::~LocatorVpnEnvironment() = default;
 
@@ -128,6 +172,12 @@ VpnTracking *LocatorVpnEnvironment::tracking() {
 }
 
 VpnAccount *LocatorVpnEnvironment::account() { return _account.get(); }
+
+VpnNetwork *LocatorVpnEnvironment::network() { return _network.find(); }
+
+VpnServerSelection *LocatorVpnEnvironment::selection() {
+    return _ownSelection ? _ownSelection.get() : _serverSelection.find();
+}
 
 bool LocatorVpnEnvironment::isInitialServerSelection() {
     auto *servers = ServiceLocator::instance().tryFind<ServerController>();

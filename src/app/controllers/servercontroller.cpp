@@ -390,7 +390,7 @@ void ServerController::applyServers(QList<QuickServer> servers, quint64 ticket, 
     setServers(std::move(servers));
     _cacheServers();
     try {
-        const bool noVpnSelection = !vpnSelectedServer();
+        const bool noVpnSelection = !_selectedServer;
         if (noVpnSelection && (publicPath || _selectedServerIndex == kNoSelection)) {
             _setQuickDefaultFromFreshServers();
             _startLocationBasedRefinement();
@@ -454,19 +454,17 @@ void ServerController::hidePrivateServers() {
 
 // ---- selection ----
 
-std::optional<QuickServer> ServerController::vpnSelectedServer() const {
-    if (!_hooks.selectedServer)
-        throw AppError(QStringLiteral("VpnController not found. You need to register it first."));
-    return _hooks.selectedServer();
-}
+void ServerController::setSelectedServer(std::optional<VpnServer> server) { _selectedServer = std::move(server); }
 
 void ServerController::selectAt(const QuickServer &server, int index) {
     ++_selectionGeneration;
     setSelectedServerIndex(index);
+    const std::optional<VpnServer> previous = _selectedServer;
+    setSelectedServer(server.forConnection());
     try {
-        if (!_hooks.setSelectedServer)
+        if (!_hooks.selectionChanged)
             throw AppError(QStringLiteral("VpnController not found. You need to register it first."));
-        _hooks.setSelectedServer(server);
+        _hooks.selectionChanged(previous);
     } catch (const std::exception &error) {
         logLine(QStringLiteral("⚠️ [SERVERS] Error setting selected server: %1").arg(errorText(error)));
     }
@@ -525,14 +523,10 @@ void ServerController::selectServerManually(const QVariant &server, const QVaria
 
 QCoro::Task<> ServerController::autoSelectDefaultServer() {
     QPointer self(this);
-    try {
-        if (const auto selected = vpnSelectedServer()) {
-            logLine(QStringLiteral("ℹ️ [SERVERS] Auto-select skipped - VPN controller already has selected server: %1")
-                        .arg(selected->country()));
-            co_return;
-        }
-    } catch (const std::exception &error) {
-        logLine(QStringLiteral("⚠️ [SERVERS] Could not reach VPN controller: %1").arg(errorText(error)));
+    if (_selectedServer) {
+        logLine(QStringLiteral("ℹ️ [SERVERS] Auto-select skipped - VPN controller already has selected server: %1")
+                    .arg(_selectedServer->country));
+        co_return;
     }
     if (_selectedServerIndex != kNoSelection || _quickServers.isEmpty())
         co_return;

@@ -42,8 +42,8 @@ public:
     // registers it (start-up passes hooks that find both in the locator at each call). A
     // missing or failing selection hook is logged and the work goes on.
     struct Hooks {
-        std::function<std::optional<QuickServer>()> selectedServer;
-        std::function<void(const QuickServer &)> setSelectedServer;
+        // The connection takes up a selection this controller made (previous: the one before).
+        std::function<void(const std::optional<VpnServer> &previous)> selectionChanged;
         // The user's coordinates from the public network lookup; none when unknown.
         std::function<std::optional<GeoPoint>()> userLocation;
     };
@@ -74,6 +74,10 @@ public:
     bool hasError() const { return _hasError; }
     const QString &errorMessage() const { return _errorMessage; }
     int selectedServerIndex() const { return _selectedServerIndex; }
+    // The server for the next connection, the one value of the selection: made here, read
+    // and changed by the connection (VpnController.setSelectedServer) through VpnEnvironment.
+    const std::optional<VpnServer> &selectedServer() const { return _selectedServer; }
+    void setSelectedServer(std::optional<VpnServer> server);
     void setSelectedServerIndex(int index);
     bool isAdminAuthenticated() const { return _isAdminAuthenticated; }
     bool isInitializingAdmin() const { return _isInitializingAdmin; }
@@ -145,7 +149,6 @@ private:
     void hidePrivateServers();
     int defaultIndex() const;
     void selectAt(const QuickServer &server, int index);
-    std::optional<QuickServer> vpnSelectedServer() const;
     void setInitialSelectionDoneAfter(int delayMs);
 
     void setServers(QList<QuickServer> servers);
@@ -167,6 +170,7 @@ private:
     bool _hasError = false;
     QString _errorMessage;
     int _selectedServerIndex = kNoSelection;
+    std::optional<VpnServer> _selectedServer;
     bool _isAdminAuthenticated = false;
     bool _isInitializingAdmin = false;
     bool _isInitialSelection = true;

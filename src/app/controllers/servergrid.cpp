@@ -47,9 +47,11 @@ ServerGrid::Hooks ServerGrid::defaultHooks() {
         const VpnStatus status = vpn ? vpn->status() : VpnStatus::Disconnected;
         return status == VpnStatus::Connected || status == VpnStatus::Connecting || status == VpnStatus::Establishing;
     };
-    hooks.selectedServer = []() -> std::optional<QuickServer> {
-        auto *vpn = ServiceLocator::instance().tryFind<VpnController>();
-        return vpn ? vpn->selectedServer() : std::nullopt;
+    hooks.selectedServerId = []() -> std::optional<QString> {
+        auto *servers = ServiceLocator::instance().tryFind<ServerController>();
+        if (!servers || !servers->selectedServer())
+            return std::nullopt;
+        return servers->selectedServer()->id;
     };
     hooks.select = [](const QuickServer &server, std::optional<int> index) {
         if (auto *servers = ServiceLocator::instance().tryFind<ServerController>())
@@ -132,8 +134,7 @@ ServerGrid::Outcome ServerGrid::tapServer(int index) {
         return Outcome::Done;
     }
     const QuickServer server = shown[index];
-    const std::optional<QuickServer> selected = _hooks.selectedServer();
-    if (selected && selected->id() == server.id()) {
+    if (_hooks.selectedServerId() == server.id()) {
         _hooks.deselect();
         logLine(QStringLiteral("🎯 [UI] Server deselected: ") + server.country());
         return Outcome::Done;

@@ -47,7 +47,7 @@ public:
         std::function<bool()> isSignedIn;
         // Connected, connecting or establishing.
         std::function<bool()> isVpnActive;
-        std::function<std::optional<QuickServer>()> selectedServer;
+        std::function<std::optional<QString>()> selectedServerId;
         // A choice with its place in the quick list, or none.
         std::function<void(const QuickServer &, std::optional<int>)> select;
         std::function<void()> deselect;

@@ -4,13 +4,11 @@
 #include "app/core/apperror.h"
 #include "app/core/clock.h"
 #include "app/core/logger.h"
-#include "app/core/servicelocator.h"
 #include "app/core/tasks.h"
 #include "app/utils/appconstants.h"
 #include "app/utils/appviews.h"
 #include "app/utils/sharelinkreader.h"
 #include "app/utils/vmesslink.h"
-#include "networkcontroller.h"
 #include "platform/commandrunner.h"
 #include "platform/knownfolders.h"
 #include "platform/platform.h"
@@ -155,7 +153,7 @@ QCoro::Task<> VpnController::toggleConnection() {
                    QStringLiteral("Please select a server from the Quick Servers section first"), NoticeColors::warning, 3000);
             co_return;
         }
-        if (!VmessLink::isShareLink(_selectedConfig)) {
+        if (!VmessLink::isShareLink(selectedConfig())) {
             notify(QStringLiteral("Invalid Server Configuration"),
                    QStringLiteral("Selected V2Ray server has invalid configuration. Please select another server."),
                    NoticeColors::error, 3000);
@@ -180,14 +178,15 @@ QCoro::Task<> VpnController::connect() {
             co_await initializeWindows();
         if (!self)
             co_return;
-        if (_selectedConfig.isEmpty())
+        if (selectedConfig().isEmpty())
             throw AppError(QStringLiteral("No server configuration available. Please select a server first."));
         QString ip, countryName, city;
-        if (auto *network = ServiceLocator::instance().tryFind<NetworkController>(); network && network->currentNetwork()) {
-            ip = network->currentNetwork()->ip();
-            countryName = network->currentNetwork()->countryName();
-            city = network->currentNetwork()->city();
-        }
+        if (VpnNetwork *network = _environment->network())
+            if (const auto location = network->currentNetwork()) {
+                ip = location->ip;
+                countryName = location->countryName;
+                city = location->city;
+            }
         co_await connectWindows(attempt);
         if (!self)
             co_return;
@@ -195,12 +194,12 @@ QCoro::Task<> VpnController::connect() {
         const bool up = co_await waitForVpnEstablishmentAndUpdateStatus(attempt);
         if (!self || !up || attempt != _attempt)
             co_return;
-        if (_status == VpnStatus::Connected && _selectedServer) {
+        if (const std::optional<VpnServer> selected = selectedServer(); _status == VpnStatus::Connected && selected) {
             const qint64 serverId = selectedServerId();
             if (serverId != 0)
                 spawn(registerConnection(city, countryName, ip, serverId), QStringLiteral("[VPN] registration"));
             else
-                logLine(QStringLiteral("⚠️ [VPN] Invalid server ID: %1, skipping connection tracking").arg(_selectedServer->id()));
+                logLine(QStringLiteral("⚠️ [VPN] Invalid server ID: %1, skipping connection tracking").arg(selected->id));
         }
     } catch (const std::exception &error) {
         failure = errorText(error);
@@ -223,23 +222,23 @@ QCoro::Task<> VpnController::connectWindows(quint64 attempt) {
             logLine(QStringLiteral("🔧 [HALVOVPN] Initializing Windows TUN controller..."));
             _environment->ensureTunnel();
         }
-        const QString config = _selectedConfig;
-        if (config.isEmpty() || !VmessLink::isShareLink(config))
+        const std::optional<VpnServer> selected = selectedServer();
+        const VmessLink::Link link = selected ? selected->link : VmessLink::Link();
+        if (link.text.isEmpty() || !link.isShareLink())
             throw AppError(QStringLiteral("Invalid V2Ray configuration for Windows TUN"));
         try {
-            setServerName(ShareLinkReader::readVmess(config).remark);
+            setServerName(ShareLinkReader::readVmess(link).remark);
         } catch (const std::exception &error) {
             logLine(QStringLiteral("⚠️ [HALVOVPN] Config parsing failed: ") + errorText(error));
             setServerName(QStringLiteral("Windows TUN Server"));
         }
         setStatus(VpnStatus::Connecting);
         _networkRefreshTriggered = false;
-        const std::optional<QString> serverIp =
-            _selectedServer ? std::optional<QString>(_selectedServer->ip()) : std::nullopt;
+        const std::optional<QString> serverIp = selected ? std::optional<QString>(selected->ip) : std::nullopt;
         _tunnelServerIp = serverIp;
-        _tunnelConfig = config;
+        _tunnelLink = link;
         if (_isKillSwitchEnabled) {
-            co_await _killSwitch->enable(serverIp, config);
+            co_await _killSwitch->enable(serverIp, link);
             if (!self)
                 co_return;
             // Switched off while the block went into force: it goes again at once.
@@ -250,7 +249,7 @@ QCoro::Task<> VpnController::connectWindows(quint64 attempt) {
             co_return;
         if (attempt != _attempt)
             throw AppError(QStringLiteral("Connection cancelled"));
-        if (!co_await _environment->ensureTunnel()->connectTunVPN(config, serverIp))
+        if (!co_await _environment->ensureTunnel()->connectTunVPN(link, serverIp))
             throw AppError(QStringLiteral("TUN VPN connection failed - controller returned false"));
         if (!self)
             co_return;
@@ -314,14 +313,12 @@ QCoro::Task<> VpnController::registerFromWait() {
     }
     logLine(QStringLiteral("🔗 [VPN] Connected but no backend session - registering now..."));
     QString ip, countryName, city;
-    if (auto *network = ServiceLocator::instance().tryFind<NetworkController>()) {
-        const auto &record = network->previousNetwork() ? network->previousNetwork() : network->currentNetwork();
-        if (record) {
-            ip = record->ip();
-            countryName = record->countryName();
-            city = record->city();
+    if (VpnNetwork *network = _environment->network())
+        if (const auto location = network->networkBeforeTunnel()) {
+            ip = location->ip;
+            countryName = location->countryName;
+            city = location->city;
         }
-    }
     const qint64 serverId = selectedServerId();
     if (serverId <= 0 || ip.isEmpty()) {
         logLine(QStringLiteral("⚠️ [VPN] Invalid server ID or IP, skipping backend registration"));
@@ -344,8 +341,9 @@ QCoro::Task<> VpnController::registerConnection(QString city, QString countryNam
     }
     bool registered = false;
     try {
+        const std::optional<VpnServer> selected = selectedServer();
         registered = co_await tracking->registerConnection(city, countryName, ip, serverId,
-                                                           _selectedServer ? _selectedServer->name() : _serverName);
+                                                           selected ? selected->name : _serverName);
     } catch (const std::exception &error) {
         logLine(QStringLiteral("❌ [VPN] Connection registration error: ") + errorText(error));
     }
@@ -460,7 +458,7 @@ QCoro::Task<VpnController::KillSwitchChange> VpnController::applyKillSwitchSetti
     QString failure;
     try {
         logLine(QStringLiteral("🛡️ [HALVOVPN] Kill switch switched on while connected - applying it now"));
-        co_await _killSwitch->enable(_tunnelServerIp, _tunnelConfig);
+        co_await _killSwitch->enable(_tunnelServerIp, _tunnelLink);
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
@@ -580,7 +578,7 @@ void VpnController::triggerNetworkRefreshOnServerSwitch() {
 }
 
 void VpnController::forceNetworkRefresh(const QString &label) {
-    auto *network = ServiceLocator::instance().tryFind<NetworkController>();
+    VpnNetwork *network = _environment->network();
     if (!network) {
         logLine(QStringLiteral("⚠️ [HALVOVPN] Network controller not found: NetworkController not found. You need to register it first."));
         return;
@@ -748,30 +746,50 @@ void VpnController::onClose() {
     logLine(QStringLiteral("✅ [HALVOVPN] VPN Controller cleanup completed"));
 }
 
-void VpnController::setSelectedServer(std::optional<QuickServer> server) {
-    _selectedServer = std::move(server);
-    emit selectedServerChanged();
-    const QString config = _selectedServer ? _selectedServer->config() : QString();
-    if (config != _selectedConfig) {
-        _selectedConfig = config;
-        emit selectedConfigChanged(config);
+void VpnController::setSelectedServer(std::optional<VpnServer> server) {
+    VpnServerSelection *selection = _environment->selection();
+    if (!selection) {
+        logLine(QStringLiteral("⚠️ [VPN] No server list to hold the selection"));
+        return;
     }
-    if (_selectedServer)
-        setServerName(_selectedServer->name());
-    logLine(QStringLiteral("🌍 [VPN] Server selected: ") + (_selectedServer ? _selectedServer->country() : QStringLiteral("None")));
+    const std::optional<VpnServer> previous = selection->selectedServer();
+    selection->setSelectedServer(std::move(server));
+    followSelectedServer(previous);
+}
+
+void VpnController::followSelectedServer(const std::optional<VpnServer> &previous) {
+    const std::optional<VpnServer> selected = selectedServer();
+    emit selectedServerChanged();
+    const QString config = selected ? selected->config() : QString();
+    if (config != (previous ? previous->config() : QString()))
+        emit selectedConfigChanged(config);
+    if (selected)
+        setServerName(selected->name);
+    logLine(QStringLiteral("🌍 [VPN] Server selected: ") + (selected ? selected->country : QStringLiteral("None")));
+}
+
+std::optional<VpnServer> VpnController::selectedServer() const {
+    const VpnServerSelection *selection = _environment->selection();
+    return selection ? selection->selectedServer() : std::nullopt;
+}
+
+QString VpnController::selectedConfig() const {
+    const std::optional<VpnServer> selected = selectedServer();
+    return selected ? selected->config() : QString();
 }
 
 QString VpnController::selectedServerInfo() const {
-    if (!_selectedServer)
+    const std::optional<VpnServer> selected = selectedServer();
+    if (!selected)
         return QStringLiteral("No server selected");
-    return _selectedServer->country() + QStringLiteral(" - ") + _selectedServer->name();
+    return selected->country + QStringLiteral(" - ") + selected->name;
 }
 
 bool VpnController::isConnectable() const {
     return _status == VpnStatus::Disconnected || _status == VpnStatus::Connected;
 }
 
-bool VpnController::hasServerSelected() const { return _selectedServer && !_selectedConfig.isEmpty(); }
+bool VpnController::hasServerSelected() const { return !selectedConfig().isEmpty(); }
 
 bool VpnController::isKillSwitchActive() const { return _killSwitch->isActive(); }
 
@@ -821,15 +839,17 @@ void VpnController::setInitialized(bool initialized) {
 }
 
 qint64 VpnController::selectedServerId() const {
-    if (!_selectedServer)
+    const std::optional<VpnServer> selected = selectedServer();
+    if (!selected)
         return 0;
     bool ok = false;
-    const qint64 id = _selectedServer->id().toLongLong(&ok);
+    const qint64 id = selected->id.toLongLong(&ok);
     return ok ? id : 0;
 }
 
 QVariant VpnController::selectedServerValue() const {
-    return _selectedServer ? QVariant::fromValue(*_selectedServer) : QVariant();
+    const std::optional<VpnServer> selected = selectedServer();
+    return selected ? QVariant::fromValue(*selected) : QVariant();
 }
 
 // --- entry points for the views ------------------------------------------------------------

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/core/registrable.h"
-#include "app/models/quickserver.h"
 #include "app/models/vpnstatus.h"
 #include "vpnenvironment.h"
 
@@ -14,8 +13,9 @@
 class Timer;
 class WindowsKillSwitch;
 
-// The one owner of the VPN connection: its state, the server for the next connection, the
-// kill-switch setting and state, and the coin-paid free session. It drives the tunnel
+// The one owner of the VPN connection: its state, the kill-switch setting and state, and the
+// coin-paid free session; the server for the next connection it reads from the server list,
+// which owns the selection (VpnEnvironment::selection). It drives the tunnel
 // controller, waits for the tunnel to come up, registers the connection with the backend,
 // watches the tunnel every 30 s, and takes everything down again on disconnect.
 class VpnController : public Registrable {
@@ -56,7 +56,12 @@ public:
     QCoro::Task<> connect();
     QCoro::Task<> disconnect();
     QCoro::Task<> attemptConnection();
-    void setSelectedServer(std::optional<QuickServer> server);
+    // The server list owns the selection: this changes it there (none clears it), and the
+    // connection takes the change up.
+    void setSelectedServer(std::optional<VpnServer> server);
+    // The selection changed (previous: the one before): the views, the server name and the
+    // configuration in use follow it.
+    void followSelectedServer(const std::optional<VpnServer> &previous);
 
     // Entry points for the views: each starts its operation and returns at once (failures are
     // logged); status tells how it goes.
@@ -97,8 +102,8 @@ public:
     void setKillSwitchEnabled(bool enabled);
     bool isKillSwitchActive() const;
     QString killSwitchStatus() const;
-    const std::optional<QuickServer> &selectedServer() const { return _selectedServer; }
-    const QString &selectedConfig() const { return _selectedConfig; }
+    std::optional<VpnServer> selectedServer() const;
+    QString selectedConfig() const;
     bool isFreeSessionActive() const { return _isFreeSessionActive; }
     int freeSessionRemainingSeconds() const { return _freeSessionRemainingSeconds; }
     QString selectedServerInfo() const;
@@ -170,9 +175,7 @@ private:
     bool _isKillSwitchEnabled = false;
     // The server the running tunnel was started for, which the kill switch lets through.
     std::optional<QString> _tunnelServerIp;
-    QString _tunnelConfig;
-    std::optional<QuickServer> _selectedServer;
-    QString _selectedConfig;
+    VmessLink::Link _tunnelLink;
     bool _isFreeSessionActive = false;
     int _freeSessionRemainingSeconds = 0;
     bool _networkRefreshTriggered = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vpnserver.h"
+
 #include <QString>
 #include <QCoro/QCoroTask>
 #include <functional>
@@ -14,7 +16,7 @@ class VpnTunnel {
 public:
     virtual ~VpnTunnel() = default;
     // True once sing-box runs and the routes are set; false on any failure (never raises).
-    virtual QCoro::Task<bool> connectTunVPN(QString shareLink, std::optional<QString> serverIp) = 0;
+    virtual QCoro::Task<bool> connectTunVPN(VmessLink::Link shareLink, std::optional<QString> serverIp) = 0;
     virtual QCoro::Task<> disconnectTunVPN() = 0;
     // The tunnel's close step, awaited to its end: what the tunnel changed on the machine is
     // undone before the client ends.
@@ -59,6 +61,31 @@ public:
     virtual QCoro::Task<> refundCoins(Deduction deduction) = 0;
 };
 
+// The public network lookup, as far as the connection reads and drives it.
+class VpnNetwork {
+public:
+    struct Location {
+        QString ip;
+        QString countryName;
+        QString city;
+    };
+    virtual ~VpnNetwork() = default;
+    // The latest public network; none while none is known.
+    virtual std::optional<Location> currentNetwork() const = 0;
+    // The network from before the tunnel came up: the previous one when known, else the current.
+    virtual std::optional<Location> networkBeforeTunnel() const = 0;
+    virtual QCoro::Task<> forceRefreshForVPNEstablishment() = 0;
+};
+
+// The server list's selection, which the list owns; the connection reads it here and
+// changes it only through VpnController.setSelectedServer.
+class VpnServerSelection {
+public:
+    virtual ~VpnServerSelection() = default;
+    virtual std::optional<VpnServer> selectedServer() const = 0;
+    virtual void setSelectedServer(std::optional<VpnServer> server) = 0;
+};
+
 class VpnEnvironment {
 public:
     virtual ~VpnEnvironment() = default;
@@ -68,6 +95,8 @@ public:
     virtual VpnTunnel *ensureTunnel() = 0;
     virtual VpnTracking *tracking() = 0; // none until a tracking service is registered
     virtual VpnAccount *account() = 0;   // none without an account controller
+    virtual VpnNetwork *network() = 0;   // none until a network controller is registered
+    virtual VpnServerSelection *selection() = 0; // none until a server list is registered
     // The server list is still making its first selection of the run.
     virtual bool isInitialServerSelection() = 0;
     // Called when the tunnel controller's start runs past its limit.

@@ -6,7 +6,6 @@
 #include "app/utils/killswitchstate.h"
 #include "app/utils/killswitchwatchdog.h"
 #include "app/utils/sharelinkreader.h"
-#include "app/utils/vmesslink.h"
 #include "platform/commandrunner.h"
 #include "platform/knownfolders.h"
 #include "platform/platform.h"
@@ -96,11 +95,11 @@ QCoro::Task<bool> WindowsKillSwitch::testConnectivity(const QString &address, in
     }
 }
 
-int WindowsKillSwitch::serverPort(const QString &selectedConfig) {
-    if (!VmessLink::isShareLink(selectedConfig))
+int WindowsKillSwitch::serverPort(const VmessLink::Link &link) {
+    if (!link.isShareLink())
         return 443;
     try {
-        if (const auto port = ShareLinkReader::readVmess(selectedConfig).port)
+        if (const auto port = ShareLinkReader::readVmess(link).port)
             return *port;
     } catch (const std::exception &) {
     }
@@ -121,14 +120,14 @@ void WindowsKillSwitch::endTurn() {
     emit operationEnded();
 }
 
-QCoro::Task<> WindowsKillSwitch::enable(std::optional<QString> serverIp, QString selectedConfig) {
+QCoro::Task<> WindowsKillSwitch::enable(std::optional<QString> serverIp, VmessLink::Link link) {
     QPointer self(this);
     co_await waitForTurn();
     if (!self)
         co_return;
     std::exception_ptr failed;
     try {
-        co_await enableInTurn(std::move(serverIp), std::move(selectedConfig));
+        co_await enableInTurn(std::move(serverIp), std::move(link));
     } catch (...) {
         failed = std::current_exception();
     }
@@ -138,7 +137,7 @@ QCoro::Task<> WindowsKillSwitch::enable(std::optional<QString> serverIp, QString
         std::rethrow_exception(failed);
 }
 
-QCoro::Task<> WindowsKillSwitch::enableInTurn(std::optional<QString> serverIp, QString selectedConfig) {
+QCoro::Task<> WindowsKillSwitch::enableInTurn(std::optional<QString> serverIp, VmessLink::Link link) {
     QPointer self(this);
     logLine(QStringLiteral("🛡️ [HALVOVPN] Enabling Windows kill switch..."));
     QString address;
@@ -153,7 +152,7 @@ QCoro::Task<> WindowsKillSwitch::enableInTurn(std::optional<QString> serverIp, Q
         if (!serverIp)
             throw AppError(QStringLiteral("No server selected for Windows kill switch"));
         address = *serverIp;
-        port = serverPort(selectedConfig);
+        port = serverPort(link);
         const QString unreachable = QStringLiteral("Cannot reach VPN server at %1:%2").arg(address).arg(port);
         // A value from the backend enters a command line only as a dotted IPv4 address.
         if (!Validators::isDottedIpv4(address))

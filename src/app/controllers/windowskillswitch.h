@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/utils/firewallpolicy.h"
+#include "app/utils/vmesslink.h"
 
 #include <QObject>
 #include <QString>
@@ -30,12 +31,12 @@ public:
     // never reaches the command and is unreachable.
     static QCoro::Task<bool> testConnectivity(const QString &address, int port);
     // The port the rules use: the share link's port, else 443.
-    static int serverPort(const QString &selectedConfig);
+    static int serverPort(const VmessLink::Link &link);
 
     // Enable and lift run one at a time, each after the one before has ended.
     // Puts the block in force for the given server; raises AppError when it cannot, after
     // undoing whatever it had changed.
-    QCoro::Task<> enable(std::optional<QString> serverIp, QString selectedConfig);
+    QCoro::Task<> enable(std::optional<QString> serverIp, VmessLink::Link link);
     // Removes the rules, restores the saved policy and deletes the state file, once an enable
     // still running has ended. Never fails: false when the block is still in force afterwards
     // (a lift that fails part way leaves isActive set so a later lift tries again).
@@ -68,7 +69,7 @@ signals:
 private:
     QCoro::Task<> waitForTurn();
     void endTurn();
-    QCoro::Task<> enableInTurn(std::optional<QString> serverIp, QString selectedConfig);
+    QCoro::Task<> enableInTurn(std::optional<QString> serverIp, VmessLink::Link link);
     QCoro::Task<bool> disableInTurn();
     QCoro::Task<> applyBlock(QString address, int port);
     static QCoro::Task<> undoAfterFailure(OutboundPolicy original);

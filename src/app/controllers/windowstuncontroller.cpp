@@ -146,7 +146,7 @@ QString WindowsTunController::singBoxPath() {
 
 // ---- connect ----
 
-QCoro::Task<bool> WindowsTunController::connectTunVPN(QString vmessLink, std::optional<QString> serverIp) {
+QCoro::Task<bool> WindowsTunController::connectTunVPN(VmessLink::Link vmessLink, std::optional<QString> serverIp) {
     QPointer self(this);
     auto previous = _attempt;
     auto attempt = std::make_shared<Attempt>();
@@ -157,7 +157,7 @@ QCoro::Task<bool> WindowsTunController::connectTunVPN(QString vmessLink, std::op
         attempt->decide(Attempt::Outcome::TimedOut);
     });
     spawn([](QPointer<WindowsTunController> controller, std::shared_ptr<Attempt> previous,
-             std::shared_ptr<Attempt> attempt, QString link, std::optional<QString> ip) -> QCoro::Task<> {
+             std::shared_ptr<Attempt> attempt, VmessLink::Link link, std::optional<QString> ip) -> QCoro::Task<> {
         // A new attempt starts once the previous one has stopped and undone its changes.
         if (previous && !previous->ended)
             co_await previous->finished();
@@ -182,7 +182,7 @@ QCoro::Task<bool> WindowsTunController::connectTunVPN(QString vmessLink, std::op
     co_return outcome == Attempt::Outcome::Succeeded;
 }
 
-QCoro::Task<bool> WindowsTunController::executeConnection(std::shared_ptr<Attempt> attempt, QString vmessLink,
+QCoro::Task<bool> WindowsTunController::executeConnection(std::shared_ptr<Attempt> attempt, VmessLink::Link vmessLink,
                                                           std::optional<QString> serverIp) {
     QPointer self(this);
     const auto checkpoint = [&self, &attempt] {
@@ -286,7 +286,7 @@ QCoro::Task<bool> WindowsTunController::isRunningAsAdmin() {
     }
 }
 
-void WindowsTunController::saveTunConfig(const std::optional<QString> &serverIp, const QString &vmessLink) {
+void WindowsTunController::saveTunConfig(const std::optional<QString> &serverIp, const VmessLink::Link &vmessLink) {
     const QString text = V2RayConfigHelper::generateWindowsTunConfig(_interfaceName, serverIp, vmessLink);
     const QString path =
         QDir::toNativeSeparators(Platform::folders().tempDir() + QStringLiteral("/halvovpn_tun_") + epochMs() +

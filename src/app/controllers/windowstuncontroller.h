@@ -4,6 +4,7 @@
 #include "app/models/tunconnectionstatus.h"
 #include "app/services/wintunservice.h"
 #include "app/utils/tunroutes.h"
+#include "app/utils/vmesslink.h"
 #include "platform/commandrunner.h"
 
 #include <QPointer>
@@ -35,7 +36,7 @@ public:
     ~WindowsTunController() override;
 
     // True when the tunnel is up. Never raises. Only a dotted IPv4 server address is used.
-    QCoro::Task<bool> connectTunVPN(QString vmessLink, std::optional<QString> serverIp);
+    QCoro::Task<bool> connectTunVPN(VmessLink::Link vmessLink, std::optional<QString> serverIp);
     // Takes everything down; completes without raising.
     QCoro::Task<> disconnectTunVPN();
     // The close step for an owner that goes (the client ends, the services restart), awaited
@@ -78,11 +79,11 @@ signals:
 private:
     struct Attempt;
 
-    QCoro::Task<bool> executeConnection(std::shared_ptr<Attempt> attempt, QString vmessLink,
+    QCoro::Task<bool> executeConnection(std::shared_ptr<Attempt> attempt, VmessLink::Link vmessLink,
                                         std::optional<QString> serverIp);
     QCoro::Task<> performPreflightChecks();
     QCoro::Task<bool> isRunningAsAdmin();
-    void saveTunConfig(const std::optional<QString> &serverIp, const QString &vmessLink);
+    void saveTunConfig(const std::optional<QString> &serverIp, const VmessLink::Link &vmessLink);
     QCoro::Task<> startV2RayTun();
     QCoro::Task<> waitForTunInterface(std::shared_ptr<Attempt> attempt);
     QCoro::Task<> captureOriginalGateway();

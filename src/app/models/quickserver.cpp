@@ -178,16 +178,21 @@ QString QuickServer::_getCountryCode(const QString &country) {
 }
 
 bool QuickServer::passesV2RayTest() const {
-    if (!VmessLink::isShareLink(_f.config))
+    // The list takes a link only as it stands, without blanks after it (the decoding
+    // itself trims them).
+    if (!_link.isShareLink() || _f.config.back().isSpace())
         return false;
-    const QString payload = _f.config.mid(VmessLink::scheme.size());
-    const VmessLink::Decoded decoded = VmessLink::decodePayload(payload.toLatin1());
+    const VmessLink::Decoded &decoded = _link.decoded;
     if (!decoded.ok())
         return false;
     const QJsonObject &link = decoded.object;
     return link.contains(QLatin1String("add")) && link.contains(QLatin1String("port")) &&
            link.contains(QLatin1String("id"));
 }
+
+QuickServer::QuickServer(Fields fields) : _f(std::move(fields)), _link(VmessLink::read(_f.config)) {}
+
+VpnServer QuickServer::forConnection() const { return VpnServer{_f.id, _f.name, _f.country, _f.ip, _link}; }
 
 bool QuickServer::passesOpenVpnTest() const {
     const QString decoded = decodedConfig();

@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <optional>
 
+#include "app/controllers/vpnserver.h"
 #include "app/core/orderedjson.h"
 
 // A server's grade. Its text form is "ConnectionQuality." + name; the cache keeps the name.
@@ -48,7 +49,8 @@ public:
     };
 
     QuickServer() = default;
-    explicit QuickServer(Fields fields) : _f(std::move(fields)) {}
+    // Decodes the share link, once for the record's life.
+    explicit QuickServer(Fields fields);
 
     // A backend server record. Throws AppError when a field holds a value of the wrong type.
     static QuickServer fromJson(const QJsonObject &json);
@@ -77,6 +79,9 @@ public:
     static bool isCompatibleWithPlatform(const QString &protocol, const QString &platform);
     bool isCompatibleWithCurrentPlatform() const;
 
+    // The server as the connection reads it once selected, with the link as decoded here.
+    VpnServer forConnection() const;
+
     QString smartDisplayName() const;
     // The smart display name, numbered when others in the list share it.
     QString getDisplayNameForUI(const QList<QuickServer> &servers) const;
@@ -97,6 +102,7 @@ private:
     bool passesOpenVpnTest() const;
 
     Fields _f;
+    VmessLink::Link _link;
 };
 
 size_t qHash(const QuickServer &server, size_t seed = 0);

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/views/viewroute.h"
+
 #include <QList>
 #include <QString>
-#include <QUrl>
-#include <functional>
 
 // The client's named routes, in their fixed order: the screen that fills each one and the
 // binding that prepares its controllers before the screen is built (none for some).
@@ -11,14 +11,7 @@ class AppPages {
 public:
     AppPages() = delete;
 
-    struct Route {
-        QString name;
-        QUrl screen;
-        std::function<void()> binding; // empty: no binding
-        // Looks up the services the screen reads (after the binding ran); raises the
-        // locator's error for one that is missing. Empty: the screen reads none.
-        std::function<void()> lookUpServices;
-    };
+    using Route = ViewRoute;
 
     static inline const QString kInitialRoute = QStringLiteral("/disclosure");
 

@@ -18,6 +18,7 @@
 #include "app/services/versioncheckservice.h"
 #include "app/services/vpndisclosureservice.h"
 #include "app/startup/globalerrorhook.h"
+#include "app/startup/viewwiring.h"
 #include "app/utils/appconstants.h"
 #include "app/utils/assetextractor.h"
 #include "app/utils/windowsnetworkcleanup.h"
@@ -51,6 +52,7 @@ QCoro::Task<> AppStartup::runDetached() { co_await run(); }
 
 QCoro::Task<bool> AppStartup::run() {
     // The UI toolkit is bound: main created the application object before this runs.
+    ViewWiring::connect();
     logLine(QStringLiteral("🔧 [MAIN] Checking for network changes left by an earlier run..."));
     co_await WindowsNetworkCleanup::cleanupOrphanedRoutes();
     // A kill switch left in force is lifted here, before and apart from the services: a

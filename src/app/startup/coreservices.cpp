@@ -16,6 +16,7 @@ namespace CoreServices {
 AuthController *makeAuthController() {
     auto *auth = new AuthController;
     auth->setConnectionHooks(LocatorHooks::connection());
+    auth->setServerListHooks(LocatorHooks::serverList());
     return auth;
 }
 

@@ -2,19 +2,13 @@
 
 #include "app/core/apperror.h"
 #include "app/core/validators.h"
-#include "vmesslink.h"
 
 namespace ShareLinkReader {
 
-VmessSummary readVmess(const QString &link) {
-    if (!VmessLink::isShareLink(link))
+VmessSummary readVmess(const VmessLink::Link &link) {
+    if (!link.isShareLink())
         throw AppError(QStringLiteral("Not a vmess share link"));
-    QByteArray encoded = link.mid(VmessLink::scheme.size()).trimmed().toLatin1();
-    // Links in the wild drop the padding or use the URL-safe alphabet.
-    encoded.replace('-', '+').replace('_', '/');
-    while (encoded.size() % 4 != 0)
-        encoded.append('=');
-    const VmessLink::Decoded decoded = VmessLink::decodePayload(encoded);
+    const VmessLink::Decoded &decoded = link.decoded;
     if (decoded.failure == VmessLink::Failure::base64)
         throw AppError(QStringLiteral("vmess share link is not valid Base64"));
     if (!decoded.ok())

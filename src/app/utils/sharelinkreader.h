@@ -1,10 +1,12 @@
 #pragma once
 
+#include "vmesslink.h"
+
 #include <QString>
 #include <optional>
 
-// Reads what the client needs from a vmess share link ("vmess://" + Base64 of a JSON
-// object) without building a configuration: its remark and its port.
+// Reads what the client needs from a decoded vmess share link without building a
+// configuration: its remark and its port.
 namespace ShareLinkReader {
 
 struct VmessSummary {
@@ -14,6 +16,6 @@ struct VmessSummary {
 
 // Raises AppError when the text is not a readable vmess share link. Error texts never
 // carry the link itself.
-VmessSummary readVmess(const QString &link);
+VmessSummary readVmess(const VmessLink::Link &link);
 
 } // namespace ShareLinkReader

@@ -4,7 +4,6 @@
 #include "app/core/logger.h"
 #include "app/core/validators.h"
 #include "app/models/jsonfields.h"
-#include "vmesslink.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -73,13 +72,8 @@ std::optional<QString> V2RayConfigHelper::text(const QJsonObject &config, const 
     return JsonFields::textForm(value, 17);
 }
 
-QJsonObject V2RayConfigHelper::decodeVmessUrl(const QString &link) {
-    QString encoded = link.trimmed();
-    const qsizetype scheme = encoded.indexOf(VmessLink::scheme);
-    if (scheme >= 0)
-        encoded.remove(scheme, VmessLink::scheme.size());
-
-    const VmessLink::Decoded decoded = VmessLink::decodePayload(encoded.toLatin1());
+QJsonObject V2RayConfigHelper::decodeVmessUrl(const VmessLink::Link &link) {
+    const VmessLink::Decoded &decoded = link.decoded;
     if (!decoded.ok())
         throw AppError(QStringLiteral("Invalid vmess URL format: ") + decoded.reason);
 
@@ -115,7 +109,8 @@ V2RayConfigHelper::ServerInfo V2RayConfigHelper::getServerInfo(const QJsonObject
 }
 
 QString V2RayConfigHelper::generateWindowsTunConfig(const QString &interfaceName,
-                                                    const std::optional<QString> &serverIp, const QString &link) {
+                                                    const std::optional<QString> &serverIp,
+                                                    const VmessLink::Link &link) {
     const QJsonObject config = decodeVmessUrl(link);
     if (!isValidVmessConfig(config))
         throw AppError(QStringLiteral("Invalid vmess configuration"));

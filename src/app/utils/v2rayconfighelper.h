@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/orderedjson.h"
+#include "vmesslink.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -28,8 +29,9 @@ public:
         QString remark;
     };
 
-    // Raises "Invalid vmess URL format: ..." when the link is not Base64 of a UTF-8 JSON object.
-    static QJsonObject decodeVmessUrl(const QString &link);
+    // The decoded link's JSON object (its user id becomes a secret of the log). Raises
+    // "Invalid vmess URL format: ..." when the link is not Base64 of a UTF-8 JSON object.
+    static QJsonObject decodeVmessUrl(const VmessLink::Link &link);
     static bool isValidVmessConfig(const QJsonObject &config);
     static ServerInfo getServerInfo(const QJsonObject &config);
 
@@ -38,7 +40,7 @@ public:
     // not validate, "Unsupported transport: ..." for a network sing-box cannot run, and the
     // decoding or integer errors of the link's fields.
     static QString generateWindowsTunConfig(const QString &interfaceName, const std::optional<QString> &serverIp,
-                                            const QString &link);
+                                            const VmessLink::Link &link);
 
     // The text form of a link field: strings as they are, numbers as written; none when
     // the key is absent or null.

@@ -29,4 +29,12 @@ Decoded decodePayload(const QByteArray &base64) {
     return Decoded{document.object(), Failure::none, QString()};
 }
 
+Link read(const QString &text) {
+    QString encoded = text.trimmed();
+    const qsizetype at = encoded.indexOf(scheme);
+    if (at >= 0)
+        encoded.remove(at, scheme.size());
+    return Link{text, decodePayload(encoded.toLatin1())};
+}
+
 } // namespace VmessLink

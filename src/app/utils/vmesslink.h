@@ -27,4 +27,15 @@ struct Decoded {
 // Strict Base64 (padding optional), then strict UTF-8, then a JSON object.
 Decoded decodePayload(const QByteArray &base64);
 
+// A server's share link, decoded once: the configuration builder, the kill switch and the
+// connection read this record, none decodes the text again.
+struct Link {
+    QString text;    // the link as the server gives it
+    Decoded decoded; // the text trimmed, its first "vmess://" taken out, then decodePayload
+
+    bool isShareLink() const { return VmessLink::isShareLink(text); }
+};
+
+Link read(const QString &text);
+
 } // namespace VmessLink

@@ -4,9 +4,8 @@
 #include "app/core/apperror.h"
 #include "app/core/logger.h"
 #include "app/core/tasks.h"
-#include "app/routes/apppages.h"
-#include "app/startup/halvovpnapp.h"
 #include "app/utils/appviews.h"
+#include "views.h"
 
 #include <QPointer>
 #include <QQmlEngine>
@@ -43,11 +42,24 @@ void App::locatorChanged() {
     });
 }
 
+namespace {
+App::Restart &restartHook() {
+    static App::Restart restart;
+    return restart;
+}
+} // namespace
+
+void App::setRestart(Restart restart) { restartHook() = std::move(restart); }
+
 void App::restartAppServices() { spawn(restartThenRebuild(), QStringLiteral("[APP] Restart")); }
 
 QCoro::Task<> App::restartThenRebuild() {
     QPointer self(this);
-    const bool restarted = co_await HalvoVPNApp::_restartAppServices();
+    if (!restartHook()) {
+        logLine(QStringLiteral("❌ [APP] Restart not available"));
+        co_return;
+    }
+    const bool restarted = co_await restartHook()();
     if (!self || !restarted || !_viewFailed)
         co_return;
     // The failed view is built again, with its route's binding, on the new services.
@@ -62,7 +74,7 @@ void App::reportViewError(const QString &error) {
 }
 
 QString App::missingService(const QString &route) {
-    const AppPages::Route *page = AppPages::find(route);
+    const ViewRoute *page = Views::findRoute(route);
     if (!page || !page->lookUpServices)
         return QString();
     _reading = true;

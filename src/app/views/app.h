@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 #include <QCoro/QCoroTask>
+#include <functional>
 
 template <class T> T *sharedInstance();
 class QQmlEngine;
@@ -49,6 +50,10 @@ public:
     PasswordResetController *passwordResetController() { return registered<PasswordResetController>(); }
     SliderController *sliderController() { return registered<SliderController>(); }
 
+    // What the error view's "Retry" runs, given by start-up: registers the core services
+    // again and answers true when they all were.
+    using Restart = std::function<QCoro::Task<bool>()>;
+    static void setRestart(Restart restart);
     // The error view's "Retry": registers the core services again; once they are, the route
     // whose view failed is built anew.
     Q_INVOKABLE void restartAppServices();

@@ -3,7 +3,6 @@
 #include "sharedinstance.h"
 #include "app/core/logger.h"
 #include "app/core/servicelocator.h"
-#include "app/routes/apppages.h"
 #include "app/utils/navigationhold.h"
 
 #include <QDirIterator>
@@ -43,6 +42,17 @@ Views::Views() { connect(&_notices, &NoticeQueue::changed, this, &Views::noticeC
 
 Views *Views::instance() { return sharedInstance<Views>(); }
 
+namespace {
+RouteLookup &routeLookup() {
+    static RouteLookup lookup;
+    return lookup;
+}
+} // namespace
+
+void Views::setRouteLookup(RouteLookup lookup) { routeLookup() = std::move(lookup); }
+
+const ViewRoute *Views::findRoute(const QString &name) { return routeLookup() ? routeLookup()(name) : nullptr; }
+
 Views *Views::create(QQmlEngine *, QJSEngine *) { return instance(); }
 
 void Views::showNotice(const Notice &notice) { _notices.show(notice); }
@@ -66,7 +76,7 @@ void Views::notify(const QVariantMap &map) {
 }
 
 bool Views::prepare(const QString &route) {
-    const AppPages::Route *page = AppPages::find(route);
+    const ViewRoute *page = findRoute(route);
     if (!page) {
         logLine(QStringLiteral("❌ [VIEWS] Unknown route %1").arg(route));
         return false;
@@ -94,7 +104,7 @@ void Views::pushRoute(const QString &route) {
         return;
     _routes.append(route);
     emit routesChanged();
-    emit routePushed(route, AppPages::find(route)->screen);
+    emit routePushed(route, findRoute(route)->screen);
 }
 
 void Views::replaceRouteStack(const QString &route) {
@@ -103,7 +113,7 @@ void Views::replaceRouteStack(const QString &route) {
 }
 
 void Views::replaceRoutes(const QString &route) {
-    const AppPages::Route *page = AppPages::find(route);
+    const ViewRoute *page = findRoute(route);
     if (!page) {
         logLine(QStringLiteral("❌ [VIEWS] Unknown route %1").arg(route));
         return;

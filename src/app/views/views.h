@@ -3,6 +3,7 @@
 #include "app/utils/appviews.h"
 #include "dialogstack.h"
 #include "noticequeue.h"
+#include "viewroute.h"
 
 #include <QObject>
 #include <QStringList>
@@ -31,6 +32,11 @@ class Views : public QObject, public AppViews {
 public:
     static Views *instance();
     static Views *create(QQmlEngine *, QJSEngine *);
+
+    // The route table, given by start-up before the first route is shown.
+    static void setRouteLookup(RouteLookup lookup);
+    // nullptr for an unknown name (or before start-up gave the table).
+    static const ViewRoute *findRoute(const QString &name);
 
     // AppViews.
     void showNotice(const Notice &notice) override;
