@@ -27,14 +27,14 @@ Item {
 
     function _getMembershipInfo(plan) {
         switch ((plan || "").toLowerCase()) {
-        case "newcomer_bonus": return { text: "🎁", color: "#000000" }
-        case "1_week": return { text: "1W", color: "#F4511E" }
-        case "1_month": return { text: "1M", color: "#6D4C41" }
-        case "3_months": return { text: "3M", color: "#8E24AA" }
-        case "6_months": return { text: "6M", color: "#1E88E5" }
-        case "1_year": return { text: "1Y", color: "#43A047" }
-        case "2_years": return { text: "2Y", color: "#E53935" }
-        default: return { text: "F", color: "#757575" }
+        case "newcomer_bonus": return { text: "🎁", color: AppTheme.badgeNewcomer }
+        case "1_week": return { text: "1W", color: AppTheme.badgeWeek }
+        case "1_month": return { text: "1M", color: AppTheme.badgeMonth }
+        case "3_months": return { text: "3M", color: AppTheme.badgeThreeMonths }
+        case "6_months": return { text: "6M", color: AppTheme.badgeSixMonths }
+        case "1_year": return { text: "1Y", color: AppTheme.badgeYear }
+        case "2_years": return { text: "2Y", color: AppTheme.badgeTwoYears }
+        default: return { text: "F", color: AppTheme.badgeFree }
         }
     }
     function _isPremiumMember(plan) {
@@ -48,8 +48,8 @@ Item {
                                        message: "Login to start earning coins by watching ads and unlock premium VPN features." })
     }
     function _refreshFromButton() {
-        Views.notify({ text: "Refreshing...", background: Qt.rgba(0x1E / 255, 0x3A / 255, 0x8A / 255, 0.9),
-                       textColor: "white", durationMs: 1000 })
+        Views.notify({ text: "Refreshing...", background: AppTheme.withAlpha(AppTheme.brand, 0.9),
+                       textColor: AppTheme.textOnDark, durationMs: 1000 })
         refresher.refresh()
     }
     function _showLogoutDialog() { Views.open("LogoutDialog") }
@@ -63,12 +63,12 @@ Item {
     Item {
         id: background
         anchors.fill: parent
-        Rectangle { anchors.fill: parent; color: "#0F172A" }
+        Rectangle { anchors.fill: parent; color: AppTheme.backgroundDeep }
         Rectangle {
             anchors.fill: parent
             gradient: Gradient {
-                GradientStop { position: 0; color: Qt.rgba(0x1E / 255, 0x3A / 255, 0x8A / 255, 0.8) }
-                GradientStop { position: 1; color: Qt.rgba(0x0F / 255, 0x17 / 255, 0x2A / 255, 0.8) }
+                GradientStop { position: 0; color: AppTheme.withAlpha(AppTheme.brand, 0.8) }
+                GradientStop { position: 1; color: AppTheme.withAlpha(AppTheme.backgroundDeep, 0.8) }
             }
         }
         // The backdrop picture, as wide as the window and as high as its proportions make it.
@@ -222,7 +222,7 @@ Item {
                         objectName: "killSwitchText"
                         anchors.verticalCenter: parent.verticalCenter
                         text: home.killSwitchOn ? "Kill Switch: ON" : "Kill Switch: OFF"
-                        color: home.killSwitchOn ? "#10B981" : "#9E9E9E"
+                        color: home.killSwitchOn ? AppTheme.success : AppTheme.inactive
                         font.pixelSize: Responsive.sp(14)
                         font.weight: Font.DemiBold
                     }
@@ -252,14 +252,14 @@ Item {
             width: home.killSwitchOn ? Responsive.sp(22) : Responsive.sp(12)
             height: width
             radius: width / 2
-            color: home.killSwitchOn ? "#10B981" : "#9E9E9E"
+            color: home.killSwitchOn ? AppTheme.success : AppTheme.inactive
             Rectangle {
                 visible: home.killSwitchOn
                 anchors.centerIn: parent
                 width: parent.width * 1.5
                 height: width
                 radius: width / 2
-                color: Qt.rgba(0x10 / 255, 0xB9 / 255, 0x81 / 255, 0.25)
+                color: AppTheme.withAlpha(AppTheme.success, 0.25)
                 z: -1
             }
             SequentialAnimation on scale {
