@@ -75,14 +75,7 @@ QtObject {
     readonly property color noticeBackground: "#303030"
     readonly property color noticeSuccess: "#08813E"
 
-    // The membership badge of each plan, and of no plan.
-    readonly property color badgeNewcomer: "#000000"
-    readonly property color badgeWeek: "#F4511E"
-    readonly property color badgeMonth: "#6D4C41"
-    readonly property color badgeThreeMonths: "#8E24AA"
-    readonly property color badgeSixMonths: "#1E88E5"
-    readonly property color badgeYear: "#43A047"
-    readonly property color badgeTwoYears: "#E53935"
+    // The membership badge of no plan, shown before the home screen gives the plan's own.
     readonly property color badgeFree: "#757575"
 
     // Theme colours, for the views that take theirs from the light or dark theme.

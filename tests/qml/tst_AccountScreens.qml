@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import HalvoVPN
+import HalvoVPN.Core
 import HalvoVPN.Testing
 
 // The account screens with nobody signed in and no services: what each shows by itself.
@@ -20,6 +21,9 @@ Item {
         function init() {
             Harness.reset()
         }
+        function cleanup() {
+            ResponsiveState.setWindowSize(450, 800)
+        }
 
         function test_plansWithoutAControllerShowTheEmptyState() {
             const screen = createTemporaryObject(plans, stage)
@@ -28,6 +32,22 @@ Item {
             verify(!findChild(screen, "statusCard").visible)
             compare(findChild(screen, "plansTitle").text, "Unlock Premium Features")
             verify(Harness.logged("🔍 [MEMBERSHIP] Building plans grid with 0 plans"))
+        }
+
+        // A wide window's grid sits in the same column as a 700 one's and keeps its cards.
+        function test_plansGridShapeFollowsItsColumn_data() {
+            return [
+                { tag: "450", width: 450, height: 800, columns: 1, ratio: 0.65 },
+                { tag: "700", width: 700, height: 900, columns: 2, ratio: 0.6 },
+                { tag: "1200", width: 1200, height: 1000, columns: 2, ratio: 0.6 },
+            ]
+        }
+        function test_plansGridShapeFollowsItsColumn(data) {
+            ResponsiveState.setWindowSize(data.width, data.height)
+            const screen = createTemporaryObject(plans, stage, { width: data.width, height: data.height })
+            const grid = findChild(screen, "plansGrid")
+            compare(grid.cardColumns, data.columns)
+            compare(grid.ratio, data.ratio)
         }
 
         function test_profileSignedOutOffersLogin() {

@@ -25,22 +25,8 @@ Item {
     readonly property int status: App.vpnController ? App.vpnController.status : Vpn.Disconnected
     readonly property bool killSwitchOn: App.vpnController ? App.vpnController.isKillSwitchEnabled : false
 
-    function _getMembershipInfo(plan) {
-        switch ((plan || "").toLowerCase()) {
-        case "newcomer_bonus": return { text: "🎁", color: AppTheme.badgeNewcomer }
-        case "1_week": return { text: "1W", color: AppTheme.badgeWeek }
-        case "1_month": return { text: "1M", color: AppTheme.badgeMonth }
-        case "3_months": return { text: "3M", color: AppTheme.badgeThreeMonths }
-        case "6_months": return { text: "6M", color: AppTheme.badgeSixMonths }
-        case "1_year": return { text: "1Y", color: AppTheme.badgeYear }
-        case "2_years": return { text: "2Y", color: AppTheme.badgeTwoYears }
-        default: return { text: "F", color: AppTheme.badgeFree }
-        }
-    }
-    function _isPremiumMember(plan) {
-        return ["1_week", "1_month", "3_months", "6_months", "1_year", "2_years", "newcomer_bonus"]
-            .indexOf((plan || "").toLowerCase()) >= 0
-    }
+    function _getMembershipInfo(plan) { return AccountText.planBadge(plan || "") }
+    function _isPremiumMember(plan) { return AccountText.isPremiumPlan(plan || "") }
     function _handleCoinsClick() {
         ViewLog.line("🪙 [COINS] Coins clicked")
         if (!signedIn)

@@ -97,9 +97,10 @@ Item {
 
         readonly property real gap: Responsive.wp(4)
         readonly property real innerWidth: width - gap
-        readonly property real windowWidth: Responsive.screenWidth
-        readonly property int cardColumns: AccountText.gridColumns(windowWidth)
-        readonly property real ratio: AccountText.gridAspectRatio(windowWidth)
+        // The cards' shape follows the column the grid sits in, which wide windows cap.
+        readonly property real layoutWidth: Responsive.columnWidth(Responsive.screenWidth)
+        readonly property int cardColumns: AccountText.gridColumns(layoutWidth)
+        readonly property real ratio: AccountText.gridAspectRatio(layoutWidth)
         // A hair under the exact share, so rounding never drops a column.
         cellWidth: width / cardColumns - 0.01
         cellHeight: cardHeight + Responsive.hp(2)

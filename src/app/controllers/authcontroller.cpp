@@ -11,6 +11,7 @@
 #include "app/services/httprequesterror.h"
 #include "app/services/storageservice.h"
 #include "app/utils/appviews.h"
+#include "app/utils/plancatalogue.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -137,7 +138,7 @@ QString AuthController::membershipExpiryDate() const {
 bool AuthController::isMembershipExpired() const {
     const QString plan = activeMembershipPlan();
     const QString expiry = membershipExpiryDate();
-    const bool paidPlan = !plan.isEmpty() && plan.toLower() != QLatin1String("free");
+    const bool paidPlan = PlanCatalogue::isPaidPlan(plan);
     if (expiry.isEmpty())
         return paidPlan;
     const auto parsed = parseExpiry(expiry);
@@ -158,7 +159,7 @@ bool AuthController::hasMembership() const {
 bool AuthController::isPremiumMember() const {
     if (!_currentUser || !hasMembership())
         return false;
-    return User::canonicalPlanIds().contains(activeMembershipPlan().toLower()) &&
+    return PlanCatalogue::isPremiumPlan(activeMembershipPlan()) &&
            membershipStatus().toLower() == QLatin1String("active") && !isMembershipExpired();
 }
 

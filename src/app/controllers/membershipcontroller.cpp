@@ -13,6 +13,7 @@
 #include "app/services/httprequesterror.h"
 #include "app/services/storageservice.h"
 #include "app/utils/appviews.h"
+#include "app/utils/plancatalogue.h"
 #include "app/utils/safeurlopener.h"
 #include "app/utils/plantiers.h"
 
@@ -291,37 +292,33 @@ std::optional<MembershipPlan> MembershipController::_parseSinglePlan(const QJson
 }
 
 QList<MembershipPlan> MembershipController::fallbackPlans() {
+    // Named and ordered as the catalogue names and orders the plans.
     struct Row {
-        const char *id, *name, *duration, *price;
+        const char *id, *duration, *price;
         bool popular;
         const char *path;
-        int sortOrder;
         const char *devices;
     };
     static const Row rows[] = {
-        {"1_week", "Weekly Premium", "1 Week", "$4.50", false, "/product/halvovpn-premium-plan-one-week/", 1,
-         "One device support"},
-        {"1_month", "Monthly Premium", "1 Month", "$7.56", true, "/product/halvovpn-premium-plan-one-month/", 2,
-         "2-device support"},
-        {"3_months", "Quarterly Premium", "3 Months", "$20.40", false, "/product/halvovpn-premium-plan-three-months/",
-         3, "3-device support"},
-        {"6_months", "Semi-Annual Premium", "6 Months", "$31.76", false, "/product/halvovpn-premium-plan-six-months/",
-         4, "3-device support"},
-        {"1_year", "Annual Premium", "1 Year", "$41.40", false, "/product/halvovpn-premium-plan-one-year/", 5,
-         "4-device support"},
+        {"1_week", "1 Week", "$4.50", false, "/product/halvovpn-premium-plan-one-week/", "One device support"},
+        {"1_month", "1 Month", "$7.56", true, "/product/halvovpn-premium-plan-one-month/", "2-device support"},
+        {"3_months", "3 Months", "$20.40", false, "/product/halvovpn-premium-plan-three-months/", "3-device support"},
+        {"6_months", "6 Months", "$31.76", false, "/product/halvovpn-premium-plan-six-months/", "3-device support"},
+        {"1_year", "1 Year", "$41.40", false, "/product/halvovpn-premium-plan-one-year/", "4-device support"},
     };
     QList<MembershipPlan> plans;
     for (const Row &row : rows) {
+        const PlanCatalogue::Plan &plan = *PlanCatalogue::find(QLatin1String(row.id));
         MembershipPlan::Fields fields;
-        fields.id = QLatin1String(row.id);
-        fields.name = QLatin1String(row.name);
+        fields.id = plan.id;
+        fields.name = plan.plansName;
         fields.duration = QLatin1String(row.duration);
         fields.price = QLatin1String(row.price);
         fields.features = {QStringLiteral("Unlimited VPN access"), QStringLiteral("All server locations"),
                            QStringLiteral("No ads"), QStringLiteral("Priority support"), QLatin1String(row.devices)};
         fields.isPopular = row.popular;
         fields.websiteUrl = QLatin1String(row.path);
-        fields.sortOrder = row.sortOrder;
+        fields.sortOrder = plan.tier;
         plans.append(MembershipPlan(fields));
     }
     return plans;

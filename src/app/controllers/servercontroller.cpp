@@ -270,7 +270,7 @@ QCoro::Task<> ServerController::fetchOnce(quint64 ticket) {
         co_return;
     if (answer.status != 200)
         throw AppError(QStringLiteral("Server responded with status %1").arg(answer.status));
-    _processServerResponse(answer.body, ticket);
+    co_await _processServerResponse(answer.body, ticket);
 }
 
 QCoro::Task<> ServerController::_fetchPublicServersOnly(quint64 ticket) {
@@ -287,7 +287,7 @@ QCoro::Task<> ServerController::_fetchPublicServersOnly(quint64 ticket) {
         co_return;
     if (!answer || answer->status != 200)
         throw AppError(QStringLiteral("Failed to fetch public servers"));
-    _processPublicServersOnly(answer->body, ticket);
+    co_await _processPublicServersOnly(answer->body, ticket);
 }
 
 QCoro::Task<> ServerController::_initializeAdminService() {
@@ -315,33 +315,45 @@ QCoro::Task<> ServerController::_initializeAdminService() {
 
 // ---- processing ----
 
-QList<QuickServer> ServerController::buildServers(const QJsonArray &records) {
-    QList<QuickServer> servers;
+ServerController::BuiltServers ServerController::buildServers(const QJsonArray &records) {
+    BuiltServers built;
     for (const QJsonValue &record : records) {
         try {
             if (!record.isObject())
                 throw AppError(QStringLiteral("Server record is a %1, not a map").arg(JsonSummary::kindName(record)));
             const QuickServer server = QuickServer::fromJson(record.toObject());
             if (server.hasValidProtocolConfig() && server.isCompatibleWithCurrentPlatform())
-                servers.append(server);
+                built.servers.append(server);
         } catch (const std::exception &error) {
-            logLine(QStringLiteral("⚠️ [SERVERS] Skipping malformed server record: %1").arg(errorText(error)));
+            built.skipped.append(errorText(error));
         }
     }
-    return servers;
+    return built;
 }
 
-void ServerController::_processServerResponse(const QJsonValue &body, quint64 ticket) {
+QCoro::Task<QList<QuickServer>> ServerController::buildInBackground(QJsonArray records) {
+    std::function<BuiltServers()> build = [records] { return buildServers(records); };
+    const BuiltServers built = co_await StoreThread::run<BuiltServers>(std::move(build));
+    for (const QString &reason : built.skipped)
+        logLine(QStringLiteral("⚠️ [SERVERS] Skipping malformed server record: %1").arg(reason));
+    co_return built.servers;
+}
+
+QCoro::Task<> ServerController::_processServerResponse(QJsonValue body, quint64 ticket) {
+    QPointer self(this);
     const auto records = serverRecords(body);
     if (!records)
         throw AppError(QStringLiteral("Unexpected response format"));
-    QList<QuickServer> servers = buildServers(*records);
+    QList<QuickServer> servers = co_await buildInBackground(*records);
+    if (!self)
+        co_return;
     if (servers.isEmpty())
         throw AppError(QStringLiteral("No valid servers found in response"));
     applyServers(std::move(servers), ticket, false);
 }
 
-void ServerController::_processPublicServersOnly(const QJsonValue &body, quint64 ticket) {
+QCoro::Task<> ServerController::_processPublicServersOnly(QJsonValue body, quint64 ticket) {
+    QPointer self(this);
     const auto records = serverRecords(body);
     if (!records)
         throw AppError(QStringLiteral("Unexpected response format: %1").arg(JsonSummary::kindName(body)));
@@ -355,7 +367,9 @@ void ServerController::_processPublicServersOnly(const QJsonValue &body, quint64
         if (!isPrivate)
             publicRecords.append(record);
     }
-    QList<QuickServer> servers = buildServers(publicRecords);
+    QList<QuickServer> servers = co_await buildInBackground(publicRecords);
+    if (!self)
+        co_return;
     if (servers.isEmpty())
         throw AppError(QStringLiteral("No valid public servers found"));
     applyServers(std::move(servers), ticket, true);

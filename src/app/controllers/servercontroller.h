@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QList>
+#include <QStringList>
 #include <QVariantList>
 #include <functional>
 #include <memory>
@@ -125,9 +126,16 @@ private:
     QCoro::Task<> fetchOnce(quint64 ticket);
     QCoro::Task<> _fetchPublicServersOnly(quint64 ticket);
     QCoro::Task<> _initializeAdminService();
-    static QList<QuickServer> buildServers(const QJsonArray &records);
-    void _processServerResponse(const QJsonValue &body, quint64 ticket);
-    void _processPublicServersOnly(const QJsonValue &body, quint64 ticket);
+    // The valid, compatible servers of the records, and why any record was skipped.
+    struct BuiltServers {
+        QList<QuickServer> servers;
+        QStringList skipped;
+    };
+    static BuiltServers buildServers(const QJsonArray &records);
+    // On the background thread: a thousand records take longer than a frame.
+    static QCoro::Task<QList<QuickServer>> buildInBackground(QJsonArray records);
+    QCoro::Task<> _processServerResponse(QJsonValue body, quint64 ticket);
+    QCoro::Task<> _processPublicServersOnly(QJsonValue body, quint64 ticket);
     void applyServers(QList<QuickServer> servers, quint64 ticket, bool publicPath);
     void _cacheServers();
     QCoro::Task<> cacheInBackground(QList<QuickServer> servers);

@@ -1,6 +1,7 @@
 #include "membershipplan.h"
 
 #include "app/core/apperror.h"
+#include "app/utils/plancatalogue.h"
 #include "jsonfields.h"
 
 #include <QHash>
@@ -125,11 +126,8 @@ QString MembershipPlan::_formatPrice(const QString &price) {
 }
 
 int MembershipPlan::_getSortOrderFromId(const QString &id) {
-    static const QHash<QString, int> orders = {
-        {"1_week", 1}, {"weekly", 1}, {"1_month", 2}, {"monthly", 2}, {"3_months", 3}, {"quarterly", 3},
-        {"6_months", 4}, {"semi-annual", 4}, {"1_year", 5}, {"annual", 5}, {"2_years", 6}, {"biennial", 6},
-    };
-    return orders.value(id.toLower(), 99);
+    const int tier = PlanCatalogue::listedTier(id);
+    return tier > 0 ? tier : 99;
 }
 
 QStringList MembershipPlan::_getDefaultFeatures() {

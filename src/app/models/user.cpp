@@ -1,6 +1,7 @@
 #include "user.h"
 
 #include "app/core/logger.h"
+#include "app/utils/plancatalogue.h"
 #include "jsonfields.h"
 
 #include <QHash>
@@ -53,10 +54,7 @@ const QHash<QString, QString> &planAliases() {
 }
 } // namespace
 
-const QStringList &User::canonicalPlanIds() {
-    static const QStringList ids = {"1_week", "1_month", "3_months", "6_months", "1_year", "2_years", "newcomer_bonus"};
-    return ids;
-}
+const QStringList &User::canonicalPlanIds() { return PlanCatalogue::canonicalIds(); }
 
 User User::fromJson(const QJsonObject &json) {
     Fields f;

@@ -1,6 +1,7 @@
 #include "httpclient.h"
 
 #include "app/core/scopedcount.h"
+#include "storethread.h"
 #include "transferwatch.h"
 
 #include <QJsonArray>
@@ -12,6 +13,10 @@
 
 namespace {
 int g_inFlight = 0;
+
+// A body this large takes longer than a frame to decode (a thousand servers): it is decoded
+// on the background thread, so the window keeps drawing meanwhile.
+constexpr qsizetype kBackgroundDecodeBytes = 64 * 1024;
 
 // Decodes any JSON value, scalars at the top included (QJsonDocument takes only objects and arrays).
 std::optional<QJsonValue> decodeJson(const QByteArray &raw) {
@@ -175,7 +180,14 @@ QCoro::Task<HttpResponse> HttpClient::transfer(HttpRequest request) {
     response.status = statusAttribute.toInt();
     response.rawBody = reply->readAll();
     const bool json = declaresJson(reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
-    std::optional<QJsonValue> decoded = json ? decodeJson(response.rawBody) : std::nullopt;
+    std::optional<QJsonValue> decoded;
+    if (json && response.rawBody.size() >= kBackgroundDecodeBytes) {
+        std::function<std::optional<QJsonValue>()> decode = [raw = response.rawBody] { return decodeJson(raw); };
+        std::optional<QJsonValue> background = co_await StoreThread::run<std::optional<QJsonValue>>(std::move(decode));
+        decoded = std::move(background);
+    } else if (json) {
+        decoded = decodeJson(response.rawBody);
+    }
     if (json && decoded) {
         response.body = *decoded;
         response.jsonBody = true;

@@ -2,12 +2,20 @@
 
 #include "app/models/user.h"
 #include "appconstants.h"
+#include "plancatalogue.h"
 #include "plantiers.h"
 #include "profileformat.h"
 
 QString AccountText::plansPlanName(const QString &planId) { return PlanTiers::formatPlanName(planId); }
 
 QString AccountText::profilePlanName(const QString &planId) { return ProfileFormat::formatPlanName(planId); }
+
+QVariantMap AccountText::planBadge(const QString &planId) {
+    const PlanCatalogue::Plan &plan = PlanCatalogue::badgeOf(planId);
+    return {{QStringLiteral("text"), plan.badgeText}, {QStringLiteral("color"), plan.badgeColour}};
+}
+
+bool AccountText::isPremiumPlan(const QString &planId) { return PlanCatalogue::isPremiumPlan(planId); }
 
 QString AccountText::formatExpiryDate(const QString &text) { return ProfileFormat::formatExpiryDate(text); }
 
@@ -23,6 +31,6 @@ QString AccountText::daysRemainingText(int days) { return ProfileFormat::daysRem
 
 bool AccountText::coinSystemEnabled() { return AppConstants::enableCoinSystem(); }
 
-int AccountText::gridColumns(double windowWidth) { return PlanTiers::gridColumns(windowWidth); }
+int AccountText::gridColumns(double gridWidth) { return PlanTiers::gridColumns(gridWidth); }
 
-double AccountText::gridAspectRatio(double windowWidth) { return PlanTiers::gridAspectRatio(windowWidth); }
+double AccountText::gridAspectRatio(double gridWidth) { return PlanTiers::gridAspectRatio(gridWidth); }

@@ -2,10 +2,11 @@
 
 #include <QObject>
 #include <QVariant>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
-// The account screens' wording and layout rules, for QML: plan names, the expiry date, the
-// device card's rows and rule, the plans grid's shape.
+// The account screens' wording and layout rules, for QML: plan names, the home screen's plan
+// badge, the expiry date, the device card's rows and rule, the plans grid's shape.
 class AccountText : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -16,12 +17,16 @@ public:
 
     Q_INVOKABLE static QString plansPlanName(const QString &planId);
     Q_INVOKABLE static QString profilePlanName(const QString &planId);
+    // The badge's text and colour ({ text, color }); "F" draws none.
+    Q_INVOKABLE static QVariantMap planBadge(const QString &planId);
+    // One of the canonical plans, in any letter case.
+    Q_INVOKABLE static bool isPremiumPlan(const QString &planId);
     Q_INVOKABLE static QString formatExpiryDate(const QString &text);
     // The account is a User (the AuthController's currentUser).
     Q_INVOKABLE static QString activePlanText(const QVariant &account);
     Q_INVOKABLE static bool showsDeviceCard(const QVariant &account);
     Q_INVOKABLE static QString daysRemainingText(int days);
     Q_INVOKABLE static bool coinSystemEnabled();
-    Q_INVOKABLE static int gridColumns(double windowWidth);
-    Q_INVOKABLE static double gridAspectRatio(double windowWidth);
+    Q_INVOKABLE static int gridColumns(double gridWidth);
+    Q_INVOKABLE static double gridAspectRatio(double gridWidth);
 };

@@ -1,37 +1,27 @@
 #include "plantiers.h"
 
 #include "app/core/logger.h"
+#include "plancatalogue.h"
 
 #include <QHash>
 
 namespace PlanTiers {
 
-int planOrder(const QString &activePlanId) {
-    static const QHash<QString, int> tiers = {{"1_week", 1},  {"1_month", 2}, {"3_months", 3},
-                                              {"6_months", 4}, {"1_year", 5},  {"2_years", 6}};
-    return tiers.value(activePlanId.toLower(), 0);
-}
+int planOrder(const QString &activePlanId) { return PlanCatalogue::tier(activePlanId); }
 
 int planOrderFromId(const QString &planId) {
-    static const QHash<QString, int> tiers = {
-        {"1_week", 1},  {"weekly", 1},      {"week", 1},    {"1_month", 2},  {"monthly", 2},  {"month", 2},
-        {"3_months", 3}, {"quarterly", 3},  {"3_month", 3}, {"6_months", 4}, {"semi-annual", 4}, {"6_month", 4},
-        {"1_year", 5},  {"annual", 5},      {"year", 5},    {"yearly", 5},   {"2_years", 6},  {"biennial", 6},
-        {"2_year", 6}};
-    const int tier = tiers.value(planId.toLower(), 0);
+    // Short forms the plans screen knows besides the catalogue's names.
+    static const QHash<QString, QString> shortForms = {{"week", "1_week"},   {"month", "1_month"}, {"3_month", "3_months"},
+                                                       {"6_month", "6_months"}, {"year", "1_year"}, {"yearly", "1_year"},
+                                                       {"2_year", "2_years"}};
+    const QString id = planId.toLower();
+    const int tier = PlanCatalogue::listedTier(shortForms.value(id, id));
     if (tier == 0)
         logLine(QStringLiteral("⚠️ [MEMBERSHIP] Unknown plan ID: %1, returning order 0").arg(planId));
     return tier;
 }
 
-QString idAsLabel(const QString &planId) { return QString(planId).replace(QLatin1Char('_'), QLatin1Char(' ')).toUpper(); }
-
-QString formatPlanName(const QString &planId) {
-    static const QHash<QString, QString> names = {
-        {"1_week", "Weekly Premium"},       {"1_month", "Monthly Premium"}, {"3_months", "Quarterly Premium"},
-        {"6_months", "Semi-Annual Premium"}, {"1_year", "Annual Premium"},   {"2_years", "Two Years Premium"}};
-    return names.value(planId.toLower(), idAsLabel(planId));
-}
+QString formatPlanName(const QString &planId) { return PlanCatalogue::nameOf(planId, &PlanCatalogue::Plan::plansName); }
 
 QList<MembershipPlan> filteredPlans(const QList<MembershipPlan> &plans, const Account &account) {
     logLine(QStringLiteral("🔍 [MEMBERSHIP] === FILTERING DEBUG START ==="));
@@ -73,14 +63,14 @@ bool isCurrentPlan(const QString &planId, const QString &activePlan, const QStri
     return planId == activePlan && membershipStatus.toLower() == QLatin1String("active") && !expired;
 }
 
-int gridColumns(double windowWidth) { return windowWidth < 600 ? 1 : windowWidth < 1200 ? 2 : 3; }
+int gridColumns(double gridWidth) { return gridWidth < 600 ? 1 : gridWidth < 1200 ? 2 : 3; }
 
-double gridAspectRatio(double windowWidth) {
-    if (windowWidth < 600)
+double gridAspectRatio(double gridWidth) {
+    if (gridWidth < 600)
         return 0.65;
-    if (windowWidth < 900)
+    if (gridWidth < 900)
         return 0.6;
-    return windowWidth < 1200 ? 0.55 : 0.5;
+    return gridWidth < 1200 ? 0.55 : 0.5;
 }
 
 } // namespace PlanTiers

@@ -6,7 +6,7 @@
 #include <QString>
 
 // Which plans count as an upgrade for an account, how the plans screen names the account's
-// plan, and the plans grid's shape by window width.
+// plan, and the plans grid's shape by the width it lays out in.
 namespace PlanTiers {
 
 // Tier of the account's active plan (the six canonical ids, lower-cased); 0 for any other id.
@@ -14,9 +14,7 @@ int planOrder(const QString &activePlanId);
 // Tier of a listed plan by its id, aliases included; 0 (logged) for an unknown id.
 int planOrderFromId(const QString &planId);
 
-// The id as a label: every "_" a blank, upper case ("newcomer_bonus" -> "NEWCOMER BONUS").
-QString idAsLabel(const QString &planId);
-// The plans screen's name of the account's plan.
+// The plans screen's name of the account's plan (an unknown id as its label).
 QString formatPlanName(const QString &planId);
 
 // What the filter knows of the account.
@@ -33,8 +31,10 @@ QList<MembershipPlan> filteredPlans(const QList<MembershipPlan> &plans, const Ac
 // The card of the account's own plan: the exact id, an "active" status in any case, not expired.
 bool isCurrentPlan(const QString &planId, const QString &activePlan, const QString &membershipStatus, bool expired);
 
-// The grid: columns and card width-to-height ratio.
-int gridColumns(double windowWidth);
-double gridAspectRatio(double windowWidth);
+// The grid: columns and card width-to-height ratio, by the width the grid has. Outside the
+// mobile class that is the content column, not the window: a wide window's grid is no wider
+// than a 700 one's, so its cards keep that shape instead of turning into narrow slivers.
+int gridColumns(double gridWidth);
+double gridAspectRatio(double gridWidth);
 
 } // namespace PlanTiers

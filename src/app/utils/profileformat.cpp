@@ -1,20 +1,13 @@
 #include "profileformat.h"
 
-#include "plantiers.h"
+#include "plancatalogue.h"
 
 #include <QDateTime>
-#include <QHash>
 #include <QRegularExpression>
 
 namespace ProfileFormat {
 
-QString formatPlanName(const QString &planId) {
-    static const QHash<QString, QString> names = {
-        {"1_week", "One Week\nPremium"},   {"1_month", "One Month\nPremium"}, {"3_months", "Three Months\nPremium"},
-        {"6_months", "Six Months\nPremium"}, {"1_year", "One Year\nPremium"},   {"2_years", "Two Years\nPremium"},
-        {"free", "Free Plan"}};
-    return names.value(planId.toLower(), PlanTiers::idAsLabel(planId));
-}
+QString formatPlanName(const QString &planId) { return PlanCatalogue::nameOf(planId, &PlanCatalogue::Plan::profileName); }
 
 namespace {
 // Date, optional time (blank or T), fractions after a point or comma, zone only after a time.
@@ -55,7 +48,7 @@ QString formatExpiryDate(const QString &text) {
 }
 
 QString activePlanText(const User &user) {
-    if (user.activeMembershipPlan().toLower() == QLatin1String("newcomer_bonus"))
+    if (user.activeMembershipPlan().toLower() == PlanCatalogue::kNewcomerBonus)
         return QStringLiteral("Newcomer Bonus (%1 days)").arg(user.newcomerBonusDays().value_or(0));
     return formatPlanName(user.activeMembershipPlan());
 }

@@ -7,7 +7,7 @@
 // How the profile screen words the account.
 namespace ProfileFormat {
 
-// The membership card's two-line plan name; an unknown id as its label (PlanTiers::idAsLabel).
+// The membership card's two-line plan name; an unknown id as its label.
 QString formatPlanName(const QString &planId);
 
 // "Mar 5, 2026" for an ISO 8601 date or date-time: the written date without a zone, the UTC
