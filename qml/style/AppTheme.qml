@@ -3,7 +3,9 @@ import QtQuick
 import HalvoVPN.Core
 
 // The shared text styles and card shadow (sized through Responsive, so they follow the
-// window) and the colours of the light and dark themes.
+// window) and every colour more than one view shows, named by its role. A view takes its
+// colours from here by name; a colour only one view shows is a readonly property color at
+// the top of that view's file. A translucent variant is withAlpha(name, opacity).
 QtObject {
     function sp(x) { return ResponsiveState.revision, ResponsiveState.sp(x) }
     function wp(x) { return ResponsiveState.revision, ResponsiveState.wp(x) }
@@ -12,24 +14,75 @@ QtObject {
     // Follows the system's light or dark setting.
     readonly property bool dark: SystemTheme.dark
 
+    // The colour c at opacity a (c's own opacity is replaced).
+    function withAlpha(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
+
     // Text styles: {pixelSize, weight, color, letterSpacing}; AppText takes one as textStyle.
-    readonly property var headingLarge: ({ pixelSize: sp(28), weight: 800, color: "#FFFFFF", letterSpacing: -0.5 })
-    readonly property var headingMedium: ({ pixelSize: sp(20), weight: 700, color: "#3B82F6", letterSpacing: -0.3 })
-    readonly property var headingSmall: ({ pixelSize: sp(16), weight: 700, color: "#3B82F6", letterSpacing: -0.3 })
-    readonly property var bodyMedium: ({ pixelSize: sp(14), weight: 400, color: "#6B7280", letterSpacing: 0 })
-    readonly property var caption: ({ pixelSize: sp(10), weight: 400, color: "#F3F4F6", letterSpacing: 0 })
+    readonly property var headingLarge: ({ pixelSize: sp(28), weight: 800, color: textOnDark, letterSpacing: -0.5 })
+    readonly property var headingMedium: ({ pixelSize: sp(20), weight: 700, color: accent, letterSpacing: -0.3 })
+    readonly property var headingSmall: ({ pixelSize: sp(16), weight: 700, color: accent, letterSpacing: -0.3 })
+    readonly property var bodyMedium: ({ pixelSize: sp(14), weight: 400, color: textSecondary, letterSpacing: 0 })
+    readonly property var caption: ({ pixelSize: sp(10), weight: 400, color: textCaption, letterSpacing: 0 })
 
     // Two shadows, drawn in this order: {color, blurRadius, offsetY}.
     readonly property var cardShadow: [
-        { color: Qt.rgba(0x1E / 255, 0x3A / 255, 0x8A / 255, 0.1), blurRadius: wp(5), offsetY: hp(1) },
-        { color: Qt.rgba(0, 0, 0, 0.05), blurRadius: wp(10), offsetY: hp(2) }
+        { color: withAlpha(brand, 0.1), blurRadius: wp(5), offsetY: hp(1) },
+        { color: withAlpha(shadow, 0.05), blurRadius: wp(10), offsetY: hp(2) }
     ]
 
-    // Theme colours, for the views that take theirs from the theme.
+    // The brand: dark blue (title bars, buttons, the top of the dark backgrounds), its
+    // lighter blue (gradient ends, icons, headings) and the near-black the backgrounds fade to.
+    readonly property color brand: "#1E3A8A"
+    readonly property color accent: "#3B82F6"
+    readonly property color backgroundDeep: "#0F172A"
+
+    // States: green for connected, active and done; amber for waiting, expiring and coins;
+    // red for disconnected, expired and destructive actions; grey for a switch that is off.
+    readonly property color success: "#10B981"
+    readonly property color caution: "#F59E0B"
+    readonly property color danger: "#EF4444"
+    readonly property color warning: "#E48348"
+    readonly property color inactive: "#9E9E9E"
+
+    // Text and icons on the dark screens, and the white surfaces (cards, dialogs, light
+    // buttons) they sit beside.
+    readonly property color textOnDark: "#FFFFFF"
+    readonly property color textCaption: "#F3F4F6"
+    readonly property color surface: "#FFFFFF"
+
+    // Frosted glass on the dark screens: white at a low opacity, with its usual fill and border.
+    readonly property color glass: "#FFFFFF"
+    readonly property color glassFill: withAlpha(glass, 0.1)
+    readonly property color glassBorder: withAlpha(glass, 0.2)
+
+    // Text on white surfaces, darkest first, and the grey of a control that stays back.
+    readonly property color textPrimary: "#1F2937"
+    readonly property color textBody: "#374151"
+    readonly property color textSecondary: "#6B7280"
+    readonly property color textMuted: "#9CA3AF"
+    readonly property color neutral: "#6B7280"
+
+    // Black as ink on white (at the opacities of primary, secondary and hint text) and as
+    // the colour of shadows.
+    readonly property color ink: "#000000"
+    readonly property color shadow: "#000000"
+
+    // The sign-in screens' blue and its light tint.
+    readonly property color authAccent: "#1976D2"
+    readonly property color authAccentLight: "#E3F2FD"
+
+    // Notices: the default bar and the green of a completed action.
+    readonly property color noticeBackground: "#303030"
+    readonly property color noticeSuccess: "#08813E"
+
+    // The membership badge of no plan, shown before the home screen gives the plan's own.
+    readonly property color badgeFree: "#757575"
+
+    // Theme colours, for the views that take theirs from the light or dark theme.
     readonly property color primary: "#2196F3"
-    readonly property color dialogBackground: dark ? "#424242" : "#FFFFFF"
-    readonly property color textOnSurface: dark ? "#FFFFFF" : Qt.rgba(0, 0, 0, 0.87)
-    readonly property color bodyText: dark ? Qt.rgba(1, 1, 1, 0.7) : Qt.rgba(0, 0, 0, 0.6)
-    readonly property color iconColor: dark ? "#FFFFFF" : Qt.rgba(0, 0, 0, 0.54)
-    readonly property color dimmer: Qt.rgba(0, 0, 0, 0.54)
+    readonly property color dialogBackground: dark ? "#424242" : surface
+    readonly property color textOnSurface: dark ? textOnDark : withAlpha(ink, 0.87)
+    readonly property color bodyText: dark ? withAlpha(textOnDark, 0.7) : withAlpha(ink, 0.6)
+    readonly property color iconColor: dark ? textOnDark : withAlpha(ink, 0.54)
+    readonly property color dimmer: withAlpha(shadow, 0.54)
 }

@@ -8,8 +8,8 @@ import HalvoVPN
 Button {
     id: button
 
-    property color fill: "#1E3A8A"
-    property color textColor: "white"
+    property color fill: AppTheme.brand
+    property color textColor: AppTheme.textOnDark
     property bool outlined: false
     property bool busy: false
     property real radius: Responsive.wp(3)
@@ -41,7 +41,7 @@ Button {
             AppText {
                 id: label
                 text: button.text
-                color: button.enabled ? button.textColor : Qt.rgba(button.textColor.r, button.textColor.g, button.textColor.b, 0.6)
+                color: button.enabled ? button.textColor : AppTheme.withAlpha(button.textColor, 0.6)
                 font.pixelSize: button.fontSize
                 font.weight: button.fontWeight
                 anchors.verticalCenter: parent.verticalCenter
@@ -62,7 +62,7 @@ Button {
         radius: button.radius
         color: button.outlined ? "transparent"
                                : (button.enabled ? (button.down ? Qt.darker(button.fill, 1.15) : button.fill)
-                                                 : Qt.rgba(button.fill.r, button.fill.g, button.fill.b, 0.5))
+                                                 : AppTheme.withAlpha(button.fill, 0.5))
         border.width: button.outlined ? Math.max(1, Responsive.wp(0.3)) : 0
         border.color: button.fill
     }

@@ -5,7 +5,12 @@ import HalvoVPN
 // Stands in for a view whose construction failed: a white page with the error and "Retry",
 // which registers the core services again.
 Rectangle {
-    color: "white"
+    id: view
+    readonly property color errorRed: "#F44336"
+    // This page keeps fixed sizes: it stands in for a view that could not be built.
+    readonly property real titleSize: 18
+    readonly property real messageSize: 14
+    color: AppTheme.surface
 
     Column {
         anchors.centerIn: parent
@@ -15,22 +20,22 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             name: "error_outline"
             size: 64
-            color: "#F44336"
+            color: view.errorRed
         }
         Item { width: 1; height: 16 }
         AppText {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Something went wrong"
-            font.pixelSize: 18
+            font.pixelSize: view.titleSize
             font.weight: Font.Bold
-            color: Qt.rgba(0, 0, 0, 0.87)
+            color: AppTheme.withAlpha(AppTheme.ink, 0.87)
         }
         Item { width: 1; height: 8 }
         AppText {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Please restart the app"
-            font.pixelSize: 14
-            color: Qt.rgba(0, 0, 0, 0.54)
+            font.pixelSize: view.messageSize
+            color: AppTheme.withAlpha(AppTheme.ink, 0.54)
         }
         Item { width: 1; height: 24 }
         AppButton {

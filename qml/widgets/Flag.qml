@@ -7,7 +7,7 @@ Item {
     id: flag
 
     property string countryCode: ""
-    property color globeColor: "white"
+    property color globeColor: AppTheme.textOnDark
     readonly property url source: Flags.source(countryCode)
 
     implicitWidth: Responsive.wp(6)

@@ -31,19 +31,19 @@ Item {
             anchors.fill: parent
             visible: !card.blurs
             radius: card.radius
-            color: Qt.rgba(1, 1, 1, 0.06)
+            color: AppTheme.withAlpha(AppTheme.glass, 0.06)
         }
 
         Shape {
             anchors.fill: parent
             ShapePath {
-                strokeColor: Qt.rgba(1, 1, 1, 0.2)
+                strokeColor: AppTheme.glassBorder
                 strokeWidth: Responsive.wp(0.4)
                 fillGradient: LinearGradient {
                     x1: 0; y1: 0
                     x2: glass.width; y2: glass.height
-                    GradientStop { position: 0; color: Qt.rgba(1, 1, 1, 0.15) }
-                    GradientStop { position: 1; color: Qt.rgba(1, 1, 1, 0.05) }
+                    GradientStop { position: 0; color: AppTheme.withAlpha(AppTheme.glass, 0.15) }
+                    GradientStop { position: 1; color: AppTheme.withAlpha(AppTheme.glass, 0.05) }
                 }
                 startX: card.radius; startY: 0
                 PathLine { x: glass.width - card.radius; y: 0 }

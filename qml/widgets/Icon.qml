@@ -16,5 +16,5 @@ Text {
     height: size
     horizontalAlignment: Text.AlignHCenter
     verticalAlignment: Text.AlignVCenter
-    color: "white"
+    color: AppTheme.textOnDark
 }

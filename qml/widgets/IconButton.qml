@@ -5,6 +5,7 @@ import HalvoVPN
 // A round, borderless button showing one icon (close, back, refresh...).
 AbstractButton {
     id: button
+    readonly property color pressedShade: Qt.rgba(0.5, 0.5, 0.5, 0.25)
 
     property int codePoint: 0
     property string name: ""
@@ -26,6 +27,6 @@ AbstractButton {
     }
     background: Rectangle {
         radius: width / 2
-        color: button.down ? Qt.rgba(0.5, 0.5, 0.5, 0.25) : "transparent"
+        color: button.down ? button.pressedShade : "transparent"
     }
 }

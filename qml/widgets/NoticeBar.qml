@@ -15,15 +15,15 @@ Rectangle {
     radius: notice.cornerRadiusWp !== undefined && notice.cornerRadiusWp !== null
             ? Responsive.wp(notice.cornerRadiusWp) : Responsive.wp(2)
     // Drawn opaque whatever the caller's colour: nothing beneath may read through the text.
-    readonly property color tint: notice.background || "#303030"
-    color: Qt.rgba(tint.r, tint.g, tint.b, 1)
+    readonly property color tint: notice.background || AppTheme.noticeBackground
+    color: AppTheme.withAlpha(tint, 1)
     implicitHeight: Math.max(column.implicitHeight, icon.height) + 2 * Responsive.hp(1.8)
 
     Icon {
         id: icon
         visible: bar.hasIcon
         codePoint: bar.notice.iconCodePoint || 0
-        color: bar.notice.iconColor || "white"
+        color: bar.notice.iconColor || AppTheme.textOnDark
         size: bar.notice.iconSizeWp ? Responsive.wp(bar.notice.iconSizeWp) : Responsive.wp(5)
         anchors.left: parent.left
         anchors.leftMargin: bar.inset
@@ -44,7 +44,7 @@ Rectangle {
             width: parent.width
             visible: text !== ""
             text: bar.notice.title || ""
-            color: bar.notice.textColor || "white"
+            color: bar.notice.textColor || AppTheme.textOnDark
             font.pixelSize: Responsive.sp(15)
             font.weight: Font.Bold
             wrapMode: Text.Wrap
@@ -53,7 +53,7 @@ Rectangle {
             objectName: "noticeText"
             width: parent.width
             text: bar.notice.text || ""
-            color: bar.notice.textColor || "white"
+            color: bar.notice.textColor || AppTheme.textOnDark
             font.pixelSize: Responsive.sp(13)
             wrapMode: Text.Wrap
         }
@@ -70,7 +70,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         sourceComponent: TextLinkButton {
             text: bar.notice.actionLabel || ""
-            textColor: bar.notice.textColor || "white"
+            textColor: bar.notice.textColor || AppTheme.textOnDark
             fontWeight: Font.Bold
             onClicked: Views.runNoticeAction()
         }

@@ -6,14 +6,14 @@ Rectangle {
     property string title: ""
 
     gradient: Gradient {
-        GradientStop { position: 0; color: "#1E3A8A" }
-        GradientStop { position: 1; color: "#0F172A" }
+        GradientStop { position: 0; color: AppTheme.brand }
+        GradientStop { position: 1; color: AppTheme.backgroundDeep }
     }
 
     AppText {
         anchors.centerIn: parent
         text: parent.title
         textStyle: AppTheme.headingMedium
-        color: "white"
+        color: AppTheme.textOnDark
     }
 }

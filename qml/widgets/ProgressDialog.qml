@@ -10,7 +10,7 @@ DialogBase {
 
     implicitWidth: content.implicitWidth + Responsive.wp(12)
     implicitHeight: content.implicitHeight + Responsive.wp(12)
-    color: "white"
+    color: AppTheme.surface
 
     Column {
         id: content
@@ -18,13 +18,13 @@ DialogBase {
         spacing: Responsive.hp(2)
         ProgressRing {
             anchors.horizontalCenter: parent.horizontalCenter
-            color: "#1E3A8A"
+            color: AppTheme.brand
             size: Responsive.wp(10)
         }
         AppText {
             anchors.horizontalCenter: parent.horizontalCenter
             text: progress.text
-            color: Qt.rgba(0, 0, 0, 0.87)
+            color: AppTheme.withAlpha(AppTheme.ink, 0.87)
             visible: text !== ""
         }
     }

@@ -6,7 +6,7 @@ import HalvoVPN
 BusyIndicator {
     id: ring
 
-    property color color: "white"
+    property color color: AppTheme.textOnDark
     property real size: Responsive.wp(8)
     property real stroke: Math.max(2, size / 10)
 

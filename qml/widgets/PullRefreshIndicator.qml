@@ -22,8 +22,8 @@ Rectangle {
     width: size
     height: size
     radius: size / 2
-    color: "#1E3A8A"
-    border.color: Qt.rgba(1, 1, 1, 0.3)
+    color: AppTheme.brand
+    border.color: AppTheme.withAlpha(AppTheme.glass, 0.3)
     border.width: 1
 
     ProgressRing {
@@ -31,7 +31,7 @@ Rectangle {
         running: indicator.visible
         size: indicator.size * 0.6
         stroke: 2.5
-        color: "white"
+        color: AppTheme.textOnDark
     }
 
     onRefreshingChanged: if (!refreshing) pulled = false

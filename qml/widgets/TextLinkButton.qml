@@ -6,7 +6,7 @@ import HalvoVPN
 Button {
     id: button
 
-    property color textColor: "#1976D2"
+    property color textColor: AppTheme.authAccent
     property real fontSize: Responsive.sp(14)
     property int fontWeight: Font.DemiBold
 
@@ -21,7 +21,7 @@ Button {
         verticalAlignment: Text.AlignVCenter
     }
     background: Rectangle {
-        color: button.down ? Qt.rgba(button.textColor.r, button.textColor.g, button.textColor.b, 0.12) : "transparent"
+        color: button.down ? AppTheme.withAlpha(button.textColor, 0.12) : "transparent"
         radius: Responsive.wp(2)
     }
 }

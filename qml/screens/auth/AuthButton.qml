@@ -15,7 +15,7 @@ Button {
     property real elevation: Responsive.wp(1)
     property real labelPadding: Responsive.hp(1)
 
-    readonly property color fill: "#1976D2"
+    readonly property color fill: AppTheme.authAccent
 
     // However tall the window makes its minimum and padding, the button keeps a control's
     // height, its label centred.
@@ -38,7 +38,7 @@ Button {
             anchors.centerIn: parent
             visible: !button.busy
             text: button.text
-            color: "white"
+            color: AppTheme.textOnDark
             font.pixelSize: button.fontSize
             font.weight: Font.Bold
         }
@@ -48,7 +48,7 @@ Button {
             anchors.centerIn: parent
             visible: button.busy
             running: visible
-            color: "white"
+            color: AppTheme.textOnDark
             size: button.ringSize
             stroke: button.ringStroke
         }
@@ -62,12 +62,12 @@ Button {
             anchors.topMargin: button.elevation
             anchors.bottomMargin: -button.elevation / 2
             radius: Responsive.wp(3)
-            color: Qt.rgba(0, 0, 0, button.enabled ? 0.18 : 0.08)
+            color: AppTheme.withAlpha(AppTheme.shadow, button.enabled ? 0.18 : 0.08)
         }
         Rectangle {
             anchors.fill: parent
             radius: Responsive.wp(3)
-            color: !button.enabled ? Qt.rgba(0x19 / 255, 0x76 / 255, 0xD2 / 255, 0.6)
+            color: !button.enabled ? AppTheme.withAlpha(AppTheme.authAccent, 0.6)
                                    : button.down ? Qt.darker(button.fill, 1.15) : button.fill
         }
     }

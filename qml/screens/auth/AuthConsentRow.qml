@@ -6,6 +6,7 @@ import HalvoVPN
 // and the plain text change the flag; the link opens its text and leaves the flag alone.
 Row {
     id: row
+    readonly property color labelColor: "#212121"
 
     property bool accepted: false
     property string linkText: ""
@@ -30,14 +31,14 @@ Row {
             x: box.leftPadding
             y: (box.height - height) / 2
             radius: 2
-            color: box.checked ? "#1976D2" : "white"
-            border.color: box.checked ? "#1976D2" : Qt.rgba(0, 0, 0, 0.54)
+            color: box.checked ? AppTheme.authAccent : AppTheme.surface
+            border.color: box.checked ? AppTheme.authAccent : AppTheme.withAlpha(AppTheme.ink, 0.54)
             border.width: 2
             Icon {
                 anchors.centerIn: parent
                 name: "check"
                 size: 16
-                color: "white"
+                color: AppTheme.textOnDark
                 visible: box.checked
             }
         }
@@ -53,7 +54,7 @@ Row {
         AppText {
             objectName: "consentText"
             text: "I agree to the "
-            color: "#212121"
+            color: row.labelColor
             font.pixelSize: Responsive.readableSp(8.5)
             MouseArea {
                 anchors.fill: parent
@@ -63,7 +64,7 @@ Row {
         AppText {
             objectName: "consentLink"
             text: row.linkText
-            color: "#1976D2"
+            color: AppTheme.authAccent
             font.pixelSize: Responsive.readableSp(8.5)
             font.weight: Font.Medium
             font.underline: true

@@ -16,12 +16,12 @@ Item {
         anchors.topMargin: card.elevation / 2
         anchors.bottomMargin: -card.elevation / 2
         radius: card.radius
-        color: Qt.rgba(0, 0, 0, 0.12)
+        color: AppTheme.withAlpha(AppTheme.shadow, 0.12)
     }
     Rectangle {
         anchors.fill: parent
         radius: card.radius
-        color: "white"
+        color: AppTheme.surface
     }
 
     Flickable {

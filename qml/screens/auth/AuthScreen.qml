@@ -6,6 +6,7 @@ import HalvoVPN
 // (empty) each time its tab is shown.
 Item {
     id: screen
+    readonly property color titleBarColor: "#0D47A1"
 
     readonly property QtObject auth: App.authController
     readonly property int selectedTab: auth ? auth.selectedTab : 0
@@ -15,13 +16,13 @@ Item {
         objectName: "titleBar"
         width: parent.width
         height: 56
-        color: "#0D47A1"
+        color: screen.titleBarColor
 
         IconButton {
             objectName: "backButton"
             codePoint: 61775
             size: 24
-            color: "white"
+            color: AppTheme.textOnDark
             anchors.left: parent.left
             anchors.leftMargin: 4
             anchors.verticalCenter: parent.verticalCenter
@@ -30,7 +31,7 @@ Item {
         AppText {
             anchors.centerIn: parent
             text: "Authentication"
-            color: "white"
+            color: AppTheme.textOnDark
             font.pixelSize: Responsive.sp(18)
             font.weight: Font.DemiBold
         }
@@ -43,8 +44,8 @@ Item {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         gradient: Gradient {
-            GradientStop { position: 0; color: "#1976D2" }
-            GradientStop { position: 1; color: "#E3F2FD" }
+            GradientStop { position: 0; color: AppTheme.authAccent }
+            GradientStop { position: 1; color: AppTheme.authAccentLight }
         }
 
         Item {

@@ -14,7 +14,7 @@ Item {
     property bool selected: false
     signal tapped(int index)
 
-    readonly property color blue: "#1976D2"
+    readonly property color blue: AppTheme.authAccent
     readonly property int duration: 300
     // The "ease" curve (a cubic Bézier through 0.25, 0.1 and 0.25, 1.0) of fill, border,
     // shadow and spacing; the emoji's width and opacity change at an even pace.
@@ -31,7 +31,7 @@ Item {
         anchors.topMargin: 12
         anchors.bottomMargin: -12
         radius: face.radius
-        color: "black"
+        color: AppTheme.shadow
         opacity: pill.selected && !pill.drawsShadow ? 0.12 : 0
         Behavior on opacity { NumberAnimation { duration: pill.duration; easing.type: Easing.BezierSpline; easing.bezierCurve: pill.ease } }
     }
@@ -43,7 +43,7 @@ Item {
             verticalOffset: 12
             radius: pill.shadowBlur
             samples: 25
-            color: Qt.rgba(0, 0, 0, 0.25)
+            color: AppTheme.withAlpha(AppTheme.shadow, 0.25)
             opacity: pill.selected ? 1 : 0
             Behavior on opacity { NumberAnimation { duration: pill.duration; easing.type: Easing.BezierSpline; easing.bezierCurve: pill.ease } }
         }
@@ -53,7 +53,7 @@ Item {
         id: face
         anchors.fill: parent
         radius: Responsive.wp(5)
-        color: pill.selected ? "white" : Qt.rgba(1, 1, 1, 0.1)
+        color: pill.selected ? AppTheme.surface : AppTheme.glassFill
         border.color: pill.blue
         border.width: pill.selected ? 3 : 0
         Behavior on color { ColorAnimation { duration: pill.duration; easing.type: Easing.BezierSpline; easing.bezierCurve: pill.ease } }
@@ -87,7 +87,7 @@ Item {
             AppText {
                 objectName: "pillLabel"
                 text: pill.label
-                color: pill.selected ? pill.blue : Qt.rgba(1, 1, 1, 0.8)
+                color: pill.selected ? pill.blue : AppTheme.withAlpha(AppTheme.glass, 0.8)
                 font.pixelSize: Responsive.sp(14)
                 font.weight: Font.Bold
                 anchors.verticalCenter: parent.verticalCenter

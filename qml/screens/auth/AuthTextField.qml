@@ -28,7 +28,7 @@ Column {
     property real fieldHPadding: Responsive.wp(3)
     property real fieldVPadding: Responsive.hp(2)
 
-    readonly property color accent: "#1976D2"
+    readonly property color accent: AppTheme.authAccent
     readonly property color errorColor: "#D32F2F"
     readonly property alias input: input
 
@@ -45,7 +45,7 @@ Column {
 
         readonly property bool floated: input.activeFocus || input.text.length > 0
         readonly property color outline: field.errorText !== "" ? field.errorColor
-                                         : input.activeFocus ? field.accent : Qt.rgba(0, 0, 0, 0.38)
+                                         : input.activeFocus ? field.accent : AppTheme.withAlpha(AppTheme.ink, 0.38)
 
         Rectangle {
             anchors.fill: parent
@@ -59,7 +59,7 @@ Column {
             id: leading
             codePoint: field.iconCodePoint
             size: field.iconSize
-            color: field.errorText !== "" ? field.errorColor : input.activeFocus ? field.accent : Qt.rgba(0, 0, 0, 0.54)
+            color: field.errorText !== "" ? field.errorColor : input.activeFocus ? field.accent : AppTheme.withAlpha(AppTheme.ink, 0.54)
             anchors.left: parent.left
             anchors.leftMargin: field.fieldHPadding
             anchors.verticalCenter: parent.verticalCenter
@@ -78,7 +78,7 @@ Column {
             font.weight: field.fontWeight
             font.letterSpacing: field.letterSpacing
             horizontalAlignment: field.textAlignment
-            color: Qt.rgba(0, 0, 0, 0.87)
+            color: AppTheme.withAlpha(AppTheme.ink, 0.87)
             selectByMouse: true
             echoMode: field.secret && field.obscured ? TextInput.Password : TextInput.Normal
             // A secret stays out of prediction and input history whether it is shown or not.
@@ -92,7 +92,7 @@ Column {
             visible: field.secret
             codePoint: field.obscured ? 62109 : 62108
             size: field.iconSize
-            color: Qt.rgba(0, 0, 0, 0.54)
+            color: AppTheme.withAlpha(AppTheme.ink, 0.54)
             focusPolicy: Qt.NoFocus
             anchors.right: parent.right
             anchors.rightMargin: field.fieldHPadding / 2
@@ -107,14 +107,14 @@ Column {
             y: box.floated ? -height / 2 : (box.height - height) / 2
             width: labelText.implicitWidth + 4
             height: labelText.implicitHeight
-            color: box.floated ? "white" : "transparent"
+            color: box.floated ? AppTheme.surface : "transparent"
             AppText {
                 id: labelText
                 x: 2
                 text: field.label
                 font.pixelSize: box.floated ? Math.max(field.labelSize * 0.9, Responsive.readableSp(10.8)) : field.labelSize
                 color: field.errorText !== "" ? field.errorColor
-                       : input.activeFocus ? field.accent : Qt.rgba(0, 0, 0, 0.6)
+                       : input.activeFocus ? field.accent : AppTheme.withAlpha(AppTheme.ink, 0.6)
             }
         }
     }

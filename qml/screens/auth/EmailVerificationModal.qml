@@ -6,6 +6,13 @@ import HalvoVPN
 // registration's notice shows closes that notice first).
 DialogBase {
     id: modal
+    readonly property color infoBlue: "#1E88E5"
+    readonly property color sentGreen: "#43A047"
+    readonly property color hintGrey: "#616161"
+    readonly property color tipFill: "#FFF8E1"
+    readonly property color tipBorder: "#FFE082"
+    readonly property color tipIcon: "#FFB300"
+    readonly property color tipText: "#FF8F00"
 
     property string email: ""
 
@@ -24,13 +31,13 @@ DialogBase {
             width: mailIcon.width + 2 * Responsive.wp(4)
             height: width
             radius: width / 2
-            color: "#E3F2FD"
+            color: AppTheme.authAccentLight
             Icon {
                 id: mailIcon
                 anchors.centerIn: parent
                 codePoint: 62388
                 size: Responsive.wp(12)
-                color: "#1E88E5"
+                color: modal.infoBlue
             }
         }
         AuthGap { height: Responsive.hp(2) }
@@ -39,7 +46,7 @@ DialogBase {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: "Verify Your Email"
-            color: "#1976D2"
+            color: AppTheme.authAccent
             font.pixelSize: Responsive.sp(20)
             font.weight: Font.Bold
         }
@@ -49,7 +56,7 @@ DialogBase {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: "Account created successfully!"
-            color: "#43A047"
+            color: modal.sentGreen
             font.pixelSize: Responsive.sp(16)
             font.weight: Font.DemiBold
         }
@@ -60,7 +67,7 @@ DialogBase {
             wrapMode: Text.Wrap
             lineHeight: 1.4
             text: "We've sent a verification email to:"
-            color: "#616161"
+            color: modal.hintGrey
             font.pixelSize: Responsive.sp(14)
         }
         AppText {
@@ -70,7 +77,7 @@ DialogBase {
             wrapMode: Text.WrapAnywhere
             lineHeight: 1.4
             text: modal.email
-            color: "#1E88E5"
+            color: modal.infoBlue
             font.pixelSize: Responsive.sp(14)
             font.weight: Font.Bold
         }
@@ -79,8 +86,8 @@ DialogBase {
             width: parent.width
             height: instructions.implicitHeight + 2 * Responsive.wp(3)
             radius: Responsive.wp(2)
-            color: "#FFF8E1"
-            border.color: "#FFE082"
+            color: modal.tipFill
+            border.color: modal.tipBorder
             border.width: 1
 
             Column {
@@ -93,12 +100,12 @@ DialogBase {
                     Icon {
                         codePoint: 61709
                         size: Responsive.mediumIcon()
-                        color: "#FFB300"
+                        color: modal.tipIcon
                         anchors.verticalCenter: parent.verticalCenter
                     }
                     AppText {
                         text: "Important Instructions:"
-                        color: "#FF8F00"
+                        color: modal.tipText
                         font.pixelSize: Responsive.sp(14)
                         font.weight: Font.Bold
                         anchors.verticalCenter: parent.verticalCenter
@@ -109,7 +116,7 @@ DialogBase {
                     width: parent.width
                     wrapMode: Text.Wrap
                     lineHeight: 1.3
-                    color: "#FF8F00"
+                    color: modal.tipText
                     font.pixelSize: Responsive.sp(13)
                     text: "• Please verify your email before attempting to login\n"
                           + "• Check your junk/spam folder if you don't see our email\n"

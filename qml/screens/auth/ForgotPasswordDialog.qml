@@ -8,6 +8,8 @@ import "AuthFormChecks.js" as Checks
 // notices and the step belong to it, the fields to the dialog.
 DialogBase {
     id: dialog
+    readonly property color hintGrey: "#757575"
+    readonly property color noteBorder: "#90CAF9"
     objectName: "forgotPasswordDialog"
 
     readonly property QtObject reset: App.passwordResetController
@@ -77,7 +79,7 @@ DialogBase {
                 wrapMode: Text.Wrap
                 lineHeight: 1.4
                 text: "Enter your email address and we'll send you a verification code."
-                color: "#757575"
+                color: dialog.hintGrey
                 font.pixelSize: Responsive.sp(14)
             }
             AuthGap { height: Responsive.hp(2.5) }
@@ -111,7 +113,7 @@ DialogBase {
             AuthGap { height: Responsive.hp(1.5) }
             AppText {
                 text: "Verification code sent to:"
-                color: "#757575"
+                color: dialog.hintGrey
                 font.pixelSize: Responsive.sp(13)
             }
             AuthGap { height: Responsive.hp(0.5) }
@@ -119,8 +121,8 @@ DialogBase {
                 width: parent.width
                 height: sentTo.implicitHeight + 2 * Responsive.hp(2)
                 radius: Responsive.wp(2)
-                color: "#E3F2FD"
-                border.color: "#90CAF9"
+                color: AppTheme.authAccentLight
+                border.color: dialog.noteBorder
                 AppText {
                     id: sentTo
                     objectName: "sentToEmail"
@@ -129,7 +131,7 @@ DialogBase {
                     anchors.verticalCenter: parent.verticalCenter
                     wrapMode: Text.WrapAnywhere
                     text: dialog.reset ? dialog.reset.email : ""
-                    color: "#1976D2"
+                    color: AppTheme.authAccent
                     font.pixelSize: Responsive.sp(14)
                     font.weight: Font.Bold
                 }

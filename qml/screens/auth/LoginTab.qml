@@ -22,7 +22,7 @@ AuthFormCard {
         width: parent.width
         horizontalAlignment: Text.AlignHCenter
         text: "Welcome Back!"
-        color: "#1976D2"
+        color: AppTheme.authAccent
         font.pixelSize: Responsive.sp(18)
         font.weight: Font.Bold
     }
@@ -60,7 +60,7 @@ AuthFormCard {
         width: parent.width
         height: Math.max(implicitHeight, Responsive.hp(3.5))
         text: "Forgot Password?"
-        textColor: "#1976D2"
+        textColor: AppTheme.authAccent
         fontSize: Responsive.sp(12)
         fontWeight: Font.DemiBold
         onClicked: Views.open("ForgotPasswordDialog")

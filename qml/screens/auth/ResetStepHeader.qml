@@ -17,14 +17,14 @@ Item {
         width: stepIcon.width + 2 * Responsive.wp(2)
         height: width
         radius: Responsive.wp(2)
-        color: Qt.rgba(0x19 / 255, 0x76 / 255, 0xD2 / 255, 0.1)
+        color: AppTheme.withAlpha(AppTheme.authAccent, 0.1)
         anchors.verticalCenter: parent.verticalCenter
         Icon {
             id: stepIcon
             anchors.centerIn: parent
             codePoint: header.iconCodePoint
             size: Responsive.mediumIcon()
-            color: "#1976D2"
+            color: AppTheme.authAccent
         }
     }
     AppText {
@@ -35,7 +35,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         text: header.title
         elide: Text.ElideRight
-        color: "#1976D2"
+        color: AppTheme.authAccent
         font.pixelSize: Responsive.sp(20)
         font.weight: Font.Bold
     }

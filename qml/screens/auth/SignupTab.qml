@@ -8,6 +8,9 @@ import "AuthFormChecks.js" as Checks
 // account controller, without waiting.
 AuthFormCard {
     id: tab
+    readonly property color consentFill: "#FAFAFA"
+    readonly property color consentBorder: "#E0E0E0"
+    readonly property color consentErrorColor: "red"
 
     readonly property QtObject auth: App.authController
     property bool termsAccepted: false
@@ -42,7 +45,7 @@ AuthFormCard {
         width: parent.width
         horizontalAlignment: Text.AlignHCenter
         text: "Create Account"
-        color: "#1976D2"
+        color: AppTheme.authAccent
         font.pixelSize: Responsive.sp(18)
         font.weight: Font.Bold
     }
@@ -92,8 +95,8 @@ AuthFormCard {
         width: parent.width
         height: consentColumn.implicitHeight + 2 * Responsive.wp(2.5)
         radius: Responsive.wp(3)
-        color: "#FAFAFA"
-        border.color: tab.consentError !== "" ? "red" : "#E0E0E0"
+        color: tab.consentFill
+        border.color: tab.consentError !== "" ? tab.consentErrorColor : tab.consentBorder
         border.width: tab.consentError !== "" ? 2 : 1
 
         Column {
@@ -119,7 +122,7 @@ AuthFormCard {
                 objectName: "consentError"
                 visible: tab.consentError !== ""
                 text: tab.consentError
-                color: "red"
+                color: tab.consentErrorColor
                 font.pixelSize: Responsive.readableSp(10)
                 leftPadding: Responsive.wp(8)
                 topPadding: Responsive.wp(1)

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Shapes
+import HalvoVPN
 
 // The pointer under the selected tab: a white triangle pointing down, its base along the top
 // edge of its box, its tip at the middle of the bottom edge.
@@ -10,7 +11,7 @@ Shape {
     implicitHeight: 8
 
     ShapePath {
-        fillColor: "white"
+        fillColor: AppTheme.surface
         strokeColor: "transparent"
         strokeWidth: 0
         startX: triangle.width / 2

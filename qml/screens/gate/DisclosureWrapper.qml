@@ -14,8 +14,8 @@ Rectangle {
     readonly property bool showsError: !gate.isLoading && wallId === 0 && disclosureId === 0
 
     gradient: Gradient {
-        GradientStop { position: 0; color: "#1E3A8A" }
-        GradientStop { position: 1; color: "#0F172A" }
+        GradientStop { position: 0; color: AppTheme.brand }
+        GradientStop { position: 1; color: AppTheme.backgroundDeep }
     }
 
     DisclosureWrapperState {
@@ -74,7 +74,7 @@ Rectangle {
             width: Responsive.wp(32)
             height: width
             radius: width / 2
-            color: "white"
+            color: AppTheme.surface
             AppLogo {
                 id: logo
                 anchors.fill: parent
@@ -85,7 +85,7 @@ Rectangle {
                 visible: logo.status === Image.Error
                 name: "vpn_lock"
                 size: Responsive.wp(16)
-                color: "#1E3A8A"
+                color: AppTheme.brand
             }
         }
         Item { width: 1; height: Responsive.hp(3) }
@@ -102,14 +102,14 @@ Rectangle {
             running: parent.visible && gate.isLoading
             size: Responsive.wp(8)
             stroke: Responsive.wp(1)
-            color: "white"
+            color: AppTheme.textOnDark
         }
         Item { width: 1; height: Responsive.hp(2) }
         AppText {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Initializing..."
             font.pixelSize: Responsive.sp(14)
-            color: Qt.rgba(1, 1, 1, 0.8)
+            color: AppTheme.withAlpha(AppTheme.textOnDark, 0.8)
         }
     }
 
@@ -125,12 +125,12 @@ Rectangle {
             width: Responsive.wp(20)
             height: width
             radius: width / 2
-            color: Qt.rgba(0xEF / 255, 0x44 / 255, 0x44 / 255, 0.2)
+            color: AppTheme.withAlpha(AppTheme.danger, 0.2)
             Icon {
                 anchors.centerIn: parent
                 name: "error_outline"
                 size: parent.width / 2
-                color: "white"
+                color: AppTheme.textOnDark
             }
         }
         Item { width: 1; height: Responsive.hp(3) }
@@ -139,7 +139,7 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             text: "Unable to Initialize"
             textStyle: AppTheme.headingMedium
-            color: "white"
+            color: AppTheme.textOnDark
             wrapMode: Text.Wrap
         }
         Item { width: 1; height: Responsive.hp(2) }
@@ -148,7 +148,7 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             text: "There was an error loading the app. Please restart HalvoVPN."
             font.pixelSize: Responsive.sp(14)
-            color: Qt.rgba(1, 1, 1, 0.8)
+            color: AppTheme.withAlpha(AppTheme.textOnDark, 0.8)
             wrapMode: Text.Wrap
         }
         Item { width: 1; height: Responsive.hp(4) }
@@ -156,8 +156,8 @@ Rectangle {
             objectName: "retryButton"
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Retry"
-            fill: "white"
-            textColor: "#1E3A8A"
+            fill: AppTheme.surface
+            textColor: AppTheme.brand
             fontSize: Responsive.sp(16)
             fontWeight: Font.DemiBold
             leftPadding: Responsive.wp(8)

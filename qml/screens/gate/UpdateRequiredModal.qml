@@ -21,8 +21,8 @@ DialogBase {
         radius: parent.radius
         // Opaque: no text of the view beneath may read through.
         gradient: Gradient {
-            GradientStop { position: 0; color: "#1E3A8A" }
-            GradientStop { position: 1; color: "#3B82F6" }
+            GradientStop { position: 0; color: AppTheme.brand }
+            GradientStop { position: 1; color: AppTheme.accent }
         }
     }
 
@@ -43,12 +43,12 @@ DialogBase {
                 width: Responsive.wp(20)
                 height: width
                 radius: width / 2
-                color: "white"
+                color: AppTheme.surface
                 Icon {
                     anchors.centerIn: parent
                     name: "refresh"
                     size: parent.width / 2
-                    color: "#1E3A8A"
+                    color: AppTheme.brand
                 }
             }
             Item { width: 1; height: Responsive.hp(2) }
@@ -58,7 +58,7 @@ DialogBase {
                 text: "Update Required"
                 font.pixelSize: Responsive.sp(20)
                 font.weight: Font.ExtraBold
-                color: "white"
+                color: AppTheme.textOnDark
             }
             Item { width: 1; height: Responsive.hp(0.5) }
             AppText {
@@ -67,15 +67,15 @@ DialogBase {
                 horizontalAlignment: Text.AlignHCenter
                 text: "Version " + wall.minimumVersionName + " or later"
                 font.pixelSize: Responsive.sp(12)
-                color: Qt.rgba(1, 1, 1, 0.75)
+                color: AppTheme.withAlpha(AppTheme.textOnDark, 0.75)
             }
             Item { width: 1; height: Responsive.hp(3) }
             Rectangle {
                 width: parent.width
                 height: messageText.implicitHeight + 2 * Responsive.wp(4)
                 radius: Responsive.wp(3)
-                color: Qt.rgba(1, 1, 1, 0.1)
-                border.color: Qt.rgba(1, 1, 1, 0.2)
+                color: AppTheme.glassFill
+                border.color: AppTheme.glassBorder
                 border.width: 1
                 AppText {
                     id: messageText
@@ -87,7 +87,7 @@ DialogBase {
                     text: wall.message
                     font.pixelSize: Responsive.sp(13)
                     lineHeight: 1.6
-                    color: Qt.rgba(1, 1, 1, 0.95)
+                    color: AppTheme.withAlpha(AppTheme.textOnDark, 0.95)
                 }
             }
             Item { width: 1; height: Responsive.hp(3) }
@@ -96,8 +96,8 @@ DialogBase {
                 width: parent.width
                 text: "Update HalvoVPN Now"
                 iconCodePoint: 58922
-                fill: "white"
-                textColor: "#1E3A8A"
+                fill: AppTheme.surface
+                textColor: AppTheme.brand
                 fontSize: Responsive.sp(14)
                 onClicked: if (wall.gate) wall.gate.openStore()
             }

@@ -19,8 +19,8 @@ DialogBase {
         radius: parent.radius
         // Opaque: no text of the view beneath may read through.
         gradient: Gradient {
-            GradientStop { position: 0; color: "#1E3A8A" }
-            GradientStop { position: 1; color: "#3B82F6" }
+            GradientStop { position: 0; color: AppTheme.brand }
+            GradientStop { position: 1; color: AppTheme.accent }
         }
     }
 
@@ -39,7 +39,7 @@ DialogBase {
             width: Responsive.getModalLogoSize()
             height: width
             radius: width / 2
-            color: "white"
+            color: AppTheme.surface
             AppLogo {
                 id: logo
                 anchors.fill: parent
@@ -50,7 +50,7 @@ DialogBase {
                 visible: logo.status === Image.Error
                 name: "vpn_lock"
                 size: Responsive.wp(12)
-                color: "#1E3A8A"
+                color: AppTheme.brand
             }
         }
         Item { width: 1; height: Responsive.hp(1.5) }
@@ -61,7 +61,7 @@ DialogBase {
             text: "Secure VPN Connection"
             font.pixelSize: Responsive.getModalTitleFontSize()
             font.weight: Font.ExtraBold
-            color: "white"
+            color: AppTheme.textOnDark
             wrapMode: Text.Wrap
         }
         Item { width: 1; height: Responsive.hp(1.5) }
@@ -90,8 +90,8 @@ DialogBase {
                     readonly property var inset: Responsive.getModalMessagePadding()
                     height: message.implicitHeight + inset.top + inset.bottom
                     radius: Responsive.wp(3)
-                    color: Qt.rgba(1, 1, 1, 0.1)
-                    border.color: Qt.rgba(1, 1, 1, 0.2)
+                    color: AppTheme.glassFill
+                    border.color: AppTheme.glassBorder
                     border.width: 1
                     AppText {
                         id: message
@@ -102,7 +102,7 @@ DialogBase {
                         wrapMode: Text.Wrap
                         font.pixelSize: Responsive.getModalFontSize(12)
                         lineHeight: Responsive.getModalLineHeight()
-                        color: Qt.rgba(1, 1, 1, 0.95)
+                        color: AppTheme.withAlpha(AppTheme.textOnDark, 0.95)
                         text: "HalvoVPN protects your internet connection through our secure VPN network. We encrypt your data and route it through our private servers to safeguard your online privacy and security.\n\n"
                               + "We only collect the minimal data needed to keep the service running smoothly. You can view the list of data collected by viewing our privacy policy as shown below.\n\n"
                               + "Your browsing activities remain completely private. We maintain a strict no-logging policy and never track or monitor your online activities.\n\n"
@@ -118,7 +118,7 @@ DialogBase {
                         horizontalAlignment: Text.AlignHCenter
                         text: "Read our legal documents:"
                         font.pixelSize: Responsive.getModalLegalFontSize()
-                        color: Qt.rgba(1, 1, 1, 0.9)
+                        color: AppTheme.withAlpha(AppTheme.textOnDark, 0.9)
                     }
                     Row {
                         anchors.horizontalCenter: parent.horizontalCenter
@@ -132,7 +132,7 @@ DialogBase {
                             width: 1
                             height: Responsive.getModalLegalFontSize() * 1.2
                             anchors.verticalCenter: parent.verticalCenter
-                            color: Qt.rgba(1, 1, 1, 0.5)
+                            color: AppTheme.withAlpha(AppTheme.glass, 0.5)
                         }
                         LegalLink {
                             objectName: "privacyLink"
@@ -157,8 +157,8 @@ DialogBase {
                 objectName: "notNowButton"
                 width: buttons.part
                 outlined: true
-                fill: "white"
-                textColor: "white"
+                fill: AppTheme.surface
+                textColor: AppTheme.textOnDark
                 text: "Not Now"
                 fontSize: Responsive.getModalButtonFontSize()
                 topPadding: Responsive.getModalButtonVerticalPadding().top
@@ -168,8 +168,8 @@ DialogBase {
             AppButton {
                 objectName: "acceptButton"
                 width: 2 * buttons.part
-                fill: "white"
-                textColor: "#1E3A8A"
+                fill: AppTheme.surface
+                textColor: AppTheme.brand
                 text: "Accept & Continue"
                 fontSize: Responsive.getModalButtonFontSize()
                 topPadding: Responsive.getModalButtonVerticalPadding().top

@@ -11,8 +11,8 @@ DialogBase {
     property string tagline: ""
     property string message: ""
     property int badgeCodePoint: 0
-    property color badgeFrom: "#1E3A8A"
-    property color badgeTo: "#3B82F6"
+    property color badgeFrom: AppTheme.brand
+    property color badgeTo: AppTheme.accent
     property real titleSize: Responsive.sp(16)
     property var benefits: []
     property string actionText: ""
@@ -54,7 +54,7 @@ DialogBase {
                 anchors.centerIn: parent
                 codePoint: prompt.badgeCodePoint
                 size: Responsive.wp(8)
-                color: "white"
+                color: AppTheme.textOnDark
             }
         }
         AppText {
@@ -71,7 +71,7 @@ DialogBase {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             text: prompt.tagline
-            color: "#F59E0B"
+            color: AppTheme.caution
             font.pixelSize: Responsive.sp(12)
             font.weight: Font.DemiBold
         }
@@ -110,8 +110,8 @@ DialogBase {
                 Layout.preferredWidth: 1
                 text: "Later"
                 outlined: true
-                fill: AppTheme.dark ? "#9CA3AF" : "#1E3A8A"
-                textColor: AppTheme.dark ? "white" : "#1E3A8A"
+                fill: AppTheme.dark ? AppTheme.textMuted : AppTheme.brand
+                textColor: AppTheme.dark ? AppTheme.textOnDark : AppTheme.brand
                 fontSize: Responsive.sp(12)
                 // Closes the prompt itself, whatever notice is on display.
                 onClicked: prompt.close()
@@ -121,7 +121,7 @@ DialogBase {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 2
                 text: prompt.actionText
-                fill: AppTheme.dark ? Qt.rgba(0x1E / 255, 0x3A / 255, 0x8A / 255, 0.9) : "#1E3A8A"
+                fill: AppTheme.dark ? AppTheme.withAlpha(AppTheme.brand, 0.9) : AppTheme.brand
                 fontSize: Responsive.sp(12)
                 onClicked: {
                     // The way on is opened while this view still exists, and the prompt is

@@ -8,7 +8,7 @@ Rectangle {
 
     implicitHeight: column.implicitHeight + Responsive.hp(2.4)
     radius: Responsive.wp(3)
-    color: Qt.rgba(0x1E / 255, 0x3A / 255, 0x8A / 255, AppTheme.dark ? 0.3 : 0.1)
+    color: AppTheme.withAlpha(AppTheme.brand, AppTheme.dark ? 0.3 : 0.1)
 
     Column {
         id: column

@@ -6,6 +6,7 @@ import HalvoVPN
 // buttons that close it and run what its opener gave (actions.watchAd(), actions.upgrade()).
 DialogBase {
     id: modal
+    readonly property color panelColor: Qt.rgba(0x1E / 255, 0x29 / 255, 0x3B / 255, 0.92)
 
     property int currentCoins: 0
     property int requiredCoins: 0
@@ -26,13 +27,13 @@ DialogBase {
         Rectangle {
             anchors.fill: parent
             radius: modal.radius
-            color: Qt.rgba(0x1E / 255, 0x29 / 255, 0x3B / 255, 0.92)
+            color: modal.panelColor
         }
         Rectangle {
             anchors.fill: parent
             radius: modal.radius
-            color: Qt.rgba(1, 1, 1, 0.1)
-            border.color: Qt.rgba(1, 1, 1, 0.2)
+            color: AppTheme.glassFill
+            border.color: AppTheme.glassBorder
             border.width: 1
         }
 
@@ -49,19 +50,19 @@ DialogBase {
                 width: Responsive.wp(16)
                 height: width
                 radius: Responsive.wp(4)
-                color: "#F59E0B"
+                color: AppTheme.caution
                 Icon {
                     anchors.centerIn: parent
                     codePoint: 62021
                     size: Responsive.wp(9)
-                    color: "white"
+                    color: AppTheme.textOnDark
                 }
             }
             AppText {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: "Not Enough Coins"
-                color: "white"
+                color: AppTheme.textOnDark
                 font.pixelSize: Responsive.sp(20)
                 font.weight: Font.Bold
             }
@@ -72,7 +73,7 @@ DialogBase {
                 text: modal.adsBasedAccess
                       ? "You need at least " + modal.requiredCoins + " coins to get 10-minute free VPN access"
                       : "Free VPN access is currently disabled. Please upgrade to premium for unlimited access."
-                color: Qt.rgba(1, 1, 1, 0.8)
+                color: AppTheme.withAlpha(AppTheme.textOnDark, 0.8)
                 font.pixelSize: Responsive.sp(12)
                 wrapMode: Text.WordWrap
             }
@@ -80,8 +81,8 @@ DialogBase {
                 Layout.fillWidth: true
                 implicitHeight: balance.implicitHeight + Responsive.hp(2)
                 radius: Responsive.wp(3)
-                color: Qt.rgba(0xF5 / 255, 0x9E / 255, 0x0B / 255, 0.2)
-                border.color: Qt.rgba(0xF5 / 255, 0x9E / 255, 0x0B / 255, 0.5)
+                color: AppTheme.withAlpha(AppTheme.caution, 0.2)
+                border.color: AppTheme.withAlpha(AppTheme.caution, 0.5)
                 border.width: 1
                 Row {
                     id: balance
@@ -91,13 +92,13 @@ DialogBase {
                         anchors.verticalCenter: parent.verticalCenter
                         codePoint: 62021
                         size: Responsive.sp(16)
-                        color: "#F59E0B"
+                        color: AppTheme.caution
                     }
                     AppText {
                         objectName: "coinsBalance"
                         anchors.verticalCenter: parent.verticalCenter
                         text: "You have: " + modal.currentCoins + " | Need: " + modal.requiredCoins
-                        color: "#F59E0B"
+                        color: AppTheme.caution
                         font.pixelSize: Responsive.sp(12)
                         font.weight: Font.DemiBold
                     }
@@ -109,7 +110,7 @@ DialogBase {
                 enabled: modal.rewardedAds
                 text: modal.rewardedAds ? "Watch Ad (+30 coins)" : "Ads Disabled"
                 iconCodePoint: modal.rewardedAds ? 62551 : 62878
-                fill: modal.rewardedAds ? "#F59E0B" : "#6B7280"
+                fill: modal.rewardedAds ? AppTheme.caution : AppTheme.neutral
                 fontSize: Responsive.sp(13)
                 onClicked: {
                     const actions = modal.actions
@@ -123,7 +124,7 @@ DialogBase {
                 Layout.fillWidth: true
                 text: "Upgrade to Premium"
                 iconCodePoint: 62057
-                fill: "#1E3A8A"
+                fill: AppTheme.brand
                 fontSize: Responsive.sp(13)
                 onClicked: {
                     const actions = modal.actions
@@ -136,7 +137,7 @@ DialogBase {
                 objectName: "cancelButton"
                 Layout.alignment: Qt.AlignHCenter
                 text: "Cancel"
-                textColor: Qt.rgba(1, 1, 1, 0.8)
+                textColor: AppTheme.withAlpha(AppTheme.textOnDark, 0.8)
                 onClicked: modal.goBack()
             }
         }

@@ -7,6 +7,15 @@ import HalvoVPN
 // shows; this view forwards the gestures and opens the prompt it is given.
 Item {
     id: slider
+    readonly property color greenLight: "#66BB6A"
+    readonly property color greenDark: "#2E7D32"
+    readonly property color greenDeep: "#1B5E20"
+    readonly property color amberLight: "#FFB74D"
+    readonly property color amberDark: "#EF6C00"
+    readonly property color amberDeep: "#BF360C"
+    readonly property color redLight: "#EF5350"
+    readonly property color redDark: "#C62828"
+    readonly property color redDeep: "#B71C1C"
 
     readonly property int status: App.vpnController ? App.vpnController.status : Vpn.Disconnected
     readonly property bool connected: status === Vpn.Connected
@@ -91,9 +100,9 @@ Item {
             visible: width > 0
             gradient: Gradient {
                 orientation: Gradient.Horizontal
-                GradientStop { position: 0; color: Qt.rgba(0x10 / 255, 0xB9 / 255, 0x81 / 255, 0.4) }
-                GradientStop { position: 0.5; color: Qt.rgba(0x10 / 255, 0xB9 / 255, 0x81 / 255, 0.2) }
-                GradientStop { position: 1; color: Qt.rgba(0x10 / 255, 0xB9 / 255, 0x81 / 255, 0.1) }
+                GradientStop { position: 0; color: AppTheme.withAlpha(AppTheme.success, 0.4) }
+                GradientStop { position: 0.5; color: AppTheme.withAlpha(AppTheme.success, 0.2) }
+                GradientStop { position: 1; color: AppTheme.withAlpha(AppTheme.success, 0.1) }
             }
         }
 
@@ -101,7 +110,7 @@ Item {
             anchors.fill: parent
             radius: Responsive.hp(4)
             color: "transparent"
-            border.color: Qt.rgba(1, 1, 1, 0.3)
+            border.color: AppTheme.withAlpha(AppTheme.glass, 0.3)
             border.width: 1.5
         }
 
@@ -111,7 +120,7 @@ Item {
             anchors.leftMargin: Responsive.wp(8)
             anchors.verticalCenter: parent.verticalCenter
             text: "OFF"
-            color: slider.connected ? Qt.rgba(1, 1, 1, 0.6) : "white"
+            color: slider.connected ? AppTheme.withAlpha(AppTheme.textOnDark, 0.6) : AppTheme.textOnDark
             font.pixelSize: Responsive.sp(12)
             font.weight: Font.Bold
             font.letterSpacing: 0.5
@@ -122,7 +131,7 @@ Item {
             anchors.rightMargin: Responsive.wp(8)
             anchors.verticalCenter: parent.verticalCenter
             text: "ON"
-            color: slider.connected ? "white" : Qt.rgba(1, 1, 1, 0.6)
+            color: slider.connected ? AppTheme.textOnDark : AppTheme.withAlpha(AppTheme.textOnDark, 0.6)
             font.pixelSize: Responsive.sp(12)
             font.weight: Font.Bold
             font.letterSpacing: 0.5
@@ -149,15 +158,15 @@ Item {
                 width: parent.width
                 height: parent.height
                 radius: Responsive.hp(3)
-                color: Qt.rgba(0, 0, 0, slider.held ? 0.35 : 0.2)
+                color: AppTheme.withAlpha(AppTheme.shadow, slider.held ? 0.35 : 0.2)
             }
 
             KnobFill {
                 anchors.fill: parent
                 radius: Responsive.hp(3)
-                colors: slider.connected ? ["#66BB6A", "#10B981", "#2E7D32", "#1B5E20"]
-                                         : (slider.transitional ? ["#FFB74D", "#F59E0B", "#EF6C00", "#BF360C"]
-                                                                : ["#EF5350", "#EF4444", "#C62828", "#B71C1C"])
+                colors: slider.connected ? [slider.greenLight, AppTheme.success, slider.greenDark, slider.greenDeep]
+                                         : (slider.transitional ? [slider.amberLight, AppTheme.caution, slider.amberDark, slider.amberDeep]
+                                                                : [slider.redLight, AppTheme.danger, slider.redDark, slider.redDeep])
             }
 
             Row {
@@ -168,7 +177,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     name: slider.transitional ? "autorenew" : "power_settings_new"
                     size: Responsive.sp(16)
-                    color: "white"
+                    color: AppTheme.textOnDark
                     RotationAnimation on rotation {
                         running: slider.transitional
                         from: 0; to: 360; duration: 1000
@@ -180,7 +189,7 @@ Item {
                     objectName: "knobWord"
                     anchors.verticalCenter: parent.verticalCenter
                     text: slider.connected ? "ON" : (slider.transitional ? "..." : "OFF")
-                    color: "white"
+                    color: AppTheme.textOnDark
                     font.pixelSize: Responsive.sp(10)
                     font.weight: Font.Bold
                     font.letterSpacing: 0.3

@@ -7,6 +7,7 @@ import HalvoVPN
 // (fetched once per opening) and the way to the device management of the profile screen.
 DialogBase {
     id: dialog
+    readonly property color currentDeviceColor: "#A5D6A7"
 
     property int maxDevices: 1
     property int activeDevices: 0
@@ -23,8 +24,8 @@ DialogBase {
     implicitHeight: Math.min(Responsive.dialogHp(90), layout.implicitHeight + 2 * Responsive.wp(5))
     radius: Responsive.wp(5)
     gradient: Gradient {
-        GradientStop { position: 0; color: Qt.rgba(0x1E / 255, 0x3A / 255, 0x8A / 255, 0.97) }
-        GradientStop { position: 1; color: Qt.rgba(0x3B / 255, 0x82 / 255, 0xF6 / 255, 0.97) }
+        GradientStop { position: 0; color: AppTheme.withAlpha(AppTheme.brand, 0.97) }
+        GradientStop { position: 1; color: AppTheme.withAlpha(AppTheme.accent, 0.97) }
     }
 
     ActiveConnections {
@@ -58,19 +59,19 @@ DialogBase {
                     width: Responsive.wp(16)
                     height: width
                     radius: width / 2
-                    color: "white"
+                    color: AppTheme.surface
                     Icon {
                         anchors.centerIn: parent
                         codePoint: 61707
                         size: Responsive.wp(9)
-                        color: "#E48348"
+                        color: AppTheme.warning
                     }
                 }
                 AppText {
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
                     text: "Device Limit Reached"
-                    color: "white"
+                    color: AppTheme.textOnDark
                     font.pixelSize: Responsive.sp(18)
                     font.weight: Font.Bold
                     wrapMode: Text.WordWrap
@@ -80,7 +81,7 @@ DialogBase {
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
                     text: "You have " + dialog.maxDevices + " device" + (dialog.maxDevices >= 2 ? "s" : "")
-                    color: Qt.rgba(1, 1, 1, 0.85)
+                    color: AppTheme.withAlpha(AppTheme.textOnDark, 0.85)
                     font.pixelSize: Responsive.sp(12)
                 }
 
@@ -88,8 +89,8 @@ DialogBase {
                     Layout.fillWidth: true
                     implicitHeight: box.implicitHeight + 2 * Responsive.wp(4)
                     radius: Responsive.wp(3)
-                    color: Qt.rgba(1, 1, 1, 0.1)
-                    border.color: Qt.rgba(1, 1, 1, 0.2)
+                    color: AppTheme.glassFill
+                    border.color: AppTheme.glassBorder
                     border.width: 1
 
                     ColumnLayout {
@@ -101,14 +102,14 @@ DialogBase {
                         AppText {
                             Layout.fillWidth: true
                             text: "You have reached the maximum number of devices."
-                            color: "white"
+                            color: AppTheme.textOnDark
                             font.pixelSize: Responsive.sp(12)
                             wrapMode: Text.WordWrap
                         }
                         AppText {
                             Layout.fillWidth: true
                             text: "Currently Connected (" + dialog.activeDevices + "/" + dialog.maxDevices + "):"
-                            color: "white"
+                            color: AppTheme.textOnDark
                             font.pixelSize: Responsive.sp(12)
                             font.weight: Font.DemiBold
                             wrapMode: Text.WordWrap
@@ -119,14 +120,14 @@ DialogBase {
                             visible: connections.loading
                             running: visible
                             size: Responsive.wp(6)
-                            color: "white"
+                            color: AppTheme.textOnDark
                         }
                         AppText {
                             objectName: "devicesEmpty"
                             Layout.fillWidth: true
                             visible: !connections.loading && connections.devices.length === 0
                             text: "Loading devices..."
-                            color: Qt.rgba(1, 1, 1, 0.7)
+                            color: AppTheme.withAlpha(AppTheme.textOnDark, 0.7)
                             font.pixelSize: Responsive.readableSp(11)
                         }
                         Repeater {
@@ -137,8 +138,8 @@ DialogBase {
                                 Layout.fillWidth: true
                                 implicitHeight: row.implicitHeight + 2 * Responsive.wp(2.5)
                                 radius: Responsive.wp(2)
-                                color: Qt.rgba(1, 1, 1, modelData.isCurrent ? 0.15 : 0.08)
-                                border.color: Qt.rgba(1, 1, 1, modelData.isCurrent ? 0.3 : 0.15)
+                                color: AppTheme.withAlpha(AppTheme.glass, modelData.isCurrent ? 0.15 : 0.08)
+                                border.color: AppTheme.withAlpha(AppTheme.glass, modelData.isCurrent ? 0.3 : 0.15)
                                 border.width: 1
 
                                 RowLayout {
@@ -149,7 +150,7 @@ DialogBase {
                                     Icon {
                                         name: "devices"
                                         size: Responsive.wp(6)
-                                        color: "white"
+                                        color: AppTheme.textOnDark
                                     }
                                     ColumnLayout {
                                         Layout.fillWidth: true
@@ -162,7 +163,7 @@ DialogBase {
                                                 Layout.fillWidth: !current.visible
                                                 Layout.maximumWidth: row.width - Responsive.wp(20)
                                                 text: modelData.name
-                                                color: "white"
+                                                color: AppTheme.textOnDark
                                                 font.pixelSize: Responsive.sp(12)
                                                 font.weight: Font.DemiBold
                                                 elide: Text.ElideRight
@@ -171,7 +172,7 @@ DialogBase {
                                                 id: current
                                                 visible: modelData.isCurrent
                                                 text: "(This)"
-                                                color: "#A5D6A7"
+                                                color: dialog.currentDeviceColor
                                                 font.pixelSize: Responsive.readableSp(11)
                                             }
                                             Item { Layout.fillWidth: current.visible }
@@ -180,7 +181,7 @@ DialogBase {
                                             objectName: "deviceDetail"
                                             Layout.fillWidth: true
                                             text: modelData.serverName + " • " + dialog._formatDuration(modelData.durationSeconds)
-                                            color: Qt.rgba(1, 1, 1, 0.6)
+                                            color: AppTheme.withAlpha(AppTheme.textOnDark, 0.6)
                                             font.pixelSize: Responsive.readableSp(10)
                                             elide: Text.ElideRight
                                         }
@@ -195,7 +196,7 @@ DialogBase {
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
                     text: "Disconnect a device to continue."
-                    color: Qt.rgba(1, 1, 1, 0.85)
+                    color: AppTheme.withAlpha(AppTheme.textOnDark, 0.85)
                     font.pixelSize: Responsive.sp(12)
                     wrapMode: Text.WordWrap
                 }
@@ -206,8 +207,8 @@ DialogBase {
             Layout.fillWidth: true
             text: "Go to Profile"
             iconCodePoint: 62820
-            fill: "white"
-            textColor: "#1E3A8A"
+            fill: AppTheme.surface
+            textColor: AppTheme.brand
             onClicked: {
                 Views.push("/profile")
                 ViewLog.line("📱 [SLIDER] Navigating to Profile for device management")
@@ -219,8 +220,8 @@ DialogBase {
             Layout.fillWidth: true
             text: "Cancel"
             outlined: true
-            fill: Qt.rgba(1, 1, 1, 0.6)
-            textColor: "white"
+            fill: AppTheme.withAlpha(AppTheme.glass, 0.6)
+            textColor: AppTheme.textOnDark
             onClicked: dialog.goBack()
         }
     }

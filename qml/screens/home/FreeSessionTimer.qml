@@ -21,8 +21,8 @@ Item {
         width: row.implicitWidth + Responsive.wp(8)
         height: row.implicitHeight + Responsive.hp(1.6)
         radius: height / 2
-        color: Qt.rgba(0x10 / 255, 0xB9 / 255, 0x81 / 255, 0.2)
-        border.color: Qt.rgba(0x10 / 255, 0xB9 / 255, 0x81 / 255, 0.4)
+        color: AppTheme.withAlpha(AppTheme.success, 0.2)
+        border.color: AppTheme.withAlpha(AppTheme.success, 0.4)
         border.width: 1
         Row {
             id: row
@@ -32,13 +32,13 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 name: "schedule"
                 size: Responsive.sp(16)
-                color: "#10B981"
+                color: AppTheme.success
             }
             AppText {
                 objectName: "countdown"
                 anchors.verticalCenter: parent.verticalCenter
                 text: timer.text
-                color: "#10B981"
+                color: AppTheme.success
                 font.pixelSize: Responsive.sp(16)
                 font.weight: Font.DemiBold
             }

@@ -10,8 +10,8 @@ Rectangle {
     signal tapped()
 
     radius: Responsive.wp(2.5)
-    color: Qt.rgba(1, 1, 1, 0.1)
-    border.color: Qt.rgba(1, 1, 1, 0.1)
+    color: AppTheme.glassFill
+    border.color: AppTheme.withAlpha(AppTheme.glass, 0.1)
     border.width: 1
 
     Column {
@@ -21,12 +21,12 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             codePoint: button.codePoint
             size: Responsive.wp(6)
-            color: "white"
+            color: AppTheme.textOnDark
         }
         AppText {
             anchors.horizontalCenter: parent.horizontalCenter
             text: button.text
-            color: "white"
+            color: AppTheme.textOnDark
             font.pixelSize: Responsive.sp(9)
             font.weight: Font.DemiBold
         }

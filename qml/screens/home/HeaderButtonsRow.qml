@@ -12,7 +12,7 @@ Row {
     readonly property var user: home ? home.user : undefined
     readonly property bool signedIn: user !== undefined && user !== null
     readonly property string plan: user ? user.activeMembershipPlan : ""
-    readonly property var badge: home ? home._getMembershipInfo(plan) : { text: "F", color: "#757575" }
+    readonly property var badge: home ? home._getMembershipInfo(plan) : { text: "F", color: AppTheme.badgeFree }
     readonly property bool crowned: user ? home._isPremiumMember(plan) && (user.membershipStatus || "").toLowerCase() === "active"
                                          : false
 
@@ -30,8 +30,8 @@ Row {
             width: coins.implicitWidth + Responsive.wp(4)
             height: coins.implicitHeight + Responsive.hp(1.2)
             radius: height / 2
-            color: Qt.rgba(0xF5 / 255, 0x9E / 255, 0x0B / 255, 0.15)
-            border.color: Qt.rgba(0xF5 / 255, 0x9E / 255, 0x0B / 255, 0.4)
+            color: AppTheme.withAlpha(AppTheme.caution, 0.15)
+            border.color: AppTheme.withAlpha(AppTheme.caution, 0.4)
             border.width: 1
             Row {
                 id: coins
@@ -41,13 +41,13 @@ Row {
                     anchors.verticalCenter: parent.verticalCenter
                     codePoint: 62021
                     size: Responsive.sp(16)
-                    color: "#F59E0B"
+                    color: AppTheme.caution
                 }
                 AppText {
                     objectName: "coinsText"
                     anchors.verticalCenter: parent.verticalCenter
                     text: row.user ? String(row.user.rewardedCoins) : "0"
-                    color: "#F59E0B"
+                    color: AppTheme.caution
                     font.pixelSize: Responsive.sp(14)
                     font.weight: Font.Bold
                 }
@@ -68,7 +68,7 @@ Row {
         HeaderSquare {
             objectName: "refreshButton"
             iconName: "refresh"
-            tint: "#FFFFFF"
+            tint: AppTheme.textOnDark
             toolTip: "Refresh (F5)"
             onClicked: row.home._refreshFromButton()
         }
@@ -88,7 +88,7 @@ Row {
                 id: userIcon
                 objectName: "userIcon"
                 iconName: "person"
-                tint: "#FFFFFF"
+                tint: AppTheme.textOnDark
                 onClicked: Views.push("/profile")
             }
             AppText {
@@ -114,7 +114,7 @@ Row {
                     objectName: "planBadgeText"
                     anchors.centerIn: parent
                     text: row.badge.text
-                    color: "white"
+                    color: AppTheme.textOnDark
                     font.pixelSize: Responsive.sp(8)
                     font.weight: Font.Bold
                 }
@@ -132,7 +132,7 @@ Row {
             objectName: "authIcon"
             iconName: row.signedIn ? "logout" : "login"
             iconRotation: row.signedIn ? 0 : 180
-            tint: row.signedIn ? "#EF4444" : "#10B981"
+            tint: row.signedIn ? AppTheme.danger : AppTheme.success
             toolTip: row.signedIn ? "Logout" : "Login"
             onClicked: row.signedIn ? row.home._showLogoutDialog() : Views.push("/auth")
         }

@@ -8,7 +8,7 @@ AbstractButton {
 
     property string iconName: ""
     property real iconRotation: 0
-    property color tint: "white"
+    property color tint: AppTheme.textOnDark
     property string toolTip: ""
 
     implicitWidth: Responsive.wp(10)
@@ -20,8 +20,8 @@ AbstractButton {
 
     background: Rectangle {
         radius: Responsive.wp(2.5)
-        color: Qt.rgba(button.tint.r, button.tint.g, button.tint.b, button.down ? 0.25 : 0.15)
-        border.color: Qt.rgba(button.tint.r, button.tint.g, button.tint.b, 0.3)
+        color: AppTheme.withAlpha(button.tint, button.down ? 0.25 : 0.15)
+        border.color: AppTheme.withAlpha(button.tint, 0.3)
         border.width: 1
     }
     // The control sizes its content item to the whole square; the glyph sits in its middle.

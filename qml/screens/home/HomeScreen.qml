@@ -34,8 +34,8 @@ Item {
                                        message: "Login to start earning coins by watching ads and unlock premium VPN features." })
     }
     function _refreshFromButton() {
-        Views.notify({ text: "Refreshing...", background: Qt.rgba(0x1E / 255, 0x3A / 255, 0x8A / 255, 0.9),
-                       textColor: "white", durationMs: 1000 })
+        Views.notify({ text: "Refreshing...", background: AppTheme.withAlpha(AppTheme.brand, 0.9),
+                       textColor: AppTheme.textOnDark, durationMs: 1000 })
         refresher.refresh()
     }
     function _showLogoutDialog() { Views.open("LogoutDialog") }
@@ -49,12 +49,12 @@ Item {
     Item {
         id: background
         anchors.fill: parent
-        Rectangle { anchors.fill: parent; color: "#0F172A" }
+        Rectangle { anchors.fill: parent; color: AppTheme.backgroundDeep }
         Rectangle {
             anchors.fill: parent
             gradient: Gradient {
-                GradientStop { position: 0; color: Qt.rgba(0x1E / 255, 0x3A / 255, 0x8A / 255, 0.8) }
-                GradientStop { position: 1; color: Qt.rgba(0x0F / 255, 0x17 / 255, 0x2A / 255, 0.8) }
+                GradientStop { position: 0; color: AppTheme.withAlpha(AppTheme.brand, 0.8) }
+                GradientStop { position: 1; color: AppTheme.withAlpha(AppTheme.backgroundDeep, 0.8) }
             }
         }
         // The backdrop picture, as wide as the window and as high as its proportions make it.
@@ -208,7 +208,7 @@ Item {
                         objectName: "killSwitchText"
                         anchors.verticalCenter: parent.verticalCenter
                         text: home.killSwitchOn ? "Kill Switch: ON" : "Kill Switch: OFF"
-                        color: home.killSwitchOn ? "#10B981" : "#9E9E9E"
+                        color: home.killSwitchOn ? AppTheme.success : AppTheme.inactive
                         font.pixelSize: Responsive.sp(14)
                         font.weight: Font.DemiBold
                     }
@@ -238,14 +238,14 @@ Item {
             width: home.killSwitchOn ? Responsive.sp(22) : Responsive.sp(12)
             height: width
             radius: width / 2
-            color: home.killSwitchOn ? "#10B981" : "#9E9E9E"
+            color: home.killSwitchOn ? AppTheme.success : AppTheme.inactive
             Rectangle {
                 visible: home.killSwitchOn
                 anchors.centerIn: parent
                 width: parent.width * 1.5
                 height: width
                 radius: width / 2
-                color: Qt.rgba(0x10 / 255, 0xB9 / 255, 0x81 / 255, 0.25)
+                color: AppTheme.withAlpha(AppTheme.success, 0.25)
                 z: -1
             }
             SequentialAnimation on scale {

@@ -1,12 +1,13 @@
 import QtQuick
 import QtQuick.Shapes
+import HalvoVPN
 
 // A rounded box filled with a diagonal gradient, top-left to bottom-right, through four
 // colours at 0, 0.4, 0.8 and 1.
 Shape {
     id: box
 
-    property var colors: ["white", "white", "white", "white"]
+    property var colors: [AppTheme.surface, AppTheme.surface, AppTheme.surface, AppTheme.surface]
     property real radius: 0
 
     ShapePath {

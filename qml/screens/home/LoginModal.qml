@@ -5,8 +5,8 @@ import HalvoVPN
 AccessPrompt {
     tagline: "Connect to Premium VPN"
     badgeCodePoint: 62605
-    badgeFrom: "#1E3A8A"
-    badgeTo: "#3B82F6"
+    badgeFrom: AppTheme.brand
+    badgeTo: AppTheme.accent
     titleSize: Responsive.sp(16)
     benefits: [["🔐", "Secure"], ["⚡", "Fast"], ["🌍", "Global"], ["📱", "All Devices"]]
     actionText: "Login / Sign Up"

@@ -5,6 +5,7 @@ import HalvoVPN
 // "Are you sure you want to logout?"; a click outside closes it like "Cancel".
 DialogBase {
     id: dialog
+    readonly property color cancelColor: "#9E9E9E"
 
     implicitWidth: Responsive.dialogWp(Responsive.isMobile ? 85 : 50)
     implicitHeight: body.implicitHeight + 2 * Responsive.wp(5)
@@ -19,10 +20,10 @@ DialogBase {
 
         RowLayout {
             spacing: Responsive.wp(2)
-            Icon { name: "logout"; size: Responsive.sp(20); color: "#EF4444" }
+            Icon { name: "logout"; size: Responsive.sp(20); color: AppTheme.danger }
             AppText {
                 text: "Logout"
-                color: "#EF4444"
+                color: AppTheme.danger
                 font.pixelSize: Responsive.sp(18)
                 font.weight: Font.Bold
             }
@@ -40,19 +41,19 @@ DialogBase {
             TextLinkButton {
                 objectName: "logoutCancel"
                 text: "Cancel"
-                textColor: "#9E9E9E"
+                textColor: dialog.cancelColor
                 onClicked: dialog.goBack()
             }
             AppButton {
                 objectName: "logoutConfirm"
                 text: "Logout"
-                fill: "#EF4444"
+                fill: AppTheme.danger
                 fontSize: Responsive.sp(13)
                 onClicked: {
                     if (App.authController)
                         App.authController.startLogout()
                     Views.notify({ title: "Logged Out", text: "You have been successfully logged out",
-                                   background: "#08813E", textColor: "white", durationMs: 2000 })
+                                   background: AppTheme.noticeSuccess, textColor: AppTheme.textOnDark, durationMs: 2000 })
                     dialog.close()
                 }
             }

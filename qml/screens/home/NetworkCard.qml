@@ -44,7 +44,7 @@ GlassmorphicCard {
             objectName: "locationDot"
             anchors.fill: parent
             radius: width / 2
-            color: "#10B981"
+            color: AppTheme.success
             SequentialAnimation on scale {
                 running: onScreen.shown
                 loops: Animation.Infinite
@@ -71,11 +71,11 @@ GlassmorphicCard {
                 NumberAnimation { target: header; property: "opacity"; to: 1; duration: 500 }
                 NumberAnimation { target: headerSlide; property: "x"; to: 0; duration: 500 }
             }
-            Icon { codePoint: 62266; size: Responsive.sp(18); color: "#3B82F6" }
+            Icon { codePoint: 62266; size: Responsive.sp(18); color: AppTheme.accent }
             AppText {
                 Layout.fillWidth: true
                 text: "Network Information"
-                color: "white"
+                color: AppTheme.textOnDark
                 font.pixelSize: Responsive.sp(12)
                 font.weight: Font.Bold
             }
@@ -84,7 +84,7 @@ GlassmorphicCard {
                 visible: card.lookingUp
                 running: visible
                 size: Responsive.sp(14)
-                color: "white"
+                color: AppTheme.textOnDark
             }
         }
 
@@ -105,7 +105,7 @@ GlassmorphicCard {
                     anchors.verticalCenter: parent.verticalCenter
                     codePoint: 61707
                     size: Responsive.sp(18)
-                    color: "#F59E0B"
+                    color: AppTheme.caution
                 }
                 AppText {
                     id: warningLine
@@ -113,7 +113,7 @@ GlassmorphicCard {
                     width: parent.width - x
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Unable to fetch network information"
-                    color: "#F59E0B"
+                    color: AppTheme.caution
                     font.pixelSize: Responsive.sp(11)
                     font.weight: Font.DemiBold
                     wrapMode: Text.WordWrap
@@ -122,7 +122,7 @@ GlassmorphicCard {
             AppText {
                 Layout.fillWidth: true
                 text: "Please check your internet connection"
-                color: Qt.rgba(0xF5 / 255, 0x9E / 255, 0x0B / 255, 0.8)
+                color: AppTheme.withAlpha(AppTheme.caution, 0.8)
                 font.pixelSize: Responsive.sp(10)
                 wrapMode: Text.WordWrap
             }
@@ -130,7 +130,7 @@ GlassmorphicCard {
                 objectName: "retryButton"
                 Layout.fillWidth: true
                 text: "Retry"
-                fill: "#F59E0B"
+                fill: AppTheme.caution
                 fontSize: Responsive.sp(12)
                 onClicked: App.networkController.refreshNetworkInfo()
             }
@@ -154,7 +154,7 @@ GlassmorphicCard {
                     implicitWidth: chip.implicitWidth + Responsive.wp(4)
                     implicitHeight: chip.implicitHeight + Responsive.hp(0.8)
                     radius: height / 2
-                    color: Qt.rgba(0x10 / 255, 0xB9 / 255, 0x81 / 255, 0.15)
+                    color: AppTheme.withAlpha(AppTheme.success, 0.15)
                     Row {
                         id: chip
                         anchors.centerIn: parent
@@ -168,7 +168,7 @@ GlassmorphicCard {
                         AppText {
                             anchors.verticalCenter: parent.verticalCenter
                             text: "Current Location"
-                            color: "#10B981"
+                            color: AppTheme.success
                             font.pixelSize: Responsive.sp(9)
                             font.weight: Font.DemiBold
                         }
@@ -179,8 +179,8 @@ GlassmorphicCard {
                     Layout.fillWidth: true
                     implicitHeight: place.implicitHeight + 2 * Responsive.wp(3)
                     radius: Responsive.wp(3)
-                    color: Qt.rgba(1, 1, 1, 0.06)
-                    border.color: Qt.rgba(1, 1, 1, 0.12)
+                    color: AppTheme.withAlpha(AppTheme.glass, 0.06)
+                    border.color: AppTheme.withAlpha(AppTheme.glass, 0.12)
                     border.width: 1
                     RowLayout {
                         id: place
@@ -192,7 +192,7 @@ GlassmorphicCard {
                             implicitHeight: Responsive.wp(7) + 4
                             radius: Responsive.wp(1)
                             color: "transparent"
-                            border.color: Qt.rgba(1, 1, 1, 0.3)
+                            border.color: AppTheme.withAlpha(AppTheme.glass, 0.3)
                             border.width: 1
                             Flag {
                                 objectName: "locationFlag"
@@ -209,7 +209,7 @@ GlassmorphicCard {
                                 objectName: "ipText"
                                 Layout.fillWidth: true
                                 text: card.hasNetwork ? card.network.ip : ""
-                                color: "#F59E0B"
+                                color: AppTheme.caution
                                 font.pixelSize: Responsive.sp(13)
                                 font.weight: Font.Bold
                                 elide: Text.ElideRight
@@ -218,7 +218,7 @@ GlassmorphicCard {
                                 objectName: "countryText"
                                 Layout.fillWidth: true
                                 text: card.hasNetwork ? card.network.countryName : ""
-                                color: "white"
+                                color: AppTheme.textOnDark
                                 font.pixelSize: Responsive.sp(11)
                                 elide: Text.ElideRight
                             }
@@ -226,12 +226,12 @@ GlassmorphicCard {
                                 objectName: "cityText"
                                 Layout.fillWidth: true
                                 text: card.hasNetwork ? card.network.city : ""
-                                color: Qt.rgba(1, 1, 1, 0.6)
+                                color: AppTheme.withAlpha(AppTheme.textOnDark, 0.6)
                                 font.pixelSize: Responsive.sp(10)
                                 elide: Text.ElideRight
                             }
                         }
-                        Icon { codePoint: 62870; size: Responsive.sp(18); color: Qt.rgba(1, 1, 1, 0.6) }
+                        Icon { codePoint: 62870; size: Responsive.sp(18); color: AppTheme.withAlpha(AppTheme.textOnDark, 0.6) }
                     }
                 }
             }
@@ -251,7 +251,7 @@ GlassmorphicCard {
                 objectName: "serverDivider"
                 Layout.fillWidth: true
                 implicitHeight: 1
-                color: Qt.rgba(1, 1, 1, 0.15)
+                color: AppTheme.withAlpha(AppTheme.glass, 0.15)
             }
             RowLayout {
                 objectName: "serverHeader"
@@ -260,7 +260,7 @@ GlassmorphicCard {
                 AppText {
                     Layout.fillWidth: true
                     text: "SERVERS"
-                    color: Qt.rgba(1, 1, 1, 0.7)
+                    color: AppTheme.withAlpha(AppTheme.textOnDark, 0.7)
                     font.pixelSize: Responsive.sp(10)
                     font.weight: Font.Bold
                     font.letterSpacing: 1
@@ -270,7 +270,7 @@ GlassmorphicCard {
                     visible: App.serverController !== null && App.serverController.hasError
                     codePoint: 61707
                     size: Responsive.sp(14)
-                    color: "#F59E0B"
+                    color: AppTheme.caution
                 }
             }
             AppText {
@@ -279,7 +279,7 @@ GlassmorphicCard {
                 visible: card.vpnActive && !servers.loading
                 horizontalAlignment: Text.AlignHCenter
                 text: "Disconnect VPN to select different server"
-                color: "#F59E0B"
+                color: AppTheme.caution
                 font.pixelSize: Responsive.sp(7)
                 font.italic: true
                 wrapMode: Text.WordWrap
@@ -289,10 +289,10 @@ GlassmorphicCard {
                 Layout.alignment: Qt.AlignHCenter
                 visible: servers.loading
                 spacing: Responsive.wp(2)
-                ProgressRing { running: parent.visible; size: Responsive.sp(12); color: "white" }
+                ProgressRing { running: parent.visible; size: Responsive.sp(12); color: AppTheme.textOnDark }
                 AppText {
                     text: "Loading servers..."
-                    color: Qt.rgba(1, 1, 1, 0.7)
+                    color: AppTheme.withAlpha(AppTheme.textOnDark, 0.7)
                     font.pixelSize: Responsive.sp(10)
                 }
             }
@@ -348,7 +348,7 @@ GlassmorphicCard {
                     Layout.fillWidth: true
                     visible: grid.showViewAll
                     text: "View All " + grid.allServerCount + " Servers →"
-                    fill: Qt.rgba(1, 1, 1, 0.1)
+                    fill: AppTheme.glassFill
                     fontSize: Responsive.readableSp(10)
                     // Shown and enabled; no full server list exists yet.
                     onClicked: {}
@@ -359,7 +359,7 @@ GlassmorphicCard {
                     visible: grid.showShowLess
                     text: "Show Less"
                     iconCodePoint: 61949
-                    fill: Qt.rgba(1, 1, 1, 0.1)
+                    fill: AppTheme.glassFill
                     fontSize: Responsive.readableSp(10)
                     onClicked: grid.toggleExpansion()
                 }

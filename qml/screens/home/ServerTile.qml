@@ -13,8 +13,8 @@ Rectangle {
 
     objectName: "serverTile"
     radius: Responsive.wp(2.5)
-    color: selected ? Qt.rgba(0x10 / 255, 0xB9 / 255, 0x81 / 255, 0.2) : Qt.rgba(1, 1, 1, 0.1)
-    border.color: selected ? Qt.rgba(0x10 / 255, 0xB9 / 255, 0x81 / 255, 0.4) : Qt.rgba(1, 1, 1, 0.1)
+    color: selected ? AppTheme.withAlpha(AppTheme.success, 0.2) : AppTheme.glassFill
+    border.color: selected ? AppTheme.withAlpha(AppTheme.success, 0.4) : AppTheme.withAlpha(AppTheme.glass, 0.1)
     border.width: selected ? 1.5 : 1
     opacity: dimmed ? 0.5 : 1
 
@@ -33,7 +33,7 @@ Rectangle {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: tile.server ? tile.server.displayName : ""
-            color: "white"
+            color: AppTheme.textOnDark
             font.pixelSize: Responsive.sp(9)
             elide: Text.ElideRight
             maximumLineCount: 1

@@ -9,7 +9,7 @@ GlassmorphicCard {
     readonly property int status: App.vpnController ? App.vpnController.status : Vpn.Disconnected
     readonly property bool turning: status === Vpn.Connecting || status === Vpn.Establishing
                                     || status === Vpn.Disconnecting
-    readonly property color stateColor: status === Vpn.Connected ? "#10B981" : "#F59E0B"
+    readonly property color stateColor: status === Vpn.Connected ? AppTheme.success : AppTheme.caution
     readonly property string caption: {
         switch (status) {
         case Vpn.Connecting: return "Establishing secure connection..."
@@ -42,8 +42,8 @@ GlassmorphicCard {
             objectName: "statusBadge"
             anchors.fill: parent
             radius: width / 2
-            color: Qt.rgba(card.stateColor.r, card.stateColor.g, card.stateColor.b, 0.1)
-            border.color: Qt.rgba(card.stateColor.r, card.stateColor.g, card.stateColor.b, 0.3)
+            color: AppTheme.withAlpha(card.stateColor, 0.1)
+            border.color: AppTheme.withAlpha(card.stateColor, 0.3)
             border.width: 1.5
             scale: 0
             Component.onCompleted: popIn.start()
@@ -113,7 +113,7 @@ GlassmorphicCard {
             horizontalAlignment: Text.AlignHCenter
             text: card.caption
             textStyle: AppTheme.caption
-            color: "#F3F4F6"
+            color: AppTheme.textCaption
             wrapMode: Text.WordWrap
             opacity: 0
             Component.onCompleted: captionIn.start()

@@ -7,8 +7,8 @@ AccessPrompt {
     tagline: "Upgrade to Unlimited VPN"
     message: "You need an active premium membership to access VPN features. Upgrade now to enjoy unlimited connections, all server locations, and high-speed access."
     badgeCodePoint: 62057
-    badgeFrom: "#F59E0B"
-    badgeTo: "#1E3A8A"
+    badgeFrom: AppTheme.caution
+    badgeTo: AppTheme.brand
     titleSize: Responsive.sp(14)
     benefits: [["🔓", "Unlimited"], ["🌎", "All Servers"], ["⚡", "High Speed"], ["🛡️", "Premium Support"]]
     actionText: "Upgrade"

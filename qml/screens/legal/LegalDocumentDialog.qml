@@ -23,10 +23,10 @@ DialogBase {
     readonly property string bodyHtml: {
         const service = App.legalService
         if (followsService && service)
-            return LegalStyles.page(LegalStyles.service(AppTheme.dark, px, AppTheme.dialogBackground),
+            return LegalStyles.page(LegalStyles.service(AppTheme.dark, px, AppTheme.dialogBackground, AppTheme),
                                     document === "privacy" ? service.formattedPrivacyHtml : service.formattedTermsHtml)
         const email = LegalContact.supportEmail
-        return LegalStyles.page(LegalStyles.fallback(AppTheme.dark, px, AppTheme.dialogBackground),
+        return LegalStyles.page(LegalStyles.fallback(AppTheme.dark, px, AppTheme.dialogBackground, AppTheme),
                                 LegalMarkup.rendererForm(document === "privacy" ? LegalStyles.privacyFallback(email)
                                                                                : LegalStyles.termsFallback(email)))
     }
@@ -88,7 +88,7 @@ DialogBase {
                 ProgressRing {
                     anchors.horizontalCenter: parent.horizontalCenter
                     running: parent.visible
-                    color: "#1E3A8A"
+                    color: AppTheme.brand
                 }
                 AppText {
                     anchors.horizontalCenter: parent.horizontalCenter
@@ -137,8 +137,8 @@ DialogBase {
                 outlined: true
                 text: "Refresh Content"
                 fontSize: Responsive.sp(12)
-                fill: "#1E3A8A"
-                textColor: "#1E3A8A"
+                fill: AppTheme.brand
+                textColor: AppTheme.brand
                 onClicked: if (App.legalService) App.legalService.refresh()
             }
             Item { visible: dialog.followsService; width: 1; height: Responsive.hp(1) }
@@ -146,8 +146,8 @@ DialogBase {
                 objectName: "closeButton"
                 width: parent.width
                 text: "Close"
-                fill: AppTheme.dark ? Qt.rgba(0x1E / 255, 0x3A / 255, 0x8A / 255, 0.9) : "#1E3A8A"
-                textColor: "white"
+                fill: AppTheme.dark ? AppTheme.withAlpha(AppTheme.brand, 0.9) : AppTheme.brand
+                textColor: AppTheme.textOnDark
                 fontSize: Responsive.sp(14)
                 radius: Responsive.wp(3)
                 topPadding: Responsive.hp(2)

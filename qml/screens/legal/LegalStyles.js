@@ -1,7 +1,25 @@
 .pragma library
 
 // The style maps of the legal dialogs as the rich-text renderer reads them: one for the
-// service's documents and one for the built-in pages. px gives a font size in pixels.
+// service's documents and one for the built-in pages. px gives a font size in pixels; theme
+// is AppTheme, whose named colours the pages take.
+
+// The light blue of headings and links on the dark dialog, and the grey tint of the dark
+// contact box: only the legal pages show them.
+const darkHeading = 0x60A5FA
+const contactGrey = 0x9E9E9E
+
+// A Qt color as 0xRRGGBB.
+function rgbOf(c) {
+    return (Math.round(c.r * 255) << 16) | (Math.round(c.g * 255) << 8) | Math.round(c.b * 255)
+}
+
+// The theme's colours the pages show, as 0xRRGGBB.
+function coloursOf(theme) {
+    return { white: rgbOf(theme.textOnDark), ink: rgbOf(theme.ink), textPrimary: rgbOf(theme.textPrimary),
+             brand: rgbOf(theme.brand), accent: rgbOf(theme.accent), caution: rgbOf(theme.caution),
+             success: rgbOf(theme.success) }
+}
 
 function hex(argb) {
     return "#" + ("00000000" + (argb >>> 0).toString(16)).slice(-8)
@@ -45,28 +63,29 @@ function plainBox(name, boxText, fill, padding) {
         + rule("td." + name, ["color: " + boxText, "padding: " + padding + "px"])
 }
 
-function service(dark, px, surface) {
-    const body = dark ? at(0xFFFFFF, 0.9) : at(0x1F2937, 1)
-    const text = dark ? at(0xFFFFFF, 0.85) : at(0x1F2937, 1)
-    const strong = dark ? at(0xFFFFFF, 1) : at(0x000000, 0.87)
-    const boxText = dark ? at(0xFFFFFF, 0.9) : at(0x000000, 0.87)
-    const cellText = dark ? at(0xFFFFFF, 0.85) : at(0x000000, 0.87)
-    const grid = "border: 1px solid " + (dark ? at(0xFFFFFF, 0.2) : at(0x000000, 0.12))
+function service(dark, px, surface, theme) {
+    const c = coloursOf(theme)
+    const body = dark ? at(c.white, 0.9) : at(c.textPrimary, 1)
+    const text = dark ? at(c.white, 0.85) : at(c.textPrimary, 1)
+    const strong = dark ? at(c.white, 1) : at(c.ink, 0.87)
+    const boxText = dark ? at(c.white, 0.9) : at(c.ink, 0.87)
+    const cellText = dark ? at(c.white, 0.85) : at(c.ink, 0.87)
+    const grid = "border: 1px solid " + (dark ? at(c.white, 0.2) : at(c.ink, 0.12))
     const margins = ["margin-top: 12px", "margin-bottom: 12px"]
     return rule("body", ["font-size: " + px(12) + "px", "color: " + body, "line-height: 150%", "margin: 0px", "padding: 0px"])
-        + rule("p.h1", ["font-size: " + px(18) + "px", "font-weight: 700", "color: " + (dark ? at(0x60A5FA, 0.9) : at(0x1E3A8A, 1)), "margin-bottom: 16px"])
-        + rule("p.h2", ["font-size: " + px(16) + "px", "font-weight: 700", "color: " + (dark ? at(0x60A5FA, 0.8) : at(0x3B82F6, 1)), "margin-top: 20px", "margin-bottom: 12px"])
-        + rule("p.h3", ["font-size: " + px(14) + "px", "font-weight: 600", "color: " + (dark ? at(0x60A5FA, 0.7) : at(0x3B82F6, 1)), "margin-top: 16px", "margin-bottom: 8px"])
+        + rule("p.h1", ["font-size: " + px(18) + "px", "font-weight: 700", "color: " + (dark ? at(darkHeading, 0.9) : at(c.brand, 1)), "margin-bottom: 16px"])
+        + rule("p.h2", ["font-size: " + px(16) + "px", "font-weight: 700", "color: " + (dark ? at(darkHeading, 0.8) : at(c.accent, 1)), "margin-top: 20px", "margin-bottom: 12px"])
+        + rule("p.h3", ["font-size: " + px(14) + "px", "font-weight: 600", "color: " + (dark ? at(darkHeading, 0.7) : at(c.accent, 1)), "margin-top: 16px", "margin-bottom: 8px"])
         + rule("p", ["font-size: " + px(12) + "px", "color: " + text, "line-height: 150%", "margin-bottom: 12px"])
         + rule("strong", ["font-weight: 700", "color: " + strong])
         + lists(text, px, "140%")
-        + rule("a", ["color: " + (dark ? at(0x60A5FA, 1) : at(0x1E3A8A, 1)), "text-decoration: underline"])
-        + barBox("highlight", boxText, surface, 0x1E3A8A, dark ? 0.1 : 0.05, 12)
-        + barBox("important", boxText, surface, 0xF59E0B, dark ? 0.1 : 0.05, 12)
-        + plainBox("privacy-commitment", boxText, dark ? at(0x10B981, 0.1) : "", 15)
-        + plainBox("contact-info", boxText, dark ? at(0x9E9E9E, 0.1) : "", 15)
-        + plainBox("rights-box", boxText, dark ? at(0x1E3A8A, 0.1) : "", 15)
-        + rule("table.doc-table", ["border-style: solid", "border-color: " + (dark ? at(0xFFFFFF, 0.25) : at(0x000000, 0.15)),
+        + rule("a", ["color: " + (dark ? at(darkHeading, 1) : at(c.brand, 1)), "text-decoration: underline"])
+        + barBox("highlight", boxText, surface, c.brand, dark ? 0.1 : 0.05, 12)
+        + barBox("important", boxText, surface, c.caution, dark ? 0.1 : 0.05, 12)
+        + plainBox("privacy-commitment", boxText, dark ? at(c.success, 0.1) : "", 15)
+        + plainBox("contact-info", boxText, dark ? at(contactGrey, 0.1) : "", 15)
+        + plainBox("rights-box", boxText, dark ? at(c.brand, 0.1) : "", 15)
+        + rule("table.doc-table", ["border-style: solid", "border-color: " + (dark ? at(c.white, 0.25) : at(c.ink, 0.15)),
                                    "margin-top: 8px", "margin-bottom: 12px"])
         + rule(".data-table", ["color: " + cellText])
         // A header cell's fill would show only behind its lines, so it has none.
@@ -74,15 +93,16 @@ function service(dark, px, surface) {
         + rule("td", ["color: " + cellText])
 }
 
-function fallback(dark, px, surface) {
-    const text = dark ? at(0xFFFFFF, 0.85) : at(0x1F2937, 1)
-    return rule("body", ["font-size: " + px(12) + "px", "color: " + (dark ? at(0xFFFFFF, 0.9) : at(0x1F2937, 1)), "line-height: 150%", "margin: 0px", "padding: 0px"])
-        + rule("p.h1", ["font-size: " + px(16) + "px", "font-weight: 700", "color: " + (dark ? at(0x60A5FA, 0.9) : at(0x1E3A8A, 1)), "margin-bottom: 16px"])
-        + rule("p.h2", ["font-size: " + px(14) + "px", "font-weight: 700", "color: " + (dark ? at(0x60A5FA, 0.8) : at(0x3B82F6, 1)), "margin-top: 16px", "margin-bottom: 8px"])
+function fallback(dark, px, surface, theme) {
+    const c = coloursOf(theme)
+    const text = dark ? at(c.white, 0.85) : at(c.textPrimary, 1)
+    return rule("body", ["font-size: " + px(12) + "px", "color: " + (dark ? at(c.white, 0.9) : at(c.textPrimary, 1)), "line-height: 150%", "margin: 0px", "padding: 0px"])
+        + rule("p.h1", ["font-size: " + px(16) + "px", "font-weight: 700", "color: " + (dark ? at(darkHeading, 0.9) : at(c.brand, 1)), "margin-bottom: 16px"])
+        + rule("p.h2", ["font-size: " + px(14) + "px", "font-weight: 700", "color: " + (dark ? at(darkHeading, 0.8) : at(c.accent, 1)), "margin-top: 16px", "margin-bottom: 8px"])
         + rule("p", ["font-size: " + px(12) + "px", "color: " + text, "line-height: 140%", "margin-bottom: 12px"])
         + lists(text, px, "")
-        + rule("strong", ["font-weight: 700", "color: " + (dark ? at(0xFFFFFF, 1) : at(0x000000, 0.87))])
-        + barBox("important", dark ? at(0xFFFFFF, 0.9) : at(0x000000, 0.87), surface, 0xF59E0B, dark ? 0.1 : 0.05, 12)
+        + rule("strong", ["font-weight: 700", "color: " + (dark ? at(c.white, 1) : at(c.ink, 0.87))])
+        + barBox("important", dark ? at(c.white, 0.9) : at(c.ink, 0.87), surface, c.caution, dark ? 0.1 : 0.05, 12)
 }
 
 // A page for the renderer: its style sheet, then the body, already in the renderer's forms.

@@ -6,6 +6,7 @@ import HalvoVPN
 // the plans of a higher tier. Buying happens on the website (the controller's upgrade).
 Item {
     id: screen
+    readonly property color orangeEnd: "#F97316"
 
     // This screen's own controller, registered while the screen lives.
     MembershipScope {}
@@ -49,7 +50,7 @@ Item {
             objectName: "plansRefresh"
             name: "refresh"
             size: Math.max(Responsive.sp(22), 24)
-            color: "white"
+            color: AppTheme.textOnDark
             ToolTip.visible: hovered
             ToolTip.text: "Refresh Plans"
             onClicked: if (screen.membership) screen.membership.startScreenRefresh()
@@ -143,14 +144,14 @@ Item {
                 radius: width / 2
                 gradient: Gradient {
                     orientation: Gradient.Horizontal
-                    GradientStop { position: 0; color: "#F59E0B" }
-                    GradientStop { position: 1; color: "#F97316" }
+                    GradientStop { position: 0; color: AppTheme.caution }
+                    GradientStop { position: 1; color: screen.orangeEnd }
                 }
                 Icon {
                     anchors.centerIn: parent
                     name: "workspace_premium"
                     size: parent.width * 0.55
-                    color: "white"
+                    color: AppTheme.textOnDark
                 }
             }
             AppText {
@@ -158,7 +159,7 @@ Item {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: screen.active ? "Upgrade Your Plan" : "Unlock Premium Features"
-                color: "white"
+                color: AppTheme.textOnDark
                 font.pixelSize: Responsive.sp(22)
                 font.weight: Font.Bold
                 wrapMode: Text.WordWrap
@@ -168,7 +169,7 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 text: screen.active ? "Choose a longer plan for better value and extended benefits"
                                     : "Choose the perfect plan for your VPN needs"
-                color: Qt.rgba(1, 1, 1, 0.75)
+                color: AppTheme.withAlpha(AppTheme.textOnDark, 0.75)
                 font.pixelSize: Responsive.sp(14)
                 wrapMode: Text.WordWrap
             }
@@ -180,12 +181,12 @@ Item {
             visible: screen.statusShown
             opacity: screen.statusEntry
             transform: Translate { y: (1 - screen.statusEntry) * 0.3 * height }
-            readonly property color tone: screen.statusCase === "expired" ? "#EF4444" : (screen.statusCase === "active" ? "#10B981" : "#F59E0B")
+            readonly property color tone: screen.statusCase === "expired" ? AppTheme.danger : (screen.statusCase === "active" ? AppTheme.success : AppTheme.caution)
             width: parent.width
             implicitHeight: statusRow.implicitHeight + Responsive.hp(3)
             radius: Responsive.borderRadius()
-            color: Qt.rgba(1, 1, 1, 0.1)
-            border.color: Qt.rgba(1, 1, 1, 0.2)
+            color: AppTheme.glassFill
+            border.color: AppTheme.glassBorder
             Row {
                 id: statusRow
                 anchors.verticalCenter: parent.verticalCenter
@@ -196,7 +197,7 @@ Item {
                     width: Math.max(Responsive.wp(10), 40)
                     height: width
                     radius: width / 2
-                    color: Qt.rgba(parent.parent.tone.r, parent.parent.tone.g, parent.parent.tone.b, 0.2)
+                    color: AppTheme.withAlpha(parent.parent.tone, 0.2)
                     anchors.verticalCenter: parent.verticalCenter
                     Icon {
                         size: Responsive.sp(22)
@@ -214,7 +215,7 @@ Item {
                         width: parent.width
                         text: screen.statusCase === "expired" ? "Membership Expired"
                               : (screen.statusCase === "active" ? "Current Plan: " + screen.statusPlan : "No Active Plan")
-                        color: "white"
+                        color: AppTheme.textOnDark
                         font.pixelSize: Responsive.sp(15)
                         font.weight: Font.Bold
                         wrapMode: Text.WordWrap
@@ -223,14 +224,14 @@ Item {
                         objectName: "daysLine"
                         visible: screen.statusCase === "active" && screen.statusDays > 0
                         text: screen.statusDays + " days remaining"
-                        color: Qt.rgba(1, 1, 1, 0.75)
+                        color: AppTheme.withAlpha(AppTheme.textOnDark, 0.75)
                         font.pixelSize: Responsive.sp(13)
                     }
                     AppText {
                         objectName: "filteredLine"
                         visible: screen.statusCase === "active" && screen.statusFiltered
                         text: "Showing upgrade options only"
-                        color: Qt.rgba(1, 1, 1, 0.75)
+                        color: AppTheme.withAlpha(AppTheme.textOnDark, 0.75)
                         font.pixelSize: Responsive.sp(13)
                         font.italic: true
                     }
@@ -247,8 +248,8 @@ Item {
             width: parent.width
             implicitHeight: emptyColumn.implicitHeight + Responsive.hp(5)
             radius: Responsive.borderRadius()
-            color: Qt.rgba(1, 1, 1, 0.1)
-            border.color: Qt.rgba(1, 1, 1, 0.2)
+            color: AppTheme.glassFill
+            border.color: AppTheme.glassBorder
             Column {
                 id: emptyColumn
                 anchors.centerIn: parent
@@ -258,14 +259,14 @@ Item {
                     anchors.horizontalCenter: parent.horizontalCenter
                     name: screen.allPlans.length === 0 ? "hourglass_empty" : "emoji_events"
                     size: Responsive.sp(40)
-                    color: "white"
+                    color: AppTheme.textOnDark
                 }
                 AppText {
                     objectName: "emptyTitle"
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     text: screen.allPlans.length === 0 ? "No Plans Available" : "No Upgrade Options"
-                    color: "white"
+                    color: AppTheme.textOnDark
                     font.pixelSize: Responsive.sp(18)
                     font.weight: Font.Bold
                 }
@@ -275,7 +276,7 @@ Item {
                     wrapMode: Text.WordWrap
                     text: screen.allPlans.length === 0 ? "Plans are being loaded. Please wait or try refreshing."
                                                        : "You already have the highest tier plan available. Consider renewing when your current plan expires."
-                    color: Qt.rgba(1, 1, 1, 0.75)
+                    color: AppTheme.withAlpha(AppTheme.textOnDark, 0.75)
                     font.pixelSize: Responsive.sp(14)
                 }
                 AppButton {
@@ -283,7 +284,7 @@ Item {
                     visible: screen.allPlans.length === 0
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: "Refresh Plans"
-                    fill: "#10B981"
+                    fill: AppTheme.success
                     onClicked: if (screen.membership) screen.membership.refresh()
                 }
             }

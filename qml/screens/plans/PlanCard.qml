@@ -16,9 +16,9 @@ Rectangle {
     readonly property real textScale: Responsive.isMobile ? 1.1 : 1
 
     radius: Responsive.borderRadius()
-    color: popular ? Qt.tint("white", Qt.rgba(0x1E / 255, 0x3A / 255, 0x8A / 255, 0.08)) : "white"
+    color: popular ? Qt.tint(AppTheme.surface, AppTheme.withAlpha(AppTheme.brand, 0.08)) : AppTheme.surface
     border.width: popular ? 2 : 1
-    border.color: popular ? Qt.rgba(0x1E / 255, 0x3A / 255, 0x8A / 255, 0.4) : Qt.rgba(1, 1, 1, 0.6)
+    border.color: popular ? AppTheme.withAlpha(AppTheme.brand, 0.4) : AppTheme.withAlpha(AppTheme.glass, 0.6)
     clip: true
 
     // Entry: after 600 + 100 × position ms the card fades in and slides up from 0.3 of its
@@ -41,13 +41,13 @@ Rectangle {
         anchors.right: parent.right
         width: ribbonText.implicitWidth + Responsive.wp(4)
         height: ribbonText.implicitHeight + Responsive.hp(0.8)
-        color: "#1E3A8A"
+        color: AppTheme.brand
         radius: Responsive.wp(1.5)
         AppText {
             id: ribbonText
             anchors.centerIn: parent
             text: "POPULAR"
-            color: "white"
+            color: AppTheme.textOnDark
             font.pixelSize: Responsive.sp(10) * card.textScale
             font.weight: Font.Bold
         }
@@ -60,13 +60,13 @@ Rectangle {
         anchors.left: parent.left
         width: currentText.implicitWidth + Responsive.wp(4)
         height: currentText.implicitHeight + Responsive.hp(0.8)
-        color: "#10B981"
+        color: AppTheme.success
         radius: Responsive.wp(1.5)
         AppText {
             id: currentText
             anchors.centerIn: parent
             text: "CURRENT"
-            color: "white"
+            color: AppTheme.textOnDark
             font.pixelSize: Responsive.sp(10) * card.textScale
             font.weight: Font.Bold
         }
@@ -82,7 +82,7 @@ Rectangle {
         AppText {
             width: parent.width
             text: card.plan.name
-            color: "#1F2937"
+            color: AppTheme.textPrimary
             font.pixelSize: Responsive.sp(17) * card.textScale
             font.weight: Font.Bold
             elide: Text.ElideRight
@@ -91,7 +91,7 @@ Rectangle {
         AppText {
             width: parent.width
             text: card.plan.duration
-            color: "#6B7280"
+            color: AppTheme.textSecondary
             font.pixelSize: Responsive.sp(13) * card.textScale
             elide: Text.ElideRight
         }
@@ -100,7 +100,7 @@ Rectangle {
             AppText {
                 id: price
                 text: card.plan.price
-                color: "#1E3A8A"
+                color: AppTheme.brand
                 font.pixelSize: Responsive.sp(26) * card.textScale
                 font.weight: Font.Bold
             }
@@ -110,7 +110,7 @@ Rectangle {
                 anchors.bottomMargin: price.height * 0.12
                 visible: card.plan.originalPrice !== undefined && card.plan.originalPrice !== null && card.plan.originalPrice !== ""
                 text: visible ? card.plan.originalPrice : ""
-                color: "#9CA3AF"
+                color: AppTheme.textMuted
                 font.pixelSize: Responsive.sp(14) * card.textScale
                 font.strikeout: true
             }
@@ -135,12 +135,12 @@ Rectangle {
                 Icon {
                     name: "check_circle"
                     size: Responsive.sp(14) * card.textScale
-                    color: "#10B981"
+                    color: AppTheme.success
                 }
                 AppText {
                     width: parent.width - Responsive.sp(14) * card.textScale - parent.spacing
                     text: modelData
-                    color: "#374151"
+                    color: AppTheme.textBody
                     font.pixelSize: Responsive.sp(12) * card.textScale
                     wrapMode: Text.WordWrap
                     maximumLineCount: 2
@@ -160,7 +160,7 @@ Rectangle {
         text: card.current ? "Current Plan" : "Select Plan"
         busy: card.upgrading
         enabled: !card.upgrading && !card.current
-        fill: card.current ? "#6B7280" : (card.popular ? "#1E3A8A" : "#3B82F6")
+        fill: card.current ? AppTheme.neutral : (card.popular ? AppTheme.brand : AppTheme.accent)
         onClicked: card.selected()
     }
 }

@@ -12,7 +12,7 @@ Rectangle {
 
     implicitHeight: content.implicitHeight + Responsive.wp(8)
     radius: Responsive.borderRadius()
-    color: "white"
+    color: AppTheme.surface
 
     DeviceManagement {
         id: devices
@@ -53,12 +53,12 @@ Rectangle {
                     objectName: "headingIcon"
                     size: Responsive.sp(22)
                     name: DeviceIcons.phone
-                    color: "#1E3A8A"
+                    color: AppTheme.brand
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 AppText {
                     text: "Device Management"
-                    color: "#1F2937"
+                    color: AppTheme.textPrimary
                     font.pixelSize: Responsive.sp(17)
                     font.weight: Font.Bold
                     anchors.verticalCenter: parent.verticalCenter
@@ -71,7 +71,7 @@ Rectangle {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 name: "refresh"
-                color: "#1E3A8A"
+                color: AppTheme.brand
                 enabled: !devices.isLoading
                 onClicked: devices.load()
             }
@@ -82,7 +82,7 @@ Rectangle {
             width: parent.width
             implicitHeight: limitRow.implicitHeight + Responsive.hp(2)
             radius: Responsive.wp(2)
-            color: Qt.rgba(0x3B / 255, 0x82 / 255, 0xF6 / 255, 0.08)
+            color: AppTheme.withAlpha(AppTheme.accent, 0.08)
             Row {
                 id: limitRow
                 anchors.verticalCenter: parent.verticalCenter
@@ -92,14 +92,14 @@ Rectangle {
                 Icon {
                     name: "info_outline"
                     size: Responsive.sp(16)
-                    color: "#3B82F6"
+                    color: AppTheme.accent
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 AppText {
                     objectName: "limitLine"
                     width: limitRow.width - Responsive.sp(16) - limitRow.spacing
                     text: devices.limitLine
-                    color: "#1E3A8A"
+                    color: AppTheme.brand
                     font.pixelSize: Responsive.sp(13)
                     wrapMode: Text.WordWrap
                     anchors.verticalCenter: parent.verticalCenter
@@ -114,18 +114,18 @@ Rectangle {
             AppText {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Active Devices"
-                color: "#374151"
+                color: AppTheme.textBody
                 font.pixelSize: Responsive.sp(15)
                 font.weight: Font.DemiBold
             }
             Rectangle {
                 id: badge
-                readonly property color tone: devices.isAtLimit ? "#EF4444" : "#10B981"
+                readonly property color tone: devices.isAtLimit ? AppTheme.danger : AppTheme.success
                 anchors.right: parent.right
                 width: count.implicitWidth + Responsive.wp(5)
                 height: count.implicitHeight + Responsive.hp(1)
                 radius: height / 2
-                color: Qt.rgba(tone.r, tone.g, tone.b, 0.1)
+                color: AppTheme.withAlpha(tone, 0.1)
                 AppText {
                     id: count
                     objectName: "deviceCount"
@@ -146,7 +146,7 @@ Rectangle {
                 anchors.centerIn: parent
                 visible: devices.isLoading
                 running: visible
-                color: "#1E3A8A"
+                color: AppTheme.brand
                 size: Responsive.wp(8)
             }
             Column {
@@ -157,12 +157,12 @@ Rectangle {
                 Icon {
                     anchors.horizontalCenter: parent.horizontalCenter
                     name: "devices_other"
-                    color: "#9CA3AF"
+                    color: AppTheme.textMuted
                     size: Responsive.sp(40)
                 }
                 AppText {
                     text: "No active devices"
-                    color: "#6B7280"
+                    color: AppTheme.textSecondary
                     font.pixelSize: Responsive.sp(14)
                 }
             }

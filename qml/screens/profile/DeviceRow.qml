@@ -5,6 +5,7 @@ import "DeviceIcons.js" as DeviceIcons
 // One connected device of the device card.
 Rectangle {
     id: row
+    readonly property color borderColor: "#F3F4F6"
 
     property var device: ({})
     readonly property bool current: device.isCurrent === true
@@ -12,8 +13,8 @@ Rectangle {
 
     implicitHeight: content.implicitHeight + Responsive.hp(2)
     radius: Responsive.wp(2)
-    color: current ? Qt.rgba(0x1E / 255, 0x3A / 255, 0x8A / 255, 0.05) : "white"
-    border.color: current ? Qt.rgba(0x1E / 255, 0x3A / 255, 0x8A / 255, 0.3) : "#F3F4F6"
+    color: current ? AppTheme.withAlpha(AppTheme.brand, 0.05) : AppTheme.surface
+    border.color: current ? AppTheme.withAlpha(AppTheme.brand, 0.3) : row.borderColor
     border.width: 1
     opacity: 0
     Component.onCompleted: opacity = 1
@@ -31,7 +32,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             objectName: "platformIcon"
             name: DeviceIcons.forKind(row.device.platformIcon)
-            color: "#1E3A8A"
+            color: AppTheme.brand
         }
         Column {
             anchors.verticalCenter: parent.verticalCenter
@@ -43,7 +44,7 @@ Rectangle {
                 AppText {
                     width: Math.min(implicitWidth, parent.width - (thisDevice.visible ? thisDevice.width + parent.spacing : 0))
                     text: row.device.deviceName
-                    color: "#1F2937"
+                    color: AppTheme.textPrimary
                     font.pixelSize: Responsive.sp(14)
                     font.weight: Font.DemiBold
                     elide: Text.ElideRight
@@ -54,12 +55,12 @@ Rectangle {
                     width: badgeText.implicitWidth + Responsive.wp(3)
                     height: badgeText.implicitHeight + Responsive.hp(0.5)
                     radius: height / 2
-                    color: "#10B981"
+                    color: AppTheme.success
                     AppText {
                         id: badgeText
                         anchors.centerIn: parent
                         text: "This Device"
-                        color: "white"
+                        color: AppTheme.textOnDark
                         font.pixelSize: Responsive.sp(10)
                         font.weight: Font.Bold
                     }
@@ -71,13 +72,13 @@ Rectangle {
                 Icon {
                     name: "dns"
                     size: Responsive.sp(16) * 0.8
-                    color: "#6B7280"
+                    color: AppTheme.textSecondary
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 AppText {
                     width: Math.min(implicitWidth, parent.width * 0.6)
                     text: row.device.serverName
-                    color: "#6B7280"
+                    color: AppTheme.textSecondary
                     font.pixelSize: Responsive.sp(12)
                     elide: Text.ElideRight
                     anchors.verticalCenter: parent.verticalCenter
@@ -85,12 +86,12 @@ Rectangle {
                 Icon {
                     name: "schedule"
                     size: Responsive.sp(16) * 0.8
-                    color: "#6B7280"
+                    color: AppTheme.textSecondary
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 AppText {
                     text: row.device.durationText
-                    color: "#6B7280"
+                    color: AppTheme.textSecondary
                     font.pixelSize: Responsive.sp(12)
                     anchors.verticalCenter: parent.verticalCenter
                 }
@@ -103,7 +104,7 @@ Rectangle {
             visible: !row.current
             anchors.verticalCenter: parent.verticalCenter
             name: "link_off"
-            color: "#EF4444"
+            color: AppTheme.danger
             onClicked: row.disconnectClicked()
         }
     }

@@ -34,13 +34,13 @@ DialogBase {
             spacing: Responsive.wp(3)
             TextLinkButton {
                 text: "Cancel"
-                textColor: "#6B7280"
+                textColor: AppTheme.textSecondary
                 anchors.verticalCenter: parent.verticalCenter
                 onClicked: dialog.goBack()
             }
             AppButton {
                 text: "Disconnect"
-                fill: "#EF4444"
+                fill: AppTheme.danger
                 onClicked: dialog.close(true)
             }
         }

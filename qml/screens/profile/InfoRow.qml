@@ -8,13 +8,13 @@ Row {
     property string iconName: ""
     property string label: ""
     property string value: ""
-    property color valueColor: "#1F2937"
+    property color valueColor: AppTheme.textPrimary
 
     spacing: Responsive.wp(3)
 
     Icon {
         name: row.iconName
-        color: "#6B7280"
+        color: AppTheme.textSecondary
         size: Responsive.sp(16)
         anchors.verticalCenter: parent.verticalCenter
     }
@@ -22,7 +22,7 @@ Row {
         width: row.width - Responsive.sp(16) - row.spacing
         AppText {
             text: row.label
-            color: "#6B7280"
+            color: AppTheme.textSecondary
             font.pixelSize: Responsive.sp(12)
         }
         AppText {

@@ -7,7 +7,7 @@ Item {
 
     property string label: ""
     property string value: ""
-    property color valueColor: "#1F2937"
+    property color valueColor: AppTheme.textPrimary
 
     implicitHeight: Math.max(labelText.implicitHeight, valueText.implicitHeight)
 
@@ -15,7 +15,7 @@ Item {
         id: labelText
         width: row.width * 2 / 5
         text: row.label
-        color: "#6B7280"
+        color: AppTheme.textSecondary
         font.pixelSize: Responsive.sp(14)
         anchors.verticalCenter: parent.verticalCenter
     }

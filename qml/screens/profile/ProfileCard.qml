@@ -7,12 +7,12 @@ Rectangle {
 
     property string title: ""
     property string iconName: ""
-    property color tint: "#1E3A8A"
+    property color tint: AppTheme.brand
     default property alias rows: rowColumn.data
 
     implicitHeight: content.implicitHeight + Responsive.wp(8)
     radius: Responsive.borderRadius()
-    color: Qt.tint("white", Qt.rgba(tint.r, tint.g, tint.b, 0.06))
+    color: Qt.tint(AppTheme.surface, AppTheme.withAlpha(tint, 0.06))
 
     Column {
         id: content
@@ -30,7 +30,7 @@ Rectangle {
             }
             AppText {
                 text: card.title
-                color: "#1F2937"
+                color: AppTheme.textPrimary
                 font.pixelSize: Responsive.sp(17)
                 font.weight: Font.Bold
                 anchors.verticalCenter: parent.verticalCenter

@@ -11,7 +11,7 @@ Item {
     readonly property var account: signedIn ? auth.currentUser : null
     readonly property bool active: auth ? auth.hasMembership : false
     readonly property int daysLeft: auth ? auth.membershipDaysRemaining : 0
-    readonly property color tone: active ? "#10B981" : "#F59E0B"
+    readonly property color tone: active ? AppTheme.success : AppTheme.caution
 
     ProfileRefresh { id: refresher }
 
@@ -30,7 +30,7 @@ Item {
                 objectName: "profileRefresh"
                 name: "refresh"
                 size: Math.max(Responsive.sp(22), 24)
-                color: "white"
+                color: AppTheme.textOnDark
                 visible: !refresher.isRefreshing
                 enabled: !refresher.isRefreshing
                 ToolTip.visible: hovered
@@ -41,7 +41,7 @@ Item {
                 anchors.centerIn: parent
                 visible: refresher.isRefreshing
                 running: visible
-                color: "white"
+                color: AppTheme.textOnDark
                 size: Responsive.sp(16)
             }
         }
@@ -57,12 +57,12 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             name: "person_off"
             size: Responsive.sp(40) * 1.5
-            color: "#9CA3AF"
+            color: AppTheme.textMuted
         }
         AppText {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "No user data available"
-            color: Qt.rgba(1, 1, 1, 0.8)
+            color: AppTheme.withAlpha(AppTheme.textOnDark, 0.8)
             font.pixelSize: Responsive.sp(16)
         }
         AppButton {
@@ -115,12 +115,12 @@ Item {
                         width: Responsive.wp(18)
                         height: width
                         radius: width / 2
-                        color: Qt.rgba(1, 1, 1, 0.15)
+                        color: AppTheme.withAlpha(AppTheme.glass, 0.15)
                         Icon {
                             anchors.centerIn: parent
                             name: "person"
                             size: parent.width * 0.6
-                            color: "white"
+                            color: AppTheme.textOnDark
                         }
                     }
                     AppText {
@@ -128,7 +128,7 @@ Item {
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
                         text: "Hello, " + (screen.account ? screen.account.fullName : "") + "!"
-                        color: "white"
+                        color: AppTheme.textOnDark
                         font.pixelSize: Responsive.sp(22)
                         font.weight: Font.Bold
                         elide: Text.ElideRight
@@ -137,7 +137,7 @@ Item {
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
                         text: "@" + (screen.account ? screen.account.userName : "")
-                        color: Qt.rgba(1, 1, 1, 0.7)
+                        color: AppTheme.withAlpha(AppTheme.textOnDark, 0.7)
                         font.pixelSize: Responsive.sp(14)
                         elide: Text.ElideRight
                     }
@@ -164,7 +164,7 @@ Item {
                         iconName: "monetization_on"
                         label: "Rewarded Coins"
                         value: screen.account ? String(screen.account.rewardedCoins) : ""
-                        valueColor: "#F59E0B"
+                        valueColor: AppTheme.caution
                     }
                 }
             }
@@ -200,7 +200,7 @@ Item {
                         width: parent.width
                         label: "Expires On"
                         value: screen.account ? AccountText.formatExpiryDate(screen.account.membershipExpiryDate) : ""
-                        valueColor: "#1F2937"
+                        valueColor: AppTheme.textPrimary
                     }
                     MembershipRow {
                         objectName: "daysRow"
@@ -208,7 +208,7 @@ Item {
                         width: parent.width
                         label: "Days Remaining"
                         value: AccountText.daysRemainingText(screen.daysLeft)
-                        valueColor: screen.daysLeft > 7 ? "#10B981" : "#F59E0B"
+                        valueColor: screen.daysLeft > 7 ? AppTheme.success : AppTheme.caution
                     }
                 }
             }
@@ -237,7 +237,7 @@ Item {
                     objectName: "upgradeButton"
                     width: parent.width
                     text: auth && auth.isMembershipExpired ? "Renew Membership" : (screen.active ? "Upgrade Plan" : "Get Premium")
-                    fill: "#1E3A8A"
+                    fill: AppTheme.brand
                     onClicked: Views.push("/membership-plans")
                 }
             }
@@ -250,7 +250,7 @@ Item {
                     objectName: "logoutButton"
                     width: parent.width
                     text: "Logout"
-                    fill: "#EF4444"
+                    fill: AppTheme.danger
                     onClicked: Views.open("LogoutDialog", {}, { closesOnOutsideClick: true })
                 }
             }

@@ -9,13 +9,13 @@ Rectangle {
     property string title: ""
     property string subtitle: ""
     property string iconName: ""
-    property color badgeColor: "#1E3A8A"
+    property color badgeColor: AppTheme.brand
     signal clicked()
 
     implicitHeight: Math.max(content.implicitHeight + Responsive.hp(3), 64)
     radius: Responsive.borderRadius()
-    color: area.pressed ? Qt.rgba(1, 1, 1, 0.18) : Qt.rgba(1, 1, 1, 0.1)
-    border.color: Qt.rgba(1, 1, 1, 0.2)
+    color: area.pressed ? AppTheme.withAlpha(AppTheme.glass, 0.18) : AppTheme.glassFill
+    border.color: AppTheme.glassBorder
     border.width: 1
 
     Row {
@@ -36,7 +36,7 @@ Rectangle {
                 anchors.centerIn: parent
                 name: entry.iconName
                 size: 22
-                color: "white"
+                color: AppTheme.textOnDark
             }
         }
         Column {
@@ -46,7 +46,7 @@ Rectangle {
             AppText {
                 width: parent.width
                 text: entry.title
-                color: "white"
+                color: AppTheme.textOnDark
                 font.pixelSize: Responsive.sp(16)
                 font.weight: Font.Bold
                 elide: Text.ElideRight
@@ -54,7 +54,7 @@ Rectangle {
             AppText {
                 width: parent.width
                 text: entry.subtitle
-                color: Qt.rgba(1, 1, 1, 0.7)
+                color: AppTheme.withAlpha(AppTheme.textOnDark, 0.7)
                 font.pixelSize: Responsive.sp(13)
                 elide: Text.ElideRight
             }
@@ -68,7 +68,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         name: "arrow_forward_ios"
         size: Responsive.sp(16)
-        color: Qt.rgba(1, 1, 1, 0.7)
+        color: AppTheme.withAlpha(AppTheme.textOnDark, 0.7)
     }
 
     MouseArea {

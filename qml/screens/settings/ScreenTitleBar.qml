@@ -10,7 +10,7 @@ Rectangle {
     default property alias actions: actionRow.data
 
     implicitHeight: Math.max(Responsive.hp(7), 48)
-    color: "#1E3A8A"
+    color: AppTheme.brand
 
     IconButton {
         id: backButton
@@ -19,7 +19,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         name: "arrow_back"
         size: Math.max(Responsive.sp(22), 24)
-        color: "white"
+        color: AppTheme.textOnDark
         onClicked: Views.back()
     }
 
@@ -29,7 +29,7 @@ Rectangle {
         horizontalAlignment: Text.AlignHCenter
         elide: Text.ElideRight
         text: bar.title
-        color: "white"
+        color: AppTheme.textOnDark
         font.pixelSize: Responsive.sp(18)
         font.weight: Font.Bold
     }

@@ -5,6 +5,8 @@ import HalvoVPN
 // "/settings": the kill-switch setting with its explanation.
 Item {
     id: screen
+    readonly property color trackOff: Qt.rgba(0.5, 0.5, 0.5, 0.3)
+    readonly property color orange: "#FF9800"
 
     readonly property bool connected: App.vpnController ? App.vpnController.status === Vpn.Connected : false
     readonly property bool killSwitchOn: App.vpnController ? App.vpnController.isKillSwitchEnabled : false
@@ -36,8 +38,8 @@ Item {
                 width: parent.width
                 implicitHeight: settingRow.implicitHeight + Responsive.hp(3)
                 radius: Responsive.borderRadius()
-                color: Qt.rgba(1, 1, 1, 0.1)
-                border.color: Qt.rgba(1, 1, 1, 0.2)
+                color: AppTheme.glassFill
+                border.color: AppTheme.glassBorder
 
                 Row {
                     id: settingRow
@@ -50,7 +52,7 @@ Item {
                         size: Responsive.sp(22)
                         anchors.verticalCenter: parent.verticalCenter
                         name: "security"
-                        color: "#10B981"
+                        color: AppTheme.success
                     }
                     Column {
                         anchors.verticalCenter: parent.verticalCenter
@@ -58,14 +60,14 @@ Item {
                         spacing: Responsive.hp(0.5)
                         AppText {
                             text: "Kill Switch"
-                            color: "white"
+                            color: AppTheme.textOnDark
                             font.pixelSize: Responsive.sp(16)
                             font.weight: Font.Bold
                         }
                         AppText {
                             width: parent.width
                             text: "Blocks internet traffic when VPN disconnects"
-                            color: Qt.rgba(1, 1, 1, 0.7)
+                            color: AppTheme.withAlpha(AppTheme.textOnDark, 0.7)
                             font.pixelSize: Responsive.sp(13)
                             wrapMode: Text.WordWrap
                         }
@@ -88,14 +90,14 @@ Item {
                             x: killSwitch.leftPadding
                             y: parent.height / 2 - height / 2
                             radius: height / 2
-                            color: killSwitch.checked ? Qt.rgba(0x10 / 255, 0xB9 / 255, 0x81 / 255, 0.5) : Qt.rgba(0.5, 0.5, 0.5, 0.3)
+                            color: killSwitch.checked ? AppTheme.withAlpha(AppTheme.success, 0.5) : screen.trackOff
                             Rectangle {
                                 x: killSwitch.checked ? parent.width - width - 3 : 3
                                 anchors.verticalCenter: parent.verticalCenter
                                 width: 20
                                 height: 20
                                 radius: 10
-                                color: killSwitch.checked ? "#10B981" : "#9E9E9E"
+                                color: killSwitch.checked ? AppTheme.success : AppTheme.inactive
                             }
                         }
                     }
@@ -109,8 +111,8 @@ Item {
                 width: parent.width
                 implicitHeight: lineRow.implicitHeight + Responsive.hp(2.5)
                 radius: Responsive.borderRadius()
-                color: Qt.rgba(1, 0.6, 0, 0.15)
-                border.color: Qt.rgba(1, 0.6, 0, 0.4)
+                color: AppTheme.withAlpha(screen.orange, 0.15)
+                border.color: AppTheme.withAlpha(screen.orange, 0.4)
                 Row {
                     id: lineRow
                     anchors.verticalCenter: parent.verticalCenter
@@ -120,14 +122,14 @@ Item {
                     Icon {
                         anchors.verticalCenter: parent.verticalCenter
                         name: "info"
-                        color: "#FF9800"
+                        color: screen.orange
                         size: Responsive.sp(16)
                     }
                     AppText {
                         anchors.verticalCenter: parent.verticalCenter
                         width: lineRow.width - Responsive.sp(16) - lineRow.spacing
                         text: "Kill Switch protects your network from leaks"
-                        color: "#10B981"
+                        color: AppTheme.success
                         font.pixelSize: Responsive.sp(13)
                         wrapMode: Text.WordWrap
                     }
@@ -139,8 +141,8 @@ Item {
                 width: parent.width
                 implicitHeight: about.implicitHeight + Responsive.hp(3)
                 radius: Responsive.borderRadius()
-                color: Qt.rgba(1, 1, 1, 0.08)
-                border.color: Qt.rgba(1, 1, 1, 0.15)
+                color: AppTheme.withAlpha(AppTheme.glass, 0.08)
+                border.color: AppTheme.withAlpha(AppTheme.glass, 0.15)
                 Column {
                     id: about
                     anchors.verticalCenter: parent.verticalCenter
@@ -151,13 +153,13 @@ Item {
                         spacing: Responsive.wp(2)
                         Icon {
                             name: "help_outline"
-                            color: "#3B82F6"
+                            color: AppTheme.accent
                             size: Responsive.sp(16)
                             anchors.verticalCenter: parent.verticalCenter
                         }
                         AppText {
                             text: "About Kill Switch"
-                            color: "white"
+                            color: AppTheme.textOnDark
                             font.pixelSize: Responsive.sp(15)
                             font.weight: Font.Bold
                             anchors.verticalCenter: parent.verticalCenter
@@ -166,7 +168,7 @@ Item {
                     AppText {
                         width: parent.width
                         text: "When enabled, the Kill Switch automatically blocks all internet traffic if your VPN connection drops unexpectedly. This prevents your real IP address and data from being exposed.\n\nRecommended: Keep this ON for maximum security."
-                        color: Qt.rgba(1, 1, 1, 0.8)
+                        color: AppTheme.withAlpha(AppTheme.textOnDark, 0.8)
                         font.pixelSize: Responsive.sp(13)
                         wrapMode: Text.WordWrap
                         lineHeight: 1.2

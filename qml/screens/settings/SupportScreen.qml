@@ -4,6 +4,8 @@ import HalvoVPN
 // "/supports": the customer-support channels, whose addresses come from the backend.
 Item {
     id: screen
+    readonly property color telegramColor: "#229ED9"
+    readonly property color whatsappColor: "#25D366"
 
     SupportLinks {
         id: links
@@ -30,7 +32,7 @@ Item {
             anchors.centerIn: parent
             visible: links.isLoading
             running: visible
-            color: "white"
+            color: AppTheme.textOnDark
             size: Responsive.wp(10)
         }
 
@@ -44,14 +46,14 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 name: "cloud_off"
                 size: Responsive.sp(40) * 1.5
-                color: "#9CA3AF"
+                color: AppTheme.textMuted
             }
             AppText {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
                 text: links.errorMessage
-                color: Qt.rgba(1, 1, 1, 0.8)
+                color: AppTheme.withAlpha(AppTheme.textOnDark, 0.8)
                 font.pixelSize: Responsive.sp(15)
             }
             AppButton {
@@ -59,7 +61,7 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "Retry"
                 iconCodePoint: 58837 // refresh
-                fill: "#1E3A8A"
+                fill: AppTheme.brand
                 onClicked: links.fetch()
             }
         }
@@ -81,8 +83,8 @@ Item {
                     width: parent.width
                     implicitHeight: intro.implicitHeight + Responsive.hp(3)
                     radius: Responsive.borderRadius()
-                    color: Qt.rgba(1, 1, 1, 0.1)
-                    border.color: Qt.rgba(1, 1, 1, 0.2)
+                    color: AppTheme.glassFill
+                    border.color: AppTheme.glassBorder
                     Row {
                         id: intro
                         anchors.verticalCenter: parent.verticalCenter
@@ -93,13 +95,13 @@ Item {
                             size: Responsive.sp(22)
                             anchors.verticalCenter: parent.verticalCenter
                             name: "headset_mic"
-                            color: "#3B82F6"
+                            color: AppTheme.accent
                         }
                         AppText {
                             anchors.verticalCenter: parent.verticalCenter
                             width: intro.width - Responsive.sp(22) - intro.spacing
                             text: "Our support team is ready to help you. Choose your preferred channel below."
-                            color: "white"
+                            color: AppTheme.textOnDark
                             font.pixelSize: Responsive.sp(14)
                             wrapMode: Text.WordWrap
                         }
@@ -112,7 +114,7 @@ Item {
                     title: "Telegram Customer Service"
                     subtitle: "Chat with us on Telegram"
                     iconName: "send"
-                    badgeColor: "#229ED9"
+                    badgeColor: screen.telegramColor
                     onClicked: links.launchUrl(links.telegramUrl)
                 }
                 MenuEntry {
@@ -122,7 +124,7 @@ Item {
                     title: "WhatsApp Customer Service"
                     subtitle: "Chat with us on WhatsApp"
                     iconName: "chat"
-                    badgeColor: "#25D366"
+                    badgeColor: screen.whatsappColor
                     onClicked: links.launchUrl(links.whatsappUrl)
                 }
             }
