@@ -1,5 +1,5 @@
 #include "app/startup/appstartup.h"
-#include "app/utils/appconstants.h"
+#include "app/core/appconstants.h"
 #include "app/views/views.h"
 
 #include <QApplication>

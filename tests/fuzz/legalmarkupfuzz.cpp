@@ -1,7 +1,7 @@
 #include "legalmarkupfuzz.h"
 
-#include "app/utils/htmlsanitizer.h"
-#include "app/utils/legalrendering.h"
+#include "app/account/htmlsanitizer.h"
+#include "app/account/legalrendering.h"
 
 #include <QRegularExpression>
 #include <QSet>

@@ -1,4 +1,4 @@
-#include "app/services/adminservice.h"
+#include "app/backend/adminservice.h"
 #include "app/core/storedtime.h"
 #include "support/backendfixture.h"
 

@@ -1,4 +1,4 @@
-#include "app/services/apiservice.h"
+#include "app/backend/apiservice.h"
 #include "support/backendfixture.h"
 
 #include <QJsonArray>

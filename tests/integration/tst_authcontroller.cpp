@@ -1,6 +1,6 @@
-#include "app/controllers/authcontroller.h"
-#include "app/controllers/locatorhooks.h"
-#include "app/controllers/servercontroller.h"
+#include "app/account/authcontroller.h"
+#include "app/startup/wiring/locatorhooks.h"
+#include "app/servers/servercontroller.h"
 #include "support/clientfixture.h"
 
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 // Start at log-on on the simulated machine: winsim's reg answers the Run-key commands, and
 // the tray's toggle writes and removes the value there.
-#include "app/controllers/windowsdesktopcontroller.h"
+#include "app/connection/windowsdesktopcontroller.h"
 #include "app/core/servicelocator.h"
 #include "platform/qprocesscommandrunner.h"
 #include "support/fakemainwindow.h"

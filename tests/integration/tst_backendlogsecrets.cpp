@@ -1,6 +1,6 @@
-#include "app/services/adminservice.h"
-#include "app/services/apiservice.h"
-#include "app/services/connectiontrackingservice.h"
+#include "app/backend/adminservice.h"
+#include "app/backend/apiservice.h"
+#include "app/backend/connectiontrackingservice.h"
 #include "support/backendfixture.h"
 
 #include <QJsonArray>

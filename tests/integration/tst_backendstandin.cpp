@@ -1,6 +1,6 @@
-#include "app/models/quickserver.h"
-#include "app/services/httpclient.h"
-#include "app/utils/v2rayconfighelper.h"
+#include "app/servers/quickserver.h"
+#include "app/backend/httpclient.h"
+#include "app/connection/tunnel/v2rayconfighelper.h"
 #include "support/networktesting.h"
 #include "support/standinbackend.h"
 

@@ -1,11 +1,11 @@
 // Every way the client ends while connected, on the simulated machine: the routes, the
 // interface DNS, the tunnel adapter, the firewall and the registry record are as they were
 // before the connection when the client has ended.
-#include "app/controllers/disclosurewrapperstate.h"
-#include "app/controllers/locatorvpnenvironment.h"
-#include "app/controllers/vpncontroller.h"
-#include "app/controllers/windowsdesktopcontroller.h"
-#include "app/controllers/windowstuncontroller.h"
+#include "app/views/disclosurewrapperstate.h"
+#include "app/startup/wiring/locatorvpnenvironment.h"
+#include "app/connection/vpncontroller.h"
+#include "app/connection/windowsdesktopcontroller.h"
+#include "app/connection/tunnel/windowstuncontroller.h"
 #include "app/core/servicelocator.h"
 #include "platform/platform.h"
 #include "platform/qprocesscommandrunner.h"

@@ -1,6 +1,6 @@
-#include "app/services/apiservice.h"
-#include "app/services/connectiontrackingservice.h"
-#include "app/utils/appviews.h"
+#include "app/backend/apiservice.h"
+#include "app/backend/connectiontrackingservice.h"
+#include "app/core/appviews.h"
 #include "support/backendfixture.h"
 
 #include <QJsonArray>

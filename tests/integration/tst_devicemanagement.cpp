@@ -1,6 +1,6 @@
-#include "app/controllers/authcontroller.h"
-#include "app/controllers/devicemanagement.h"
-#include "app/services/connectiontrackingservice.h"
+#include "app/account/authcontroller.h"
+#include "app/account/devicemanagement.h"
+#include "app/backend/connectiontrackingservice.h"
 #include "support/clientfixture.h"
 
 #include <QElapsedTimer>

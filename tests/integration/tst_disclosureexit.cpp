@@ -1,4 +1,4 @@
-#include "app/controllers/disclosurewrapperstate.h"
+#include "app/views/disclosurewrapperstate.h"
 #include "app/core/logger.h"
 
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "app/services/httpclient.h"
+#include "app/backend/httpclient.h"
 #include "support/networktesting.h"
 #include "support/standinbackend.h"
 

@@ -1,8 +1,8 @@
 // The kill switch on the simulated machine: enable with the real tools (winsim), then the
 // client dies hard and the detached watchdog must lift the block on its own.
-#include "app/controllers/windowskillswitch.h"
+#include "app/connection/killswitch/windowskillswitch.h"
 #include "app/core/logger.h"
-#include "app/utils/killswitchstate.h"
+#include "app/connection/killswitch/killswitchstate.h"
 #include "platform/knownfolders.h"
 #include "platform/platform.h"
 #include "support/clientfolders.h"

@@ -1,6 +1,6 @@
 #include "app/core/storedtime.h"
-#include "app/services/apiservice.h"
-#include "app/services/legalservice.h"
+#include "app/backend/apiservice.h"
+#include "app/account/legalservice.h"
 #include "support/backendfixture.h"
 #include "support/recordingviews.h"
 

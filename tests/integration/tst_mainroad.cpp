@@ -3,8 +3,8 @@
 // meeting its prompt, a sign-in with a member's account, a server picked, the knob dragged to
 // connect and back. Every press, move and key is a real window event; the machine is checked
 // through winsim's own state. Virtual time runs only while nothing is in flight.
-#include "app/controllers/authcontroller.h"
-#include "app/controllers/vpncontroller.h"
+#include "app/account/authcontroller.h"
+#include "app/connection/vpncontroller.h"
 #include "app/core/servicelocator.h"
 #include "app/startup/appstartup.h"
 #include "app/views/views.h"

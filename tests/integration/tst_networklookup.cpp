@@ -1,11 +1,11 @@
 // The public network lookup over loopback: the stand-in backend answers as the service's
 // own lookups and, under /hosts/<key>, as every public service.
-#include "app/controllers/networkcontroller.h"
+#include "app/networkinfo/networkcontroller.h"
 #include "app/core/logger.h"
 #include "app/core/servicelocator.h"
-#include "app/services/httplookuptransport.h"
-#include "app/services/storageservice.h"
-#include "app/utils/appconstants.h"
+#include "app/networkinfo/httplookuptransport.h"
+#include "app/storage/storageservice.h"
+#include "app/core/appconstants.h"
 #include "support/networktesting.h"
 #include "support/standinbackend.h"
 #include "support/storagefixture.h"

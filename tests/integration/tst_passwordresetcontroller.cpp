@@ -1,4 +1,4 @@
-#include "app/controllers/passwordresetcontroller.h"
+#include "app/account/passwordresetcontroller.h"
 #include "app/views/passwordresetscope.h"
 #include "support/clientfixture.h"
 

@@ -1,5 +1,5 @@
-#include "app/controllers/authcontroller.h"
-#include "app/controllers/profilerefresh.h"
+#include "app/account/authcontroller.h"
+#include "app/account/profilerefresh.h"
 #include "app/views/icons.h"
 #include "support/clientfixture.h"
 

@@ -2,7 +2,7 @@
 // builder writes for the golden table passes it, and it refuses what sing-box 1.12 refuses,
 // ending with exit code 1 and a FATAL line.
 #include "app/core/logger.h"
-#include "app/utils/v2rayconfighelper.h"
+#include "app/connection/tunnel/v2rayconfighelper.h"
 #include "support/testing.h"
 #include "support/vmessgoldens.h"
 

@@ -1,10 +1,10 @@
 // A machine left behind by a client that died while connected is clean after the next start,
 // wherever the client was killed.
-#include "app/controllers/windowskillswitch.h"
-#include "app/controllers/windowstuncontroller.h"
+#include "app/connection/killswitch/windowskillswitch.h"
+#include "app/connection/tunnel/windowstuncontroller.h"
 #include "app/core/logger.h"
-#include "app/utils/killswitchstate.h"
-#include "app/utils/windowsnetworkcleanup.h"
+#include "app/connection/killswitch/killswitchstate.h"
+#include "app/connection/tunnel/windowsnetworkcleanup.h"
 #include "platform/knownfolders.h"
 #include "platform/platform.h"
 #include "support/serverfixtures.h"

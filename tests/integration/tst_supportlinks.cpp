@@ -1,4 +1,4 @@
-#include "app/controllers/supportlinks.h"
+#include "app/account/supportlinks.h"
 #include "support/clientfixture.h"
 #include "support/fakeurlopener.h"
 

@@ -1,12 +1,12 @@
 // The tray's "Connect VPN" against the stand-in backend: nothing connects before the start-up
 // gate has passed, and after it the tray decides as the connection slider does, the account's
 // device limit included.
-#include "app/controllers/authcontroller.h"
-#include "app/controllers/slidercontroller.h"
-#include "app/controllers/vpncontroller.h"
-#include "app/controllers/windowsdesktopcontroller.h"
-#include "app/services/connectiontrackingservice.h"
-#include "app/utils/startupgate.h"
+#include "app/account/authcontroller.h"
+#include "app/connection/slidercontroller.h"
+#include "app/connection/vpncontroller.h"
+#include "app/connection/windowsdesktopcontroller.h"
+#include "app/backend/connectiontrackingservice.h"
+#include "app/core/startupgate.h"
 #include "support/clientfixture.h"
 #include "support/fakecommandrunner.h"
 #include "support/fakemainwindow.h"

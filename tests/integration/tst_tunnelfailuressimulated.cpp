@@ -1,7 +1,7 @@
 // Tunnel failures that need the simulated machine's failure switches: a half-default route
 // that Windows refuses, and a step held past the 30 s limit. The real command runner, winsim,
 // the stand-in sing-box and driver, as in the whole-tunnel test.
-#include "app/controllers/windowstuncontroller.h"
+#include "app/connection/tunnel/windowstuncontroller.h"
 #include "platform/qprocesscommandrunner.h"
 #include "support/simulateddrive.h"
 #include "support/simulatedclient.h"

@@ -1,9 +1,9 @@
 // The tunnel on the simulated machine: the real command runner, winsim as the Windows tools,
 // the stand-in sing-box and the stand-in driver. Virtual time moves only while the
 // controller sleeps, so the run is quick and the 30 s limit never fires by accident.
-#include "app/controllers/windowstuncontroller.h"
+#include "app/connection/tunnel/windowstuncontroller.h"
 #include "app/core/logger.h"
-#include "app/utils/tunscripts.h"
+#include "app/connection/tunnel/tunscripts.h"
 #include "platform/knownfolders.h"
 #include "platform/platform.h"
 #include "support/serverfixtures.h"

@@ -1,4 +1,4 @@
-#include "app/services/versioncheckservice.h"
+#include "app/backend/versioncheckservice.h"
 #include "support/backendfixture.h"
 
 namespace {

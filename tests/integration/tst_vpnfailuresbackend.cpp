@@ -2,13 +2,13 @@
 // connection tracking against the stand-in backend, the real tunnel controller and kill
 // switch on the simulated machine. Every failure ends disconnected with its notice, the
 // tunnel down, the kill switch lifted to the exact earlier policy and nothing registered.
-#include "app/controllers/locatorvpnenvironment.h"
-#include "app/controllers/vpncontroller.h"
-#include "app/controllers/windowstuncontroller.h"
+#include "app/startup/wiring/locatorvpnenvironment.h"
+#include "app/connection/vpncontroller.h"
+#include "app/connection/tunnel/windowstuncontroller.h"
 #include "app/core/servicelocator.h"
-#include "app/services/apiservice.h"
-#include "app/services/connectiontrackingservice.h"
-#include "app/utils/tunscripts.h"
+#include "app/backend/apiservice.h"
+#include "app/backend/connectiontrackingservice.h"
+#include "app/connection/tunnel/tunscripts.h"
 #include "platform/knownfolders.h"
 #include "platform/platform.h"
 #include "support/backendfixture.h"

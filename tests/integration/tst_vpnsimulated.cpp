@@ -1,13 +1,13 @@
 // The whole connection on the simulated machine: VpnController with its production
 // environment, the real tunnel controller, winsim as the Windows tools, the stand-in
 // sing-box and driver. Virtual time runs between the commands of the real child processes.
-#include "app/controllers/killswitchsetting.h"
-#include "app/controllers/locatorvpnenvironment.h"
-#include "app/controllers/vpncontroller.h"
-#include "app/controllers/windowstuncontroller.h"
+#include "app/connection/killswitchsetting.h"
+#include "app/startup/wiring/locatorvpnenvironment.h"
+#include "app/connection/vpncontroller.h"
+#include "app/connection/tunnel/windowstuncontroller.h"
 #include "app/core/logger.h"
 #include "app/core/servicelocator.h"
-#include "app/utils/tunscripts.h"
+#include "app/connection/tunnel/tunscripts.h"
 #include "platform/knownfolders.h"
 #include "platform/platform.h"
 #include "platform/qprocesscommandrunner.h"

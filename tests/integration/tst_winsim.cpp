@@ -1,6 +1,6 @@
 // winsim answers the Windows command lines the client runs as Windows does.
-#include "app/utils/tunroutes.h"
-#include "app/utils/tunscripts.h"
+#include "app/connection/tunnel/tunroutes.h"
+#include "app/connection/tunnel/tunscripts.h"
 #include "platform/qprocesscommandrunner.h"
 #include "script.h"
 #include "support/simulatedmachine.h"

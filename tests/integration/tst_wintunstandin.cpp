@@ -1,5 +1,5 @@
 #include "app/core/logger.h"
-#include "app/services/wintunservice.h"
+#include "app/connection/tunnel/wintunservice.h"
 #include "platform/knownfolders.h"
 #include "platform/platform.h"
 #include "support/testing.h"

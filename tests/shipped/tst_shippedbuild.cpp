@@ -1,6 +1,6 @@
 // Built the way a Windows release is (HALVO_STANDIN_OVERRIDES off): the environment moves
 // neither the assets, nor the tools, nor any public lookup host.
-#include "app/utils/lookuphosts.h"
+#include "app/networkinfo/lookuphosts.h"
 #include "platform/knownfolders.h"
 #include "platform/standinoverrides.h"
 #include "platform/toollocator.h"

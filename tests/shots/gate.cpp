@@ -2,8 +2,8 @@
 
 #include "app/core/servicelocator.h"
 #include "app/core/storedtime.h"
-#include "app/services/legalservice.h"
-#include "app/services/storageservice.h"
+#include "app/account/legalservice.h"
+#include "app/storage/storageservice.h"
 #include "support/fixedversioncheck.h"
 #include "support/storagefixture.h"
 

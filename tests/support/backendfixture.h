@@ -2,9 +2,9 @@
 
 #include "app/core/logger.h"
 #include "app/core/servicelocator.h"
-#include "app/services/deviceidservice.h"
-#include "app/services/storageservice.h"
-#include "app/utils/appconstants.h"
+#include "app/storage/deviceidservice.h"
+#include "app/storage/storageservice.h"
+#include "app/core/appconstants.h"
 #include "networktesting.h"
 #include "standinbackend.h"
 #include "storagefixture.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/controllers/locatorvpnenvironment.h"
-#include "app/controllers/vpnenvironment.h"
-#include "app/utils/appviews.h"
+#include "app/startup/wiring/locatorvpnenvironment.h"
+#include "app/connection/vpnenvironment.h"
+#include "app/core/appviews.h"
 #include "support/recordingviews.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/services/versioncheckservice.h"
+#include "app/backend/versioncheckservice.h"
 
 // The version check with a fixed answer and no backend (views' tests and pictures).
 class FixedVersionCheck : public VersionCheckService {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/services/httpclient.h"
-#include "app/services/storethread.h"
+#include "app/backend/httpclient.h"
+#include "app/storage/storethread.h"
 #include "platform/qprocesscommandrunner.h"
 
 // Nothing whose real duration must not count as virtual time: no child process of the real

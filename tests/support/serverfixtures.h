@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/models/quickserver.h"
+#include "app/servers/quickserver.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

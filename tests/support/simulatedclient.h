@@ -2,7 +2,7 @@
 
 #include "app/core/clock.h"
 #include "app/core/logger.h"
-#include "app/utils/tunscripts.h"
+#include "app/connection/tunnel/tunscripts.h"
 #include "platform/knownfolders.h"
 #include "platform/platform.h"
 #include "support/clientfolders.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/services/storethread.h"
+#include "app/storage/storethread.h"
 #include "platform/knownfolders.h"
 #include "platform/platform.h"
 

@@ -3,7 +3,7 @@
 #include "app/core/apperror.h"
 #include "app/core/clock.h"
 #include "app/core/tasks.h"
-#include "app/services/storethread.h"
+#include "app/storage/storethread.h"
 
 #include <QtTest>
 #include <optional>

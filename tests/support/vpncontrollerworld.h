@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/controllers/vpncontroller.h"
+#include "app/connection/vpncontroller.h"
 #include "app/core/clock.h"
 #include "app/core/logger.h"
-#include "app/utils/appconstants.h"
-#include "app/utils/appviews.h"
+#include "app/core/appconstants.h"
+#include "app/core/appviews.h"
 #include "platform/knownfolders.h"
 #include "platform/platform.h"
 #include "support/fakecommandrunner.h"

@@ -1,4 +1,4 @@
-#include "app/utils/appconstants.h"
+#include "app/core/appconstants.h"
 #include "app/utils/platformutils.h"
 #include "app/core/logger.h"
 #include "support/testing.h"

@@ -1,5 +1,5 @@
 #include "app/core/logger.h"
-#include "app/utils/assetextractor.h"
+#include "app/connection/tunnel/assetextractor.h"
 #include "platform/knownfolders.h"
 #include "platform/platform.h"
 #include "support/testing.h"

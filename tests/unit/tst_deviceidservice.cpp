@@ -1,6 +1,6 @@
 #include "app/core/logger.h"
-#include "app/services/deviceidservice.h"
-#include "app/services/storageservice.h"
+#include "app/storage/deviceidservice.h"
+#include "app/storage/storageservice.h"
 #include "support/fakedataprotector.h"
 #include "support/storagefixture.h"
 #include "support/testing.h"

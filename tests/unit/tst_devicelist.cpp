@@ -1,6 +1,6 @@
 #include "support/testing.h"
 
-#include "app/utils/devicelist.h"
+#include "app/account/devicelist.h"
 
 #include <QJsonDocument>
 

@@ -1,6 +1,6 @@
-#include "app/controllers/disclosurewrapperstate.h"
+#include "app/views/disclosurewrapperstate.h"
 #include "app/core/logger.h"
-#include "app/utils/navigationhold.h"
+#include "app/views/navigationhold.h"
 #include "support/fakeapplicationexit.h"
 #include "support/fakeurlopener.h"
 #include "support/recordingviews.h"

@@ -1,5 +1,5 @@
-#include "app/utils/htmlsanitizer.h"
-#include "app/utils/legalrendering.h"
+#include "app/account/htmlsanitizer.h"
+#include "app/account/legalrendering.h"
 #include "backend/hostilelegalhtml.h"
 
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #include "support/testing.h"
 
-#include "app/controllers/killswitchsetting.h"
+#include "app/connection/killswitchsetting.h"
 
 using Outcome = KillSwitchSetting::Outcome;
 Q_DECLARE_METATYPE(Outcome)

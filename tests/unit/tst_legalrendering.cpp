@@ -1,4 +1,4 @@
-#include "app/utils/legalrendering.h"
+#include "app/account/legalrendering.h"
 
 #include <QtTest>
 

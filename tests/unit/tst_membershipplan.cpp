@@ -1,6 +1,6 @@
 #include "support/testing.h"
 
-#include "app/models/membershipplan.h"
+#include "app/account/membershipplan.h"
 
 #include <QJsonDocument>
 

@@ -1,10 +1,10 @@
-#include "app/controllers/networkcontroller.h"
-#include "app/controllers/vpncontroller.h"
+#include "app/networkinfo/networkcontroller.h"
+#include "app/connection/vpncontroller.h"
 #include "app/core/servicelocator.h"
 #include "platform/platform.h"
 #include "support/fakecommandrunner.h"
 #include "app/core/logger.h"
-#include "app/utils/lookuphosts.h"
+#include "app/networkinfo/lookuphosts.h"
 #include "support/fakevpnenvironment.h"
 #include "support/testing.h"
 

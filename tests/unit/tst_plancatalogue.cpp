@@ -1,6 +1,6 @@
-#include "app/models/user.h"
-#include "app/utils/plancatalogue.h"
-#include "app/utils/plantiers.h"
+#include "app/account/user.h"
+#include "app/account/plancatalogue.h"
+#include "app/account/plantiers.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 #include "support/testing.h"
 
 #include "app/core/logger.h"
-#include "app/utils/plantiers.h"
+#include "app/account/plantiers.h"
 
 namespace {
 const QStringList kListed = {"1_week", "1_month", "3_months", "6_months", "1_year",

@@ -1,6 +1,6 @@
 #include "support/testing.h"
 
-#include "app/utils/profileformat.h"
+#include "app/account/profileformat.h"
 
 namespace {
 User account(const QString &status, const QString &plan, qint64 coins, std::optional<qint64> bonusDays = 0) {

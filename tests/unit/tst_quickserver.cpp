@@ -1,7 +1,7 @@
 #include "support/serverfixtures.h"
 #include "support/testing.h"
 
-#include "app/models/quickserver.h"
+#include "app/servers/quickserver.h"
 
 #include <QJsonArray>
 

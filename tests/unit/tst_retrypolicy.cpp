@@ -1,4 +1,4 @@
-#include "app/services/apiservice.h"
+#include "app/backend/apiservice.h"
 #include "support/testing.h"
 
 // Which failures the backend client retries, and how long it waits before each attempt.

@@ -1,4 +1,4 @@
-#include "app/controllers/servergrid.h"
+#include "app/servers/servergrid.h"
 #include "app/core/logger.h"
 #include "app/views/icons.h"
 #include "support/recordingviews.h"

@@ -1,4 +1,4 @@
-#include "app/controllers/slideraccess.h"
+#include "app/connection/slideraccess.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
-#include "app/controllers/slidercontroller.h"
-#include "app/controllers/vpncontroller.h"
+#include "app/connection/slidercontroller.h"
+#include "app/connection/vpncontroller.h"
 #include "app/core/logger.h"
-#include "app/utils/appconstants.h"
+#include "app/core/appconstants.h"
 #include "support/testing.h"
 #include "support/vpncontrollerworld.h"
 

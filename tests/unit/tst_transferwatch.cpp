@@ -1,4 +1,4 @@
-#include "app/services/transferwatch.h"
+#include "app/backend/transferwatch.h"
 #include "support/testing.h"
 
 #include <QNetworkReply>

@@ -1,7 +1,7 @@
 #include "support/testing.h"
 
 #include "app/core/logger.h"
-#include "app/models/user.h"
+#include "app/account/user.h"
 
 #include <QJsonDocument>
 #include <QMetaProperty>

@@ -1,5 +1,5 @@
 #include "app/core/logger.h"
-#include "app/utils/v2rayconfighelper.h"
+#include "app/connection/tunnel/v2rayconfighelper.h"
 #include "support/orderedjsonreader.h"
 #include "support/testing.h"
 #include "support/vmessgoldens.h"

@@ -1,8 +1,8 @@
 #include "app/core/logger.h"
 #include "app/core/storedtime.h"
-#include "app/services/preferencesstore.h"
-#include "app/services/storageservice.h"
-#include "app/services/vpndisclosureservice.h"
+#include "app/storage/preferencesstore.h"
+#include "app/storage/storageservice.h"
+#include "app/account/vpndisclosureservice.h"
 #include "support/storagefixture.h"
 #include "support/testing.h"
 

@@ -1,7 +1,7 @@
 // The establishment wait checks the tunnel at 2, 6, 12, 20, 30, 42, 56, 72, 90 and 110 s
 // after the tunnel controller reported success: a tunnel that comes up between two checks
 // is seen at the next one, never earlier, and one that never comes up fails at 110 s.
-#include "app/controllers/vpncontroller.h"
+#include "app/connection/vpncontroller.h"
 #include "support/serverfixtures.h"
 #include "support/testing.h"
 #include "support/vpncontrollerworld.h"

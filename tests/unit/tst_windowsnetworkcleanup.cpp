@@ -1,5 +1,5 @@
 #include "app/core/logger.h"
-#include "app/utils/windowsnetworkcleanup.h"
+#include "app/connection/tunnel/windowsnetworkcleanup.h"
 #include "platform/platform.h"
 #include "support/fakecommandrunner.h"
 #include "support/testing.h"

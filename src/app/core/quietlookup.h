@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/core/apperror.h"
-#include "app/core/logger.h"
-#include "app/core/servicelocator.h"
+#include "apperror.h"
+#include "logger.h"
+#include "servicelocator.h"
 
 // The registered object of type T, or none; a factory that fails to build it is logged and
 // gives none. For the views, where no exception may reach the QML engine.

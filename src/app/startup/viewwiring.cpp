@@ -1,6 +1,6 @@
 #include "viewwiring.h"
 
-#include "app/routes/apppages.h"
+#include "app/startup/routes/apppages.h"
 #include "app/views/app.h"
 #include "app/views/views.h"
 #include "halvovpnapp.h"

@@ -4,7 +4,7 @@
 #include "app/core/apperror.h"
 #include "app/core/logger.h"
 #include "app/core/tasks.h"
-#include "app/utils/appviews.h"
+#include "app/core/appviews.h"
 #include "views.h"
 
 #include <QPointer>

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "app/controllers/authcontroller.h"
-#include "app/controllers/membershipcontroller.h"
-#include "app/controllers/networkcontroller.h"
-#include "app/controllers/passwordresetcontroller.h"
-#include "app/controllers/servercontroller.h"
-#include "app/controllers/slidercontroller.h"
-#include "app/controllers/vpncontroller.h"
-#include "app/services/legalservice.h"
+#include "app/account/authcontroller.h"
+#include "app/account/membershipcontroller.h"
+#include "app/networkinfo/networkcontroller.h"
+#include "app/account/passwordresetcontroller.h"
+#include "app/servers/servercontroller.h"
+#include "app/connection/slidercontroller.h"
+#include "app/connection/vpncontroller.h"
+#include "app/account/legalservice.h"
 #include "app/core/servicelocator.h"
 
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/utils/appviews.h"
+#include "app/core/appviews.h"
 
 #include <QAbstractListModel>
 #include <QUrl>

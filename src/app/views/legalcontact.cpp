@@ -1,6 +1,6 @@
 #include "legalcontact.h"
 
-#include "app/utils/appconstants.h"
+#include "app/core/appconstants.h"
 
 QString LegalContact::supportEmail() {
     return AppConstants::isLoaded() ? AppConstants::supportEmail() : AppConstants::kDefaultSupportEmail;

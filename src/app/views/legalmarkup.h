@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/utils/legalrendering.h"
+#include "app/account/legalrendering.h"
 
 #include <QObject>
 #include <QString>

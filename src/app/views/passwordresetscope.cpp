@@ -1,6 +1,6 @@
 #include "passwordresetscope.h"
 
-#include "app/controllers/passwordresetcontroller.h"
+#include "app/account/passwordresetcontroller.h"
 #include "app/core/apperror.h"
 #include "app/core/logger.h"
 #include "app/core/servicelocator.h"

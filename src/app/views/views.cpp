@@ -3,7 +3,7 @@
 #include "sharedinstance.h"
 #include "app/core/logger.h"
 #include "app/core/servicelocator.h"
-#include "app/utils/navigationhold.h"
+#include "navigationhold.h"
 
 #include <QDirIterator>
 #include <QFileInfo>

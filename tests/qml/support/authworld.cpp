@@ -1,10 +1,10 @@
 #include "authworld.h"
 
-#include "app/controllers/authcontroller.h"
-#include "app/controllers/passwordresetcontroller.h"
+#include "app/account/authcontroller.h"
+#include "app/account/passwordresetcontroller.h"
 #include "app/core/servicelocator.h"
-#include "app/services/storageservice.h"
-#include "app/utils/appconstants.h"
+#include "app/storage/storageservice.h"
+#include "app/core/appconstants.h"
 #include "qmltestsetup.h"
 #include "support/clientfixture.h"
 

@@ -2,11 +2,11 @@
 
 #include "app/core/servicelocator.h"
 #include "app/core/storedtime.h"
-#include "app/services/legalservice.h"
-#include "app/services/storageservice.h"
-#include "app/services/storethread.h"
-#include "app/services/vpndisclosureservice.h"
-#include "app/utils/appviews.h"
+#include "app/account/legalservice.h"
+#include "app/storage/storageservice.h"
+#include "app/storage/storethread.h"
+#include "app/account/vpndisclosureservice.h"
+#include "app/core/appviews.h"
 #include "platform/platform.h"
 #include "qmltestsetup.h"
 

@@ -1,7 +1,7 @@
 #include "homeworld.h"
 
-#include "app/controllers/vpncontroller.h"
-#include "app/utils/appviews.h"
+#include "app/connection/vpncontroller.h"
+#include "app/core/appviews.h"
 #include "support/harness.h"
 #include "support/homescene.h"
 #include "support/qmltestsetup.h"

@@ -1,6 +1,6 @@
 #include "routestandins.h"
 
-#include "app/bindings/homebinding.h"
+#include "app/startup/bindings/homebinding.h"
 #include "app/core/servicelocator.h"
 #include "qmltestsetup.h"
 

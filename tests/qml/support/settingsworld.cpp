@@ -1,6 +1,6 @@
 #include "settingsworld.h"
 
-#include "app/controllers/vpncontroller.h"
+#include "app/connection/vpncontroller.h"
 #include "app/core/servicelocator.h"
 #include "platform/knownfolders.h"
 #include "platform/platform.h"

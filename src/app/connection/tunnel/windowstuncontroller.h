@@ -1,0 +1,118 @@
+#pragma once
+
+#include "app/core/registrable.h"
+#include "tunconnectionstatus.h"
+#include "wintunservice.h"
+#include "tunroutes.h"
+#include "vmesslink.h"
+#include "platform/commandrunner.h"
+
+#include <QPointer>
+#include <QString>
+#include <QCoro/QCoroTask>
+#include <memory>
+#include <optional>
+
+// Brings the tunnel up and down: sing-box on a TUN adapter, two half-default routes into
+// it, a host route to the server through the previous gateway, static interface DNS, and a
+// registry record so that a later start can undo what a dead client left.
+class WindowsTunController : public Registrable {
+    Q_OBJECT
+    Q_PROPERTY(TunConnectionStatus connectionStatus READ connectionStatus NOTIFY connectionStatusChanged)
+    Q_PROPERTY(bool isServiceReady READ isServiceReady NOTIFY isServiceReadyChanged)
+    Q_PROPERTY(QString interfaceName READ interfaceName NOTIFY interfaceNameChanged)
+    Q_PROPERTY(QString serverName READ serverName NOTIFY serverNameChanged)
+    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
+
+public:
+    static constexpr std::chrono::milliseconds connectionLimit{30000};
+    // The pause after naming the adapter, and the checks that sing-box still runs before the
+    // connection counts as ready.
+    static constexpr std::chrono::milliseconds settleAfterNaming{500};
+    static constexpr int readinessChecks = 8;
+    static constexpr std::chrono::milliseconds readinessCheckInterval{1000};
+
+    explicit WindowsTunController(QObject *parent = nullptr);
+    ~WindowsTunController() override;
+
+    // True when the tunnel is up. Never raises. Only a dotted IPv4 server address is used.
+    QCoro::Task<bool> connectTunVPN(VmessLink::Link vmessLink, std::optional<QString> serverIp);
+    // Takes everything down; completes without raising.
+    QCoro::Task<> disconnectTunVPN();
+    // The close step for an owner that goes (the client ends, the services restart), awaited
+    // to its end: an attempt under way stops and undoes its changes, then the routes and the
+    // record are restored and the tunnel is taken down. Completes without raising.
+    QCoro::Task<> shutDown();
+
+    // The start-up check of the registry record, then the driver library.
+    void onInit() override;
+    void onClose() override;
+
+    TunConnectionStatus connectionStatus() const { return _connectionStatus; }
+    bool isServiceReady() const { return _isServiceReady; }
+    QString interfaceName() const { return _interfaceName; }
+    QString serverName() const { return _serverName; }
+    QString errorMessage() const { return _errorMessage; }
+
+    WinTunService &winTunService() { return _winTunService; }
+    std::optional<QString> originalGateway() const { return _originalGateway; }
+    bool routesModified() const { return _routesModified; }
+    std::optional<QString> serverIp() const { return _serverIp; }
+    const DnsSettings &originalDns() const { return _originalDns; }
+    std::optional<QString> configPath() const { return _configPath; }
+
+    static QString singBoxPath();
+
+    // Run by onInit without waiting; callers that need it done (tests) await these.
+    QCoro::Task<> initializeTunService();
+    QCoro::Task<bool> checkAndCleanupOrphanedRoutes();
+
+signals:
+    void connectionStatusChanged();
+    void isServiceReadyChanged();
+    void interfaceNameChanged();
+    void serverNameChanged();
+    void errorMessageChanged();
+    // The 30 s limit passed; the connection state machine sets itself disconnected.
+    void connectionTimedOut();
+
+private:
+    struct Attempt;
+
+    QCoro::Task<bool> executeConnection(std::shared_ptr<Attempt> attempt, VmessLink::Link vmessLink,
+                                        std::optional<QString> serverIp);
+    QCoro::Task<> performPreflightChecks();
+    QCoro::Task<bool> isRunningAsAdmin();
+    void saveTunConfig(const std::optional<QString> &serverIp, const VmessLink::Link &vmessLink);
+    QCoro::Task<> startV2RayTun();
+    QCoro::Task<> waitForTunInterface(std::shared_ptr<Attempt> attempt);
+    QCoro::Task<> captureOriginalGateway();
+    QCoro::Task<> setupWindowsRoutes(std::shared_ptr<Attempt> attempt);
+    QCoro::Task<> restoreWindowsRoutes();
+    QCoro::Task<> restoreRoutesAndRecord();
+    QCoro::Task<> takeDown();
+    void stopSingBox();
+    void deleteConfigFile();
+    void onSingBoxFinished(int exitCode);
+
+    void setConnectionStatus(TunConnectionStatus status);
+    void setServiceReady(bool ready);
+    void setInterfaceName(const QString &name);
+    void setServerName(const QString &name);
+    void setErrorMessage(const QString &message);
+
+    TunConnectionStatus _connectionStatus = TunConnectionStatus::Disconnected;
+    bool _isServiceReady = false;
+    QString _interfaceName;
+    QString _serverName;
+    QString _errorMessage;
+
+    WinTunService _winTunService;
+    std::optional<QString> _originalGateway;
+    bool _routesModified = false;
+    std::optional<QString> _serverIp;
+    DnsSettings _originalDns; // the interfaces' DNS before this run's change
+    std::unique_ptr<RunningProcess> _singBoxProcess;
+    std::optional<QString> _configPath;
+    std::shared_ptr<Attempt> _attempt; // the latest connection attempt
+};
