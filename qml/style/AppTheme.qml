@@ -75,9 +75,6 @@ QtObject {
     readonly property color noticeBackground: "#303030"
     readonly property color noticeSuccess: "#08813E"
 
-    // The membership badge of no plan, shown before the home screen gives the plan's own.
-    readonly property color badgeFree: "#757575"
-
     // Theme colours, for the views that take theirs from the light or dark theme.
     readonly property color primary: "#2196F3"
     readonly property color dialogBackground: dark ? "#424242" : surface

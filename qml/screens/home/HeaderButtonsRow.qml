@@ -12,7 +12,7 @@ Row {
     readonly property var user: home ? home.user : undefined
     readonly property bool signedIn: user !== undefined && user !== null
     readonly property string plan: user ? user.activeMembershipPlan : ""
-    readonly property var badge: home ? home._getMembershipInfo(plan) : { text: "F", color: AppTheme.badgeFree }
+    readonly property var badge: home ? home._getMembershipInfo(plan) : AccountText.planBadge("")
     readonly property bool crowned: user ? home._isPremiumMember(plan) && (user.membershipStatus || "").toLowerCase() === "active"
                                          : false
 
