@@ -62,6 +62,49 @@ Item {
         }
 
         Component {
+            id: resizable
+            Main {
+                initialRoute: ""
+                width: 450
+                height: 800
+                property alias plain: plain
+                property alias small: small
+                property alias styled: styled
+                property alias icon: icon
+                Text { id: plain; text: "x"; font.pixelSize: Responsive.sp(14) }
+                Icon { id: small; name: "refresh"; size: Responsive.smallIcon() }
+                AppText { id: styled; text: "x"; textStyle: AppTheme.bodyMedium }
+                Icon { id: icon; name: "refresh" }
+            }
+        }
+
+        // The window is resized live (maximised, dragged) between a phone's and a desktop's
+        // width: bindings in a view, in the module's widgets and in AppTheme follow.
+        function test_sizesFollowALiveResize_data() {
+            return [
+                { tag: "mobile to desktop", from: [450, 800], to: [1200, 1000] },
+                { tag: "desktop to mobile", from: [1200, 1000], to: [450, 800] },
+                { tag: "mobile to tablet", from: [450, 800], to: [700, 900] },
+            ]
+        }
+
+        function test_sizesFollowALiveResize(data) {
+            const root = createTemporaryObject(resizable, stage, { width: data.from[0], height: data.from[1] })
+            const before = root.plain.font.pixelSize
+            root.width = data.to[0]
+            root.height = data.to[1]
+            compare(Responsive.screenWidth, data.to[0])
+            verify(ResponsiveState.sp(14) !== before, "the sizes differ between the two windows")
+            compare(root.plain.font.pixelSize, Math.round(ResponsiveState.sp(14)))
+            compare(root.small.size, ResponsiveState.smallIcon())
+            compare(root.icon.size, ResponsiveState.mediumIcon())
+            compare(root.styled.font.pixelSize, Math.round(ResponsiveState.sp(14)))
+            compare(AppTheme.bodyMedium.pixelSize, ResponsiveState.sp(14))
+            compare(AppTheme.caption.pixelSize, ResponsiveState.sp(10))
+            compare(AppTheme.cardShadow[0].blurRadius, ResponsiveState.wp(5))
+        }
+
+        Component {
             id: flag
             Flag { width: 40; height: 30 }
         }
