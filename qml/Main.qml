@@ -15,10 +15,15 @@ Item {
     Keys.onEscapePressed: Views.backAction()
     Keys.onBackPressed: Views.backAction()
 
-    onWidthChanged: ResponsiveState.setWindowSize(width, height)
-    onHeightChanged: ResponsiveState.setWindowSize(width, height)
+    // An item not yet laid out in its window has no size: the screens keep the window's.
+    function followWindowSize() {
+        if (width > 0 && height > 0)
+            ResponsiveState.setWindowSize(width, height)
+    }
+    onWidthChanged: followWindowSize()
+    onHeightChanged: followWindowSize()
     Component.onCompleted: {
-        ResponsiveState.setWindowSize(width, height)
+        followWindowSize()
         if (initialRoute !== "")
             Views.replaceAll(initialRoute)
     }

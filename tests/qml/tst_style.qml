@@ -61,6 +61,19 @@ Item {
             verify(Responsive.isTablet)
         }
 
+        // A root view is first made with no size, before its window lays it out: the screens
+        // it builds then keep the window's size instead of being sized for a 0 x 0 window.
+        function test_aRootNotYetLaidOutKeepsTheWindowSize() {
+            ResponsiveState.setWindowSize(700, 900)
+            const root = createTemporaryObject(unsizedRoot, stage)
+            compare(Responsive.screenWidth, 700)
+            compare(Responsive.screenHeight, 900)
+            root.width = 450
+            root.height = 800
+            compare(Responsive.screenWidth, 450)
+            compare(Responsive.screenHeight, 800)
+        }
+
         Component {
             id: resizable
             Main {
@@ -132,6 +145,10 @@ Item {
         Component {
             id: rootView
             Main { initialRoute: ""; width: 450; height: 800 }
+        }
+        Component {
+            id: unsizedRoot
+            Main { initialRoute: "" }
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "app/core/servicelocator.h"
 #include "app/startup/appstartup.h"
 #include "app/startup/viewwiring.h"
+#include "app/views/responsivestate.h"
 #include "app/views/viewsengine.h"
 
 #include <QCoreApplication>
@@ -37,6 +38,7 @@ ShotStage::ShotStage(QSize size, ManualClock &clock) : _view(std::make_unique<QQ
     ServiceLocator::instance().reset();
     ViewWiring::connect();
     ViewsEngine::prepare(_view->engine());
+    ResponsiveState::instance()->setWindowSize(size.width(), size.height());
     _view->setResizeMode(QQuickView::SizeRootObjectToView);
     _view->resize(size);
     _view->setColor(Qt::black);
