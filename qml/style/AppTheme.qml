@@ -2,12 +2,14 @@ pragma Singleton
 import QtQuick
 import HalvoVPN.Core
 
-// The shared text styles and card shadow (sized through Responsive, so they follow the
-// window) and every colour more than one view shows, named by its role. A view takes its
-// colours from here by name; a colour only one view shows is a readonly property color at
-// the top of that view's file. A translucent variant is withAlpha(name, opacity).
+// The text sizes, text styles and card shadow (sized through Responsive, so they follow the
+// window and the system's text scale) and every colour more than one view shows, named by
+// its role. A view takes its sizes and colours from here by name; one only a single view
+// shows is a readonly property at the top of that view's file. A translucent variant is
+// withAlpha(name, opacity).
 QtObject {
     function sp(x) { return ResponsiveState.revision, ResponsiveState.sp(x) }
+    function readableSp(x) { return ResponsiveState.revision, ResponsiveState.readableSp(x) }
     function wp(x) { return ResponsiveState.revision, ResponsiveState.wp(x) }
     function hp(x) { return ResponsiveState.revision, ResponsiveState.hp(x) }
 
@@ -17,12 +19,32 @@ QtObject {
     // The colour c at opacity a (c's own opacity is replaced).
     function withAlpha(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
 
+    // Text sizes, smallest first, in whole pixels: rounded here, once, so that a size draws
+    // the same whether a view sets it directly or hands it on through a property (a compiled
+    // binding cuts a fraction off where the interpreter rounds it). The readable ones are the
+    // same steps kept at the reading floor, for small text a user reads to act on.
+    readonly property real miniSize: Math.round(sp(9))
+    readonly property real captionSize: Math.round(sp(10))
+    readonly property real footnoteSize: Math.round(sp(11))
+    readonly property real smallSize: Math.round(sp(12))
+    readonly property real compactSize: Math.round(sp(13))
+    readonly property real bodySize: Math.round(sp(14))
+    readonly property real bodyLargeSize: Math.round(sp(15))
+    readonly property real subtitleSize: Math.round(sp(16))
+    readonly property real cardTitleSize: Math.round(sp(17))
+    readonly property real titleSize: Math.round(sp(18))
+    readonly property real headingSize: Math.round(sp(20))
+    readonly property real displaySize: Math.round(sp(22))
+    readonly property real heroSize: Math.round(sp(28))
+    readonly property real readableCaptionSize: Math.round(readableSp(10))
+    readonly property real readableFootnoteSize: Math.round(readableSp(11))
+
     // Text styles: {pixelSize, weight, color, letterSpacing}; AppText takes one as textStyle.
-    readonly property var headingLarge: ({ pixelSize: sp(28), weight: 800, color: textOnDark, letterSpacing: -0.5 })
-    readonly property var headingMedium: ({ pixelSize: sp(20), weight: 700, color: accent, letterSpacing: -0.3 })
-    readonly property var headingSmall: ({ pixelSize: sp(16), weight: 700, color: accent, letterSpacing: -0.3 })
-    readonly property var bodyMedium: ({ pixelSize: sp(14), weight: 400, color: textSecondary, letterSpacing: 0 })
-    readonly property var caption: ({ pixelSize: sp(10), weight: 400, color: textCaption, letterSpacing: 0 })
+    readonly property var headingLarge: ({ pixelSize: heroSize, weight: 800, color: textOnDark, letterSpacing: -0.5 })
+    readonly property var headingMedium: ({ pixelSize: headingSize, weight: 700, color: accent, letterSpacing: -0.3 })
+    readonly property var headingSmall: ({ pixelSize: subtitleSize, weight: 700, color: accent, letterSpacing: -0.3 })
+    readonly property var bodyMedium: ({ pixelSize: bodySize, weight: 400, color: textSecondary, letterSpacing: 0 })
+    readonly property var caption: ({ pixelSize: captionSize, weight: 400, color: textCaption, letterSpacing: 0 })
 
     // Two shadows, drawn in this order: {color, blurRadius, offsetY}.
     readonly property var cardShadow: [

@@ -13,7 +13,7 @@ Button {
     property bool outlined: false
     property bool busy: false
     property real radius: Responsive.wp(3)
-    property real fontSize: Responsive.sp(14)
+    property real fontSize: AppTheme.bodySize
     property int fontWeight: Font.Bold
     property int iconCodePoint: 0
 
@@ -40,6 +40,7 @@ Button {
             }
             AppText {
                 id: label
+                objectName: "buttonLabel"
                 text: button.text
                 color: button.enabled ? button.textColor : AppTheme.withAlpha(button.textColor, 0.6)
                 font.pixelSize: button.fontSize

@@ -7,7 +7,7 @@ Text {
     property var textStyle: null
 
     textFormat: Text.PlainText
-    font.pixelSize: textStyle ? textStyle.pixelSize : Responsive.sp(14)
+    font.pixelSize: textStyle ? textStyle.pixelSize : AppTheme.bodySize
     font.weight: textStyle ? textStyle.weight : Font.Normal
     font.letterSpacing: textStyle ? textStyle.letterSpacing : 0
     color: textStyle ? textStyle.color : AppTheme.textOnSurface

@@ -45,7 +45,7 @@ Rectangle {
             visible: text !== ""
             text: bar.notice.title || ""
             color: bar.notice.textColor || AppTheme.textOnDark
-            font.pixelSize: Responsive.sp(15)
+            font.pixelSize: AppTheme.bodyLargeSize
             font.weight: Font.Bold
             wrapMode: Text.Wrap
         }
@@ -54,7 +54,7 @@ Rectangle {
             width: parent.width
             text: bar.notice.text || ""
             color: bar.notice.textColor || AppTheme.textOnDark
-            font.pixelSize: Responsive.sp(13)
+            font.pixelSize: AppTheme.compactSize
             wrapMode: Text.Wrap
         }
     }

@@ -7,7 +7,7 @@ Button {
     id: button
 
     property color textColor: AppTheme.authAccent
-    property real fontSize: Responsive.sp(14)
+    property real fontSize: AppTheme.bodySize
     property int fontWeight: Font.DemiBold
 
     flat: true

@@ -41,9 +41,9 @@ Item {
             ResponsiveState.setWindowSize(1200, 1000)
             compare(item.tenPercent, 48)
             verify(!item.mobile)
-            fuzzyCompare(item.heading, 28 * 0.8, 1e-6)
+            compare(item.heading, Math.round(28 * 0.8))
             ResponsiveState.textScale = 1.5
-            fuzzyCompare(item.heading, 28 * 0.8 * 1.5, 1e-6)
+            compare(item.heading, Math.round(28 * 0.8 * 1.5))
         }
 
         function test_themeColoursFollowTheSystemSetting() {
@@ -84,7 +84,9 @@ Item {
                 property alias small: small
                 property alias styled: styled
                 property alias icon: icon
+                property alias button: button
                 Text { id: plain; text: "x"; font.pixelSize: Responsive.sp(14) }
+                AppButton { id: button; text: "x" }
                 Icon { id: small; name: "refresh"; size: Responsive.smallIcon() }
                 AppText { id: styled; text: "x"; textStyle: AppTheme.bodyMedium }
                 Icon { id: icon; name: "refresh" }
@@ -92,7 +94,8 @@ Item {
         }
 
         // The window is resized live (maximised, dragged) between a phone's and a desktop's
-        // width: bindings in a view, in the module's widgets and in AppTheme follow.
+        // width: bindings in a view, in the module's widgets and in AppTheme follow. A named
+        // text size is whole pixels, and draws the same handed on through a widget's property.
         function test_sizesFollowALiveResize_data() {
             return [
                 { tag: "mobile to desktop", from: [450, 800], to: [1200, 1000] },
@@ -112,8 +115,10 @@ Item {
             compare(root.small.size, ResponsiveState.smallIcon())
             compare(root.icon.size, ResponsiveState.mediumIcon())
             compare(root.styled.font.pixelSize, Math.round(ResponsiveState.sp(14)))
-            compare(AppTheme.bodyMedium.pixelSize, ResponsiveState.sp(14))
-            compare(AppTheme.caption.pixelSize, ResponsiveState.sp(10))
+            compare(AppTheme.bodySize, Math.round(ResponsiveState.sp(14)))
+            compare(findChild(root.button, "buttonLabel").font.pixelSize, AppTheme.bodySize)
+            compare(AppTheme.bodyMedium.pixelSize, AppTheme.bodySize)
+            compare(AppTheme.caption.pixelSize, Math.round(ResponsiveState.sp(10)))
             compare(AppTheme.cardShadow[0].blurRadius, ResponsiveState.wp(5))
         }
 

@@ -9,7 +9,7 @@ Button {
 
     property bool busy: false
     property real minimumHeight: Responsive.hp(4)
-    property real fontSize: Responsive.sp(14)
+    property real fontSize: AppTheme.bodySize
     property real ringSize: Responsive.wp(4)
     property real ringStroke: Responsive.wp(0.6)
     property real elevation: Responsive.wp(1)

@@ -7,6 +7,7 @@ import HalvoVPN
 Row {
     id: row
     readonly property color labelColor: "#212121"
+    readonly property real consentSize: Math.round(Responsive.readableSp(8.5))
 
     property bool accepted: false
     property string linkText: ""
@@ -55,7 +56,7 @@ Row {
             objectName: "consentText"
             text: "I agree to the "
             color: row.labelColor
-            font.pixelSize: Responsive.readableSp(8.5)
+            font.pixelSize: row.consentSize
             MouseArea {
                 anchors.fill: parent
                 onClicked: row.toggled(!row.accepted)
@@ -65,7 +66,7 @@ Row {
             objectName: "consentLink"
             text: row.linkText
             color: AppTheme.authAccent
-            font.pixelSize: Responsive.readableSp(8.5)
+            font.pixelSize: row.consentSize
             font.weight: Font.Medium
             font.underline: true
             MouseArea {

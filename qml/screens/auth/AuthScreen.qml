@@ -32,7 +32,7 @@ Item {
             anchors.centerIn: parent
             text: "Authentication"
             color: AppTheme.textOnDark
-            font.pixelSize: Responsive.sp(18)
+            font.pixelSize: AppTheme.titleSize
             font.weight: Font.DemiBold
         }
     }

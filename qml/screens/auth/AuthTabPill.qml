@@ -69,7 +69,7 @@ Item {
                 text: pill.emoji
                 textFormat: Text.PlainText
                 font.family: "Noto Color Emoji"
-                font.pixelSize: Responsive.sp(16)
+                font.pixelSize: AppTheme.subtitleSize
                 width: pill.selected ? 24 : 0
                 clip: true
                 horizontalAlignment: Text.AlignHCenter
@@ -88,7 +88,7 @@ Item {
                 objectName: "pillLabel"
                 text: pill.label
                 color: pill.selected ? pill.blue : AppTheme.withAlpha(AppTheme.glass, 0.8)
-                font.pixelSize: Responsive.sp(14)
+                font.pixelSize: AppTheme.bodySize
                 font.weight: Font.Bold
                 anchors.verticalCenter: parent.verticalCenter
             }

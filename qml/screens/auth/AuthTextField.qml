@@ -19,11 +19,14 @@ Column {
     property bool obscured: true
     property string errorText: ""
 
-    property real fontSize: Responsive.sp(13)
+    property real fontSize: AppTheme.compactSize
     property int fontWeight: Font.Normal
     property real letterSpacing: 0
     property int textAlignment: TextInput.AlignLeft
-    property real labelSize: Responsive.sp(12)
+    property real labelSize: AppTheme.smallSize
+    // A floated label and an error are read to act on: never below the reading floor.
+    readonly property real floatedLabelFloor: Responsive.readableSp(10.8)
+    readonly property real errorSize: Math.round(Responsive.readableSp(10.5))
     property real iconSize: Responsive.smallIcon()
     property real fieldHPadding: Responsive.wp(3)
     property real fieldVPadding: Responsive.hp(2)
@@ -112,7 +115,7 @@ Column {
                 id: labelText
                 x: 2
                 text: field.label
-                font.pixelSize: box.floated ? Math.max(field.labelSize * 0.9, Responsive.readableSp(10.8)) : field.labelSize
+                font.pixelSize: box.floated ? Math.round(Math.max(field.labelSize * 0.9, field.floatedLabelFloor)) : field.labelSize
                 color: field.errorText !== "" ? field.errorColor
                        : input.activeFocus ? field.accent : AppTheme.withAlpha(AppTheme.ink, 0.6)
             }
@@ -124,7 +127,7 @@ Column {
         visible: field.errorText !== ""
         text: field.errorText
         color: field.errorColor
-        font.pixelSize: Responsive.readableSp(10.5)
+        font.pixelSize: field.errorSize
         leftPadding: field.fieldHPadding
         width: field.width
         wrapMode: Text.Wrap

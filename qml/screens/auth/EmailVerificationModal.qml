@@ -47,7 +47,7 @@ DialogBase {
             wrapMode: Text.Wrap
             text: "Verify Your Email"
             color: AppTheme.authAccent
-            font.pixelSize: Responsive.sp(20)
+            font.pixelSize: AppTheme.headingSize
             font.weight: Font.Bold
         }
         AuthGap { height: Responsive.hp(1.5) }
@@ -57,7 +57,7 @@ DialogBase {
             wrapMode: Text.Wrap
             text: "Account created successfully!"
             color: modal.sentGreen
-            font.pixelSize: Responsive.sp(16)
+            font.pixelSize: AppTheme.subtitleSize
             font.weight: Font.DemiBold
         }
         AuthGap { height: Responsive.hp(1) }
@@ -68,7 +68,7 @@ DialogBase {
             lineHeight: 1.4
             text: "We've sent a verification email to:"
             color: modal.hintGrey
-            font.pixelSize: Responsive.sp(14)
+            font.pixelSize: AppTheme.bodySize
         }
         AppText {
             objectName: "verificationEmail"
@@ -78,7 +78,7 @@ DialogBase {
             lineHeight: 1.4
             text: modal.email
             color: modal.infoBlue
-            font.pixelSize: Responsive.sp(14)
+            font.pixelSize: AppTheme.bodySize
             font.weight: Font.Bold
         }
         AuthGap { height: Responsive.hp(1.5) }
@@ -106,7 +106,7 @@ DialogBase {
                     AppText {
                         text: "Important Instructions:"
                         color: modal.tipText
-                        font.pixelSize: Responsive.sp(14)
+                        font.pixelSize: AppTheme.bodySize
                         font.weight: Font.Bold
                         anchors.verticalCenter: parent.verticalCenter
                     }
@@ -117,7 +117,7 @@ DialogBase {
                     wrapMode: Text.Wrap
                     lineHeight: 1.3
                     color: modal.tipText
-                    font.pixelSize: Responsive.sp(13)
+                    font.pixelSize: AppTheme.compactSize
                     text: "• Please verify your email before attempting to login\n"
                           + "• Check your junk/spam folder if you don't see our email\n"
                           + "• The verification link may take a few minutes to arrive"
@@ -129,7 +129,7 @@ DialogBase {
             objectName: "confirmButton"
             width: parent.width
             text: "OK, Got It!"
-            fontSize: Responsive.sp(16)
+            fontSize: AppTheme.subtitleSize
             minimumHeight: Responsive.isMobile ? Responsive.hp(5.5) : Responsive.hp(6.5)
             labelPadding: Responsive.hp(3.5)
             onClicked: modal.goBack()

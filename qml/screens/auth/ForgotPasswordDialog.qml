@@ -80,7 +80,7 @@ DialogBase {
                 lineHeight: 1.4
                 text: "Enter your email address and we'll send you a verification code."
                 color: dialog.hintGrey
-                font.pixelSize: Responsive.sp(14)
+                font.pixelSize: AppTheme.bodySize
             }
             AuthGap { height: Responsive.hp(2.5) }
             AuthTextField {
@@ -90,8 +90,8 @@ DialogBase {
                 label: "Email"
                 iconCodePoint: 62388
                 inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
-                fontSize: Responsive.sp(16)
-                labelSize: Responsive.sp(14)
+                fontSize: AppTheme.subtitleSize
+                labelSize: AppTheme.bodySize
                 iconSize: Responsive.mediumIcon()
                 fieldHPadding: Responsive.wp(4)
                 fieldVPadding: dialog.fieldPadding
@@ -114,7 +114,7 @@ DialogBase {
             AppText {
                 text: "Verification code sent to:"
                 color: dialog.hintGrey
-                font.pixelSize: Responsive.sp(13)
+                font.pixelSize: AppTheme.compactSize
             }
             AuthGap { height: Responsive.hp(0.5) }
             Rectangle {
@@ -132,7 +132,7 @@ DialogBase {
                     wrapMode: Text.WrapAnywhere
                     text: dialog.reset ? dialog.reset.email : ""
                     color: AppTheme.authAccent
-                    font.pixelSize: Responsive.sp(14)
+                    font.pixelSize: AppTheme.bodySize
                     font.weight: Font.Bold
                 }
             }
@@ -145,11 +145,11 @@ DialogBase {
                 iconCodePoint: 62282
                 maximumLength: 5
                 inputMethodHints: Qt.ImhDigitsOnly
-                fontSize: Responsive.sp(18)
+                fontSize: AppTheme.titleSize
                 fontWeight: Font.Bold
                 letterSpacing: Responsive.wp(1)
                 textAlignment: TextInput.AlignHCenter
-                labelSize: Responsive.sp(14)
+                labelSize: AppTheme.bodySize
                 iconSize: Responsive.mediumIcon()
                 fieldHPadding: Responsive.wp(4)
                 fieldVPadding: dialog.fieldPadding
@@ -164,8 +164,8 @@ DialogBase {
                 secret: true
                 obscured: dialog.reset ? dialog.reset.obscureNewPassword : true
                 onEyeClicked: if (dialog.reset) dialog.reset.toggleNewPasswordVisibility()
-                fontSize: Responsive.sp(16)
-                labelSize: Responsive.sp(14)
+                fontSize: AppTheme.subtitleSize
+                labelSize: AppTheme.bodySize
                 iconSize: Responsive.mediumIcon()
                 fieldHPadding: Responsive.wp(4)
                 fieldVPadding: dialog.fieldPadding
@@ -180,8 +180,8 @@ DialogBase {
                 secret: true
                 obscured: dialog.reset ? dialog.reset.obscureConfirmPassword : true
                 onEyeClicked: if (dialog.reset) dialog.reset.toggleConfirmPasswordVisibility()
-                fontSize: Responsive.sp(16)
-                labelSize: Responsive.sp(14)
+                fontSize: AppTheme.subtitleSize
+                labelSize: AppTheme.bodySize
                 iconSize: Responsive.mediumIcon()
                 fieldHPadding: Responsive.wp(4)
                 fieldVPadding: dialog.fieldPadding
@@ -206,7 +206,7 @@ DialogBase {
             width: parent.width
             text: dialog.step === 1 ? "Send Verification Code" : "Reset Password"
             busy: dialog.busy
-            fontSize: Responsive.sp(16)
+            fontSize: AppTheme.subtitleSize
             minimumHeight: dialog.buttonHeight
             labelPadding: Responsive.hp(3.5)
             ringSize: Responsive.wp(5)

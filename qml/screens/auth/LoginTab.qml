@@ -23,7 +23,7 @@ AuthFormCard {
         horizontalAlignment: Text.AlignHCenter
         text: "Welcome Back!"
         color: AppTheme.authAccent
-        font.pixelSize: Responsive.sp(18)
+        font.pixelSize: AppTheme.titleSize
         font.weight: Font.Bold
     }
     AuthGap { height: Responsive.hp(4) }
@@ -61,7 +61,7 @@ AuthFormCard {
         height: Math.max(implicitHeight, Responsive.hp(3.5))
         text: "Forgot Password?"
         textColor: AppTheme.authAccent
-        fontSize: Responsive.sp(12)
+        fontSize: AppTheme.smallSize
         fontWeight: Font.DemiBold
         onClicked: Views.open("ForgotPasswordDialog")
     }

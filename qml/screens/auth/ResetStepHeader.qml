@@ -36,7 +36,7 @@ Item {
         text: header.title
         elide: Text.ElideRight
         color: AppTheme.authAccent
-        font.pixelSize: Responsive.sp(20)
+        font.pixelSize: AppTheme.headingSize
         font.weight: Font.Bold
     }
     IconButton {

@@ -46,7 +46,7 @@ AuthFormCard {
         horizontalAlignment: Text.AlignHCenter
         text: "Create Account"
         color: AppTheme.authAccent
-        font.pixelSize: Responsive.sp(18)
+        font.pixelSize: AppTheme.titleSize
         font.weight: Font.Bold
     }
     AuthGap { height: Responsive.hp(2) }
@@ -123,7 +123,7 @@ AuthFormCard {
                 visible: tab.consentError !== ""
                 text: tab.consentError
                 color: tab.consentErrorColor
-                font.pixelSize: Responsive.readableSp(10)
+                font.pixelSize: AppTheme.readableCaptionSize
                 leftPadding: Responsive.wp(8)
                 topPadding: Responsive.wp(1)
                 width: parent.width

@@ -8,6 +8,8 @@ import HalvoVPN
 Rectangle {
     id: wrapper
 
+    readonly property real brandTitleSize: Math.round(Responsive.sp(24))
+
     property int wallId: 0
     property int disclosureId: 0
     // Nothing of the error view shows through the wall or the disclosure.
@@ -93,7 +95,7 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "HalvoVPN"
             textStyle: AppTheme.headingLarge
-            font.pixelSize: Responsive.sp(24)
+            font.pixelSize: wrapper.brandTitleSize
         }
         Item { width: 1; height: Responsive.hp(4) }
         ProgressRing {
@@ -108,7 +110,7 @@ Rectangle {
         AppText {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Initializing..."
-            font.pixelSize: Responsive.sp(14)
+            font.pixelSize: AppTheme.bodySize
             color: AppTheme.withAlpha(AppTheme.textOnDark, 0.8)
         }
     }
@@ -147,7 +149,7 @@ Rectangle {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: "There was an error loading the app. Please restart HalvoVPN."
-            font.pixelSize: Responsive.sp(14)
+            font.pixelSize: AppTheme.bodySize
             color: AppTheme.withAlpha(AppTheme.textOnDark, 0.8)
             wrapMode: Text.Wrap
         }
@@ -158,7 +160,7 @@ Rectangle {
             text: "Retry"
             fill: AppTheme.surface
             textColor: AppTheme.brand
-            fontSize: Responsive.sp(16)
+            fontSize: AppTheme.subtitleSize
             fontWeight: Font.DemiBold
             leftPadding: Responsive.wp(8)
             rightPadding: Responsive.wp(8)

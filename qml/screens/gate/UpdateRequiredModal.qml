@@ -56,7 +56,7 @@ DialogBase {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: "Update Required"
-                font.pixelSize: Responsive.sp(20)
+                font.pixelSize: AppTheme.headingSize
                 font.weight: Font.ExtraBold
                 color: AppTheme.textOnDark
             }
@@ -66,7 +66,7 @@ DialogBase {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: "Version " + wall.minimumVersionName + " or later"
-                font.pixelSize: Responsive.sp(12)
+                font.pixelSize: AppTheme.smallSize
                 color: AppTheme.withAlpha(AppTheme.textOnDark, 0.75)
             }
             Item { width: 1; height: Responsive.hp(3) }
@@ -85,7 +85,7 @@ DialogBase {
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
                     text: wall.message
-                    font.pixelSize: Responsive.sp(13)
+                    font.pixelSize: AppTheme.compactSize
                     lineHeight: 1.6
                     color: AppTheme.withAlpha(AppTheme.textOnDark, 0.95)
                 }
@@ -98,7 +98,7 @@ DialogBase {
                 iconCodePoint: 58922
                 fill: AppTheme.surface
                 textColor: AppTheme.brand
-                fontSize: Responsive.sp(14)
+                fontSize: AppTheme.bodySize
                 onClicked: if (wall.gate) wall.gate.openStore()
             }
         }

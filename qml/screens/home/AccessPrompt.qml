@@ -13,7 +13,7 @@ DialogBase {
     property int badgeCodePoint: 0
     property color badgeFrom: AppTheme.brand
     property color badgeTo: AppTheme.accent
-    property real titleSize: Responsive.sp(16)
+    property real titleSize: AppTheme.subtitleSize
     property var benefits: []
     property string actionText: ""
     signal action()
@@ -72,7 +72,7 @@ DialogBase {
             horizontalAlignment: Text.AlignHCenter
             text: prompt.tagline
             color: AppTheme.caution
-            font.pixelSize: Responsive.sp(12)
+            font.pixelSize: AppTheme.smallSize
             font.weight: Font.DemiBold
         }
         AppText {
@@ -81,7 +81,7 @@ DialogBase {
             horizontalAlignment: Text.AlignHCenter
             text: prompt.message
             color: AppTheme.bodyText
-            font.pixelSize: Responsive.readableSp(11)
+            font.pixelSize: AppTheme.readableFootnoteSize
             wrapMode: Text.WordWrap
         }
         GridLayout {
@@ -112,7 +112,7 @@ DialogBase {
                 outlined: true
                 fill: AppTheme.dark ? AppTheme.textMuted : AppTheme.brand
                 textColor: AppTheme.dark ? AppTheme.textOnDark : AppTheme.brand
-                fontSize: Responsive.sp(12)
+                fontSize: AppTheme.smallSize
                 // Closes the prompt itself, whatever notice is on display.
                 onClicked: prompt.close()
             }
@@ -122,7 +122,7 @@ DialogBase {
                 Layout.preferredWidth: 2
                 text: prompt.actionText
                 fill: AppTheme.dark ? AppTheme.withAlpha(AppTheme.brand, 0.9) : AppTheme.brand
-                fontSize: Responsive.sp(12)
+                fontSize: AppTheme.smallSize
                 onClicked: {
                     // The way on is opened while this view still exists, and the prompt is
                     // gone before anything is drawn: going back from the next screen returns

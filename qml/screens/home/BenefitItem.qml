@@ -3,6 +3,9 @@ import HalvoVPN
 
 // One benefit tile of the access prompts: an emoji above its label.
 Rectangle {
+    id: benefit
+
+    readonly property real labelSize: Math.round(Responsive.readableSp(9))
     property string emoji: ""
     property string label: ""
 
@@ -17,12 +20,12 @@ Rectangle {
         AppText {
             anchors.horizontalCenter: parent.horizontalCenter
             text: emoji
-            font.pixelSize: Responsive.sp(14)
+            font.pixelSize: AppTheme.bodySize
         }
         AppText {
             anchors.horizontalCenter: parent.horizontalCenter
             text: label
-            font.pixelSize: Responsive.readableSp(9)
+            font.pixelSize: benefit.labelSize
             font.weight: Font.DemiBold
             color: AppTheme.textOnSurface
         }

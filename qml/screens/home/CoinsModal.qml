@@ -63,7 +63,7 @@ DialogBase {
                 horizontalAlignment: Text.AlignHCenter
                 text: "Not Enough Coins"
                 color: AppTheme.textOnDark
-                font.pixelSize: Responsive.sp(20)
+                font.pixelSize: AppTheme.headingSize
                 font.weight: Font.Bold
             }
             AppText {
@@ -74,7 +74,7 @@ DialogBase {
                       ? "You need at least " + modal.requiredCoins + " coins to get 10-minute free VPN access"
                       : "Free VPN access is currently disabled. Please upgrade to premium for unlimited access."
                 color: AppTheme.withAlpha(AppTheme.textOnDark, 0.8)
-                font.pixelSize: Responsive.sp(12)
+                font.pixelSize: AppTheme.smallSize
                 wrapMode: Text.WordWrap
             }
             Rectangle {
@@ -99,7 +99,7 @@ DialogBase {
                         anchors.verticalCenter: parent.verticalCenter
                         text: "You have: " + modal.currentCoins + " | Need: " + modal.requiredCoins
                         color: AppTheme.caution
-                        font.pixelSize: Responsive.sp(12)
+                        font.pixelSize: AppTheme.smallSize
                         font.weight: Font.DemiBold
                     }
                 }
@@ -111,7 +111,7 @@ DialogBase {
                 text: modal.rewardedAds ? "Watch Ad (+30 coins)" : "Ads Disabled"
                 iconCodePoint: modal.rewardedAds ? 62551 : 62878
                 fill: modal.rewardedAds ? AppTheme.caution : AppTheme.neutral
-                fontSize: Responsive.sp(13)
+                fontSize: AppTheme.compactSize
                 onClicked: {
                     const actions = modal.actions
                     modal.close()
@@ -125,7 +125,7 @@ DialogBase {
                 text: "Upgrade to Premium"
                 iconCodePoint: 62057
                 fill: AppTheme.brand
-                fontSize: Responsive.sp(13)
+                fontSize: AppTheme.compactSize
                 onClicked: {
                     const actions = modal.actions
                     modal.close()

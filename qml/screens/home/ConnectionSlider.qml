@@ -121,7 +121,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             text: "OFF"
             color: slider.connected ? AppTheme.withAlpha(AppTheme.textOnDark, 0.6) : AppTheme.textOnDark
-            font.pixelSize: Responsive.sp(12)
+            font.pixelSize: AppTheme.smallSize
             font.weight: Font.Bold
             font.letterSpacing: 0.5
         }
@@ -132,7 +132,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             text: "ON"
             color: slider.connected ? AppTheme.textOnDark : AppTheme.withAlpha(AppTheme.textOnDark, 0.6)
-            font.pixelSize: Responsive.sp(12)
+            font.pixelSize: AppTheme.smallSize
             font.weight: Font.Bold
             font.letterSpacing: 0.5
         }
@@ -190,7 +190,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     text: slider.connected ? "ON" : (slider.transitional ? "..." : "OFF")
                     color: AppTheme.textOnDark
-                    font.pixelSize: Responsive.sp(10)
+                    font.pixelSize: AppTheme.captionSize
                     font.weight: Font.Bold
                     font.letterSpacing: 0.3
                 }

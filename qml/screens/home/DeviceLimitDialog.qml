@@ -72,7 +72,7 @@ DialogBase {
                     horizontalAlignment: Text.AlignHCenter
                     text: "Device Limit Reached"
                     color: AppTheme.textOnDark
-                    font.pixelSize: Responsive.sp(18)
+                    font.pixelSize: AppTheme.titleSize
                     font.weight: Font.Bold
                     wrapMode: Text.WordWrap
                 }
@@ -82,7 +82,7 @@ DialogBase {
                     horizontalAlignment: Text.AlignHCenter
                     text: "You have " + dialog.maxDevices + " device" + (dialog.maxDevices >= 2 ? "s" : "")
                     color: AppTheme.withAlpha(AppTheme.textOnDark, 0.85)
-                    font.pixelSize: Responsive.sp(12)
+                    font.pixelSize: AppTheme.smallSize
                 }
 
                 Rectangle {
@@ -103,14 +103,14 @@ DialogBase {
                             Layout.fillWidth: true
                             text: "You have reached the maximum number of devices."
                             color: AppTheme.textOnDark
-                            font.pixelSize: Responsive.sp(12)
+                            font.pixelSize: AppTheme.smallSize
                             wrapMode: Text.WordWrap
                         }
                         AppText {
                             Layout.fillWidth: true
                             text: "Currently Connected (" + dialog.activeDevices + "/" + dialog.maxDevices + "):"
                             color: AppTheme.textOnDark
-                            font.pixelSize: Responsive.sp(12)
+                            font.pixelSize: AppTheme.smallSize
                             font.weight: Font.DemiBold
                             wrapMode: Text.WordWrap
                         }
@@ -128,7 +128,7 @@ DialogBase {
                             visible: !connections.loading && connections.devices.length === 0
                             text: "Loading devices..."
                             color: AppTheme.withAlpha(AppTheme.textOnDark, 0.7)
-                            font.pixelSize: Responsive.readableSp(11)
+                            font.pixelSize: AppTheme.readableFootnoteSize
                         }
                         Repeater {
                             model: connections.loading ? [] : connections.devices
@@ -164,7 +164,7 @@ DialogBase {
                                                 Layout.maximumWidth: row.width - Responsive.wp(20)
                                                 text: modelData.name
                                                 color: AppTheme.textOnDark
-                                                font.pixelSize: Responsive.sp(12)
+                                                font.pixelSize: AppTheme.smallSize
                                                 font.weight: Font.DemiBold
                                                 elide: Text.ElideRight
                                             }
@@ -173,7 +173,7 @@ DialogBase {
                                                 visible: modelData.isCurrent
                                                 text: "(This)"
                                                 color: dialog.currentDeviceColor
-                                                font.pixelSize: Responsive.readableSp(11)
+                                                font.pixelSize: AppTheme.readableFootnoteSize
                                             }
                                             Item { Layout.fillWidth: current.visible }
                                         }
@@ -182,7 +182,7 @@ DialogBase {
                                             Layout.fillWidth: true
                                             text: modelData.serverName + " • " + dialog._formatDuration(modelData.durationSeconds)
                                             color: AppTheme.withAlpha(AppTheme.textOnDark, 0.6)
-                                            font.pixelSize: Responsive.readableSp(10)
+                                            font.pixelSize: AppTheme.readableCaptionSize
                                             elide: Text.ElideRight
                                         }
                                     }
@@ -197,7 +197,7 @@ DialogBase {
                     horizontalAlignment: Text.AlignHCenter
                     text: "Disconnect a device to continue."
                     color: AppTheme.withAlpha(AppTheme.textOnDark, 0.85)
-                    font.pixelSize: Responsive.sp(12)
+                    font.pixelSize: AppTheme.smallSize
                     wrapMode: Text.WordWrap
                 }
             }

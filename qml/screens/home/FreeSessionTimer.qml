@@ -39,7 +39,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 text: timer.text
                 color: AppTheme.success
-                font.pixelSize: Responsive.sp(16)
+                font.pixelSize: AppTheme.subtitleSize
                 font.weight: Font.DemiBold
             }
         }

@@ -27,7 +27,7 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             text: button.text
             color: AppTheme.textOnDark
-            font.pixelSize: Responsive.sp(9)
+            font.pixelSize: AppTheme.miniSize
             font.weight: Font.DemiBold
         }
     }

@@ -8,6 +8,7 @@ Row {
     id: row
 
     property Item home: null
+    readonly property real badgeTextSize: Math.round(Responsive.sp(8))
     // Each reads the account itself, so none sees a half-updated sign-in.
     readonly property var user: home ? home.user : undefined
     readonly property bool signedIn: user !== undefined && user !== null
@@ -48,7 +49,7 @@ Row {
                     anchors.verticalCenter: parent.verticalCenter
                     text: row.user ? String(row.user.rewardedCoins) : "0"
                     color: AppTheme.caution
-                    font.pixelSize: Responsive.sp(14)
+                    font.pixelSize: AppTheme.bodySize
                     font.weight: Font.Bold
                 }
             }
@@ -98,7 +99,7 @@ Row {
                 anchors.bottom: userIcon.top
                 anchors.bottomMargin: -Responsive.hp(0.8)
                 text: "👑"
-                font.pixelSize: Responsive.sp(12)
+                font.pixelSize: AppTheme.smallSize
             }
             Rectangle {
                 objectName: "planBadge"
@@ -115,7 +116,7 @@ Row {
                     anchors.centerIn: parent
                     text: row.badge.text
                     color: AppTheme.textOnDark
-                    font.pixelSize: Responsive.sp(8)
+                    font.pixelSize: row.badgeTextSize
                     font.weight: Font.Bold
                 }
             }

@@ -138,7 +138,7 @@ Item {
                         textStyle: AppTheme.headingLarge
                         // A narrow window shrinks the name rather than letting the buttons cover it.
                         fontSizeMode: Text.HorizontalFit
-                        minimumPixelSize: Responsive.sp(14)
+                        minimumPixelSize: AppTheme.bodySize
                     }
                     MouseArea {
                         anchors.fill: parent
@@ -209,7 +209,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         text: home.killSwitchOn ? "Kill Switch: ON" : "Kill Switch: OFF"
                         color: home.killSwitchOn ? AppTheme.success : AppTheme.inactive
-                        font.pixelSize: Responsive.sp(14)
+                        font.pixelSize: AppTheme.bodySize
                         font.weight: Font.DemiBold
                     }
                 }

@@ -7,7 +7,7 @@ AccessPrompt {
     badgeCodePoint: 62605
     badgeFrom: AppTheme.brand
     badgeTo: AppTheme.accent
-    titleSize: Responsive.sp(16)
+    titleSize: AppTheme.subtitleSize
     benefits: [["🔐", "Secure"], ["⚡", "Fast"], ["🌍", "Global"], ["📱", "All Devices"]]
     actionText: "Login / Sign Up"
     onAction: Views.push("/auth")

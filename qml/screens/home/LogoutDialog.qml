@@ -24,7 +24,7 @@ DialogBase {
             AppText {
                 text: "Logout"
                 color: AppTheme.danger
-                font.pixelSize: Responsive.sp(18)
+                font.pixelSize: AppTheme.titleSize
                 font.weight: Font.Bold
             }
         }
@@ -32,7 +32,7 @@ DialogBase {
             Layout.fillWidth: true
             text: "Are you sure you want to logout?"
             color: AppTheme.bodyText
-            font.pixelSize: Responsive.sp(13)
+            font.pixelSize: AppTheme.compactSize
             wrapMode: Text.WordWrap
         }
         RowLayout {
@@ -48,7 +48,7 @@ DialogBase {
                 objectName: "logoutConfirm"
                 text: "Logout"
                 fill: AppTheme.danger
-                fontSize: Responsive.sp(13)
+                fontSize: AppTheme.compactSize
                 onClicked: {
                     if (App.authController)
                         App.authController.startLogout()

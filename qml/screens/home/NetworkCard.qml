@@ -7,6 +7,8 @@ import HalvoVPN
 GlassmorphicCard {
     id: card
 
+    readonly property real lockedHintSize: Math.round(Responsive.sp(7))
+
     readonly property var network: App.networkController ? App.networkController.currentNetwork : undefined
     readonly property bool hasNetwork: network !== undefined && network !== null
     readonly property bool lookingUp: App.networkController ? App.networkController.isLoading : false
@@ -76,7 +78,7 @@ GlassmorphicCard {
                 Layout.fillWidth: true
                 text: "Network Information"
                 color: AppTheme.textOnDark
-                font.pixelSize: Responsive.sp(12)
+                font.pixelSize: AppTheme.smallSize
                 font.weight: Font.Bold
             }
             ProgressRing {
@@ -114,7 +116,7 @@ GlassmorphicCard {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Unable to fetch network information"
                     color: AppTheme.caution
-                    font.pixelSize: Responsive.sp(11)
+                    font.pixelSize: AppTheme.footnoteSize
                     font.weight: Font.DemiBold
                     wrapMode: Text.WordWrap
                 }
@@ -123,7 +125,7 @@ GlassmorphicCard {
                 Layout.fillWidth: true
                 text: "Please check your internet connection"
                 color: AppTheme.withAlpha(AppTheme.caution, 0.8)
-                font.pixelSize: Responsive.sp(10)
+                font.pixelSize: AppTheme.captionSize
                 wrapMode: Text.WordWrap
             }
             AppButton {
@@ -131,7 +133,7 @@ GlassmorphicCard {
                 Layout.fillWidth: true
                 text: "Retry"
                 fill: AppTheme.caution
-                fontSize: Responsive.sp(12)
+                fontSize: AppTheme.smallSize
                 onClicked: App.networkController.refreshNetworkInfo()
             }
         }
@@ -169,7 +171,7 @@ GlassmorphicCard {
                             anchors.verticalCenter: parent.verticalCenter
                             text: "Current Location"
                             color: AppTheme.success
-                            font.pixelSize: Responsive.sp(9)
+                            font.pixelSize: AppTheme.miniSize
                             font.weight: Font.DemiBold
                         }
                     }
@@ -210,7 +212,7 @@ GlassmorphicCard {
                                 Layout.fillWidth: true
                                 text: card.hasNetwork ? card.network.ip : ""
                                 color: AppTheme.caution
-                                font.pixelSize: Responsive.sp(13)
+                                font.pixelSize: AppTheme.compactSize
                                 font.weight: Font.Bold
                                 elide: Text.ElideRight
                             }
@@ -219,7 +221,7 @@ GlassmorphicCard {
                                 Layout.fillWidth: true
                                 text: card.hasNetwork ? card.network.countryName : ""
                                 color: AppTheme.textOnDark
-                                font.pixelSize: Responsive.sp(11)
+                                font.pixelSize: AppTheme.footnoteSize
                                 elide: Text.ElideRight
                             }
                             AppText {
@@ -227,7 +229,7 @@ GlassmorphicCard {
                                 Layout.fillWidth: true
                                 text: card.hasNetwork ? card.network.city : ""
                                 color: AppTheme.withAlpha(AppTheme.textOnDark, 0.6)
-                                font.pixelSize: Responsive.sp(10)
+                                font.pixelSize: AppTheme.captionSize
                                 elide: Text.ElideRight
                             }
                         }
@@ -261,7 +263,7 @@ GlassmorphicCard {
                     Layout.fillWidth: true
                     text: "SERVERS"
                     color: AppTheme.withAlpha(AppTheme.textOnDark, 0.7)
-                    font.pixelSize: Responsive.sp(10)
+                    font.pixelSize: AppTheme.captionSize
                     font.weight: Font.Bold
                     font.letterSpacing: 1
                 }
@@ -280,7 +282,7 @@ GlassmorphicCard {
                 horizontalAlignment: Text.AlignHCenter
                 text: "Disconnect VPN to select different server"
                 color: AppTheme.caution
-                font.pixelSize: Responsive.sp(7)
+                font.pixelSize: card.lockedHintSize
                 font.italic: true
                 wrapMode: Text.WordWrap
             }
@@ -293,7 +295,7 @@ GlassmorphicCard {
                 AppText {
                     text: "Loading servers..."
                     color: AppTheme.withAlpha(AppTheme.textOnDark, 0.7)
-                    font.pixelSize: Responsive.sp(10)
+                    font.pixelSize: AppTheme.captionSize
                 }
             }
 
@@ -349,7 +351,7 @@ GlassmorphicCard {
                     visible: grid.showViewAll
                     text: "View All " + grid.allServerCount + " Servers →"
                     fill: AppTheme.glassFill
-                    fontSize: Responsive.readableSp(10)
+                    fontSize: AppTheme.readableCaptionSize
                     // Shown and enabled; no full server list exists yet.
                     onClicked: {}
                 }
@@ -360,7 +362,7 @@ GlassmorphicCard {
                     text: "Show Less"
                     iconCodePoint: 61949
                     fill: AppTheme.glassFill
-                    fontSize: Responsive.readableSp(10)
+                    fontSize: AppTheme.readableCaptionSize
                     onClicked: grid.toggleExpansion()
                 }
             }

@@ -34,7 +34,7 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             text: tile.server ? tile.server.displayName : ""
             color: AppTheme.textOnDark
-            font.pixelSize: Responsive.sp(9)
+            font.pixelSize: AppTheme.miniSize
             elide: Text.ElideRight
             maximumLineCount: 1
         }
@@ -45,7 +45,7 @@ Rectangle {
         x: -Responsive.wp(1)
         y: -Responsive.wp(1.5)
         text: "⭐"
-        font.pixelSize: Responsive.sp(10)
+        font.pixelSize: AppTheme.captionSize
     }
     MouseArea {
         anchors.fill: parent

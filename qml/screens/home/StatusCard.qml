@@ -95,7 +95,7 @@ GlassmorphicCard {
             anchors.horizontalCenter: parent.horizontalCenter
             text: App.vpnController ? App.vpnController.statusText : "Disconnected"
             color: card.stateColor
-            font.pixelSize: Responsive.sp(18)
+            font.pixelSize: AppTheme.titleSize
             font.weight: Font.ExtraBold
             opacity: 0
             transform: Translate { id: rise; y: 10 }

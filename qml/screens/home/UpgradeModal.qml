@@ -9,7 +9,7 @@ AccessPrompt {
     badgeCodePoint: 62057
     badgeFrom: AppTheme.caution
     badgeTo: AppTheme.brand
-    titleSize: Responsive.sp(14)
+    titleSize: AppTheme.bodySize
     benefits: [["🔓", "Unlimited"], ["🌎", "All Servers"], ["⚡", "High Speed"], ["🛡️", "Premium Support"]]
     actionText: "Upgrade"
     onAction: _handleUpgrade()

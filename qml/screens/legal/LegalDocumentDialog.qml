@@ -52,7 +52,7 @@ DialogBase {
                 anchors.right: closeIcon.left
                 anchors.verticalCenter: parent.verticalCenter
                 text: dialog.title
-                font.pixelSize: Responsive.sp(18)
+                font.pixelSize: AppTheme.titleSize
                 font.weight: Font.Bold
                 color: AppTheme.textOnSurface
                 elide: Text.ElideRight
@@ -93,7 +93,7 @@ DialogBase {
                 AppText {
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: dialog.loadingText
-                    font.pixelSize: Responsive.sp(14)
+                    font.pixelSize: AppTheme.bodySize
                     color: AppTheme.bodyText
                 }
             }
@@ -136,7 +136,7 @@ DialogBase {
                 width: parent.width
                 outlined: true
                 text: "Refresh Content"
-                fontSize: Responsive.sp(12)
+                fontSize: AppTheme.smallSize
                 fill: AppTheme.brand
                 textColor: AppTheme.brand
                 onClicked: if (App.legalService) App.legalService.refresh()
@@ -148,7 +148,7 @@ DialogBase {
                 text: "Close"
                 fill: AppTheme.dark ? AppTheme.withAlpha(AppTheme.brand, 0.9) : AppTheme.brand
                 textColor: AppTheme.textOnDark
-                fontSize: Responsive.sp(14)
+                fontSize: AppTheme.bodySize
                 radius: Responsive.wp(3)
                 topPadding: Responsive.hp(2)
                 bottomPadding: Responsive.hp(2)

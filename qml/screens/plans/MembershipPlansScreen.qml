@@ -160,7 +160,7 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 text: screen.active ? "Upgrade Your Plan" : "Unlock Premium Features"
                 color: AppTheme.textOnDark
-                font.pixelSize: Responsive.sp(22)
+                font.pixelSize: AppTheme.displaySize
                 font.weight: Font.Bold
                 wrapMode: Text.WordWrap
             }
@@ -170,7 +170,7 @@ Item {
                 text: screen.active ? "Choose a longer plan for better value and extended benefits"
                                     : "Choose the perfect plan for your VPN needs"
                 color: AppTheme.withAlpha(AppTheme.textOnDark, 0.75)
-                font.pixelSize: Responsive.sp(14)
+                font.pixelSize: AppTheme.bodySize
                 wrapMode: Text.WordWrap
             }
         }
@@ -216,7 +216,7 @@ Item {
                         text: screen.statusCase === "expired" ? "Membership Expired"
                               : (screen.statusCase === "active" ? "Current Plan: " + screen.statusPlan : "No Active Plan")
                         color: AppTheme.textOnDark
-                        font.pixelSize: Responsive.sp(15)
+                        font.pixelSize: AppTheme.bodyLargeSize
                         font.weight: Font.Bold
                         wrapMode: Text.WordWrap
                     }
@@ -225,14 +225,14 @@ Item {
                         visible: screen.statusCase === "active" && screen.statusDays > 0
                         text: screen.statusDays + " days remaining"
                         color: AppTheme.withAlpha(AppTheme.textOnDark, 0.75)
-                        font.pixelSize: Responsive.sp(13)
+                        font.pixelSize: AppTheme.compactSize
                     }
                     AppText {
                         objectName: "filteredLine"
                         visible: screen.statusCase === "active" && screen.statusFiltered
                         text: "Showing upgrade options only"
                         color: AppTheme.withAlpha(AppTheme.textOnDark, 0.75)
-                        font.pixelSize: Responsive.sp(13)
+                        font.pixelSize: AppTheme.compactSize
                         font.italic: true
                     }
                 }
@@ -267,7 +267,7 @@ Item {
                     horizontalAlignment: Text.AlignHCenter
                     text: screen.allPlans.length === 0 ? "No Plans Available" : "No Upgrade Options"
                     color: AppTheme.textOnDark
-                    font.pixelSize: Responsive.sp(18)
+                    font.pixelSize: AppTheme.titleSize
                     font.weight: Font.Bold
                 }
                 AppText {
@@ -277,7 +277,7 @@ Item {
                     text: screen.allPlans.length === 0 ? "Plans are being loaded. Please wait or try refreshing."
                                                        : "You already have the highest tier plan available. Consider renewing when your current plan expires."
                     color: AppTheme.withAlpha(AppTheme.textOnDark, 0.75)
-                    font.pixelSize: Responsive.sp(14)
+                    font.pixelSize: AppTheme.bodySize
                 }
                 AppButton {
                     objectName: "emptyRefresh"

@@ -14,6 +14,13 @@ Rectangle {
 
     readonly property bool popular: plan.isPopular === true
     readonly property real textScale: Responsive.isMobile ? 1.1 : 1
+    // The card's own text sizes: the usual steps, scaled with the card before they are rounded.
+    readonly property real badgeSize: Math.round(Responsive.sp(10) * textScale)
+    readonly property real nameSize: Math.round(Responsive.sp(17) * textScale)
+    readonly property real durationSize: Math.round(Responsive.sp(13) * textScale)
+    readonly property real priceSize: Math.round(Responsive.sp(26) * textScale)
+    readonly property real originalPriceSize: Math.round(Responsive.sp(14) * textScale)
+    readonly property real featureSize: Math.round(Responsive.sp(12) * textScale)
 
     radius: Responsive.borderRadius()
     color: popular ? Qt.tint(AppTheme.surface, AppTheme.withAlpha(AppTheme.brand, 0.08)) : AppTheme.surface
@@ -48,7 +55,7 @@ Rectangle {
             anchors.centerIn: parent
             text: "POPULAR"
             color: AppTheme.textOnDark
-            font.pixelSize: Responsive.sp(10) * card.textScale
+            font.pixelSize: card.badgeSize
             font.weight: Font.Bold
         }
     }
@@ -67,7 +74,7 @@ Rectangle {
             anchors.centerIn: parent
             text: "CURRENT"
             color: AppTheme.textOnDark
-            font.pixelSize: Responsive.sp(10) * card.textScale
+            font.pixelSize: card.badgeSize
             font.weight: Font.Bold
         }
     }
@@ -83,7 +90,7 @@ Rectangle {
             width: parent.width
             text: card.plan.name
             color: AppTheme.textPrimary
-            font.pixelSize: Responsive.sp(17) * card.textScale
+            font.pixelSize: card.nameSize
             font.weight: Font.Bold
             elide: Text.ElideRight
             maximumLineCount: 1
@@ -92,7 +99,7 @@ Rectangle {
             width: parent.width
             text: card.plan.duration
             color: AppTheme.textSecondary
-            font.pixelSize: Responsive.sp(13) * card.textScale
+            font.pixelSize: card.durationSize
             elide: Text.ElideRight
         }
         Row {
@@ -101,7 +108,7 @@ Rectangle {
                 id: price
                 text: card.plan.price
                 color: AppTheme.brand
-                font.pixelSize: Responsive.sp(26) * card.textScale
+                font.pixelSize: card.priceSize
                 font.weight: Font.Bold
             }
             AppText {
@@ -111,7 +118,7 @@ Rectangle {
                 visible: card.plan.originalPrice !== undefined && card.plan.originalPrice !== null && card.plan.originalPrice !== ""
                 text: visible ? card.plan.originalPrice : ""
                 color: AppTheme.textMuted
-                font.pixelSize: Responsive.sp(14) * card.textScale
+                font.pixelSize: card.originalPriceSize
                 font.strikeout: true
             }
         }
@@ -141,7 +148,7 @@ Rectangle {
                     width: parent.width - Responsive.sp(14) * card.textScale - parent.spacing
                     text: modelData
                     color: AppTheme.textBody
-                    font.pixelSize: Responsive.sp(12) * card.textScale
+                    font.pixelSize: card.featureSize
                     wrapMode: Text.WordWrap
                     maximumLineCount: 2
                     elide: Text.ElideRight

@@ -59,7 +59,7 @@ Rectangle {
                 AppText {
                     text: "Device Management"
                     color: AppTheme.textPrimary
-                    font.pixelSize: Responsive.sp(17)
+                    font.pixelSize: AppTheme.cardTitleSize
                     font.weight: Font.Bold
                     anchors.verticalCenter: parent.verticalCenter
                 }
@@ -100,7 +100,7 @@ Rectangle {
                     width: limitRow.width - Responsive.sp(16) - limitRow.spacing
                     text: devices.limitLine
                     color: AppTheme.brand
-                    font.pixelSize: Responsive.sp(13)
+                    font.pixelSize: AppTheme.compactSize
                     wrapMode: Text.WordWrap
                     anchors.verticalCenter: parent.verticalCenter
                 }
@@ -115,7 +115,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Active Devices"
                 color: AppTheme.textBody
-                font.pixelSize: Responsive.sp(15)
+                font.pixelSize: AppTheme.bodyLargeSize
                 font.weight: Font.DemiBold
             }
             Rectangle {
@@ -132,7 +132,7 @@ Rectangle {
                     anchors.centerIn: parent
                     text: devices.devices.length + " / " + devices.maxDevices
                     color: badge.tone
-                    font.pixelSize: Responsive.sp(13)
+                    font.pixelSize: AppTheme.compactSize
                     font.weight: Font.Bold
                 }
             }
@@ -163,7 +163,7 @@ Rectangle {
                 AppText {
                     text: "No active devices"
                     color: AppTheme.textSecondary
-                    font.pixelSize: Responsive.sp(14)
+                    font.pixelSize: AppTheme.bodySize
                 }
             }
             // Only the rows in view are built; a long list scrolls inside the card.

@@ -45,7 +45,7 @@ Rectangle {
                     width: Math.min(implicitWidth, parent.width - (thisDevice.visible ? thisDevice.width + parent.spacing : 0))
                     text: row.device.deviceName
                     color: AppTheme.textPrimary
-                    font.pixelSize: Responsive.sp(14)
+                    font.pixelSize: AppTheme.bodySize
                     font.weight: Font.DemiBold
                     elide: Text.ElideRight
                 }
@@ -61,7 +61,7 @@ Rectangle {
                         anchors.centerIn: parent
                         text: "This Device"
                         color: AppTheme.textOnDark
-                        font.pixelSize: Responsive.sp(10)
+                        font.pixelSize: AppTheme.captionSize
                         font.weight: Font.Bold
                     }
                 }
@@ -79,7 +79,7 @@ Rectangle {
                     width: Math.min(implicitWidth, parent.width * 0.6)
                     text: row.device.serverName
                     color: AppTheme.textSecondary
-                    font.pixelSize: Responsive.sp(12)
+                    font.pixelSize: AppTheme.smallSize
                     elide: Text.ElideRight
                     anchors.verticalCenter: parent.verticalCenter
                 }
@@ -92,7 +92,7 @@ Rectangle {
                 AppText {
                     text: row.device.durationText
                     color: AppTheme.textSecondary
-                    font.pixelSize: Responsive.sp(12)
+                    font.pixelSize: AppTheme.smallSize
                     anchors.verticalCenter: parent.verticalCenter
                 }
             }

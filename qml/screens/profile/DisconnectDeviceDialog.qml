@@ -20,7 +20,7 @@ DialogBase {
         AppText {
             width: parent.width
             text: dialog.title
-            font.pixelSize: Responsive.sp(18)
+            font.pixelSize: AppTheme.titleSize
             font.weight: Font.Bold
         }
         AppText {

@@ -23,13 +23,13 @@ Row {
         AppText {
             text: row.label
             color: AppTheme.textSecondary
-            font.pixelSize: Responsive.sp(12)
+            font.pixelSize: AppTheme.smallSize
         }
         AppText {
             width: parent.width
             text: row.value
             color: row.valueColor
-            font.pixelSize: Responsive.sp(15)
+            font.pixelSize: AppTheme.bodyLargeSize
             font.weight: Font.DemiBold
             elide: Text.ElideRight
         }

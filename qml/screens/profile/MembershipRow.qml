@@ -16,7 +16,7 @@ Item {
         width: row.width * 2 / 5
         text: row.label
         color: AppTheme.textSecondary
-        font.pixelSize: Responsive.sp(14)
+        font.pixelSize: AppTheme.bodySize
         anchors.verticalCenter: parent.verticalCenter
     }
     AppText {
@@ -26,7 +26,7 @@ Item {
         horizontalAlignment: Text.AlignRight
         text: row.value
         color: row.valueColor
-        font.pixelSize: Responsive.sp(14)
+        font.pixelSize: AppTheme.bodySize
         font.weight: Font.Bold
         wrapMode: Text.WordWrap
         anchors.verticalCenter: parent.verticalCenter

@@ -31,7 +31,7 @@ Rectangle {
             AppText {
                 text: card.title
                 color: AppTheme.textPrimary
-                font.pixelSize: Responsive.sp(17)
+                font.pixelSize: AppTheme.cardTitleSize
                 font.weight: Font.Bold
                 anchors.verticalCenter: parent.verticalCenter
             }

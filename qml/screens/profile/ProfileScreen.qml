@@ -63,7 +63,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "No user data available"
             color: AppTheme.withAlpha(AppTheme.textOnDark, 0.8)
-            font.pixelSize: Responsive.sp(16)
+            font.pixelSize: AppTheme.subtitleSize
         }
         AppButton {
             anchors.horizontalCenter: parent.horizontalCenter
@@ -129,7 +129,7 @@ Item {
                         horizontalAlignment: Text.AlignHCenter
                         text: "Hello, " + (screen.account ? screen.account.fullName : "") + "!"
                         color: AppTheme.textOnDark
-                        font.pixelSize: Responsive.sp(22)
+                        font.pixelSize: AppTheme.displaySize
                         font.weight: Font.Bold
                         elide: Text.ElideRight
                     }
@@ -138,7 +138,7 @@ Item {
                         horizontalAlignment: Text.AlignHCenter
                         text: "@" + (screen.account ? screen.account.userName : "")
                         color: AppTheme.withAlpha(AppTheme.textOnDark, 0.7)
-                        font.pixelSize: Responsive.sp(14)
+                        font.pixelSize: AppTheme.bodySize
                         elide: Text.ElideRight
                     }
                 }

@@ -47,7 +47,7 @@ Rectangle {
                 width: parent.width
                 text: entry.title
                 color: AppTheme.textOnDark
-                font.pixelSize: Responsive.sp(16)
+                font.pixelSize: AppTheme.subtitleSize
                 font.weight: Font.Bold
                 elide: Text.ElideRight
             }
@@ -55,7 +55,7 @@ Rectangle {
                 width: parent.width
                 text: entry.subtitle
                 color: AppTheme.withAlpha(AppTheme.textOnDark, 0.7)
-                font.pixelSize: Responsive.sp(13)
+                font.pixelSize: AppTheme.compactSize
                 elide: Text.ElideRight
             }
         }

@@ -30,7 +30,7 @@ Rectangle {
         elide: Text.ElideRight
         text: bar.title
         color: AppTheme.textOnDark
-        font.pixelSize: Responsive.sp(18)
+        font.pixelSize: AppTheme.titleSize
         font.weight: Font.Bold
     }
 

@@ -61,14 +61,14 @@ Item {
                         AppText {
                             text: "Kill Switch"
                             color: AppTheme.textOnDark
-                            font.pixelSize: Responsive.sp(16)
+                            font.pixelSize: AppTheme.subtitleSize
                             font.weight: Font.Bold
                         }
                         AppText {
                             width: parent.width
                             text: "Blocks internet traffic when VPN disconnects"
                             color: AppTheme.withAlpha(AppTheme.textOnDark, 0.7)
-                            font.pixelSize: Responsive.sp(13)
+                            font.pixelSize: AppTheme.compactSize
                             wrapMode: Text.WordWrap
                         }
                     }
@@ -130,7 +130,7 @@ Item {
                         width: lineRow.width - Responsive.sp(16) - lineRow.spacing
                         text: "Kill Switch protects your network from leaks"
                         color: AppTheme.success
-                        font.pixelSize: Responsive.sp(13)
+                        font.pixelSize: AppTheme.compactSize
                         wrapMode: Text.WordWrap
                     }
                 }
@@ -160,7 +160,7 @@ Item {
                         AppText {
                             text: "About Kill Switch"
                             color: AppTheme.textOnDark
-                            font.pixelSize: Responsive.sp(15)
+                            font.pixelSize: AppTheme.bodyLargeSize
                             font.weight: Font.Bold
                             anchors.verticalCenter: parent.verticalCenter
                         }
@@ -169,7 +169,7 @@ Item {
                         width: parent.width
                         text: "When enabled, the Kill Switch automatically blocks all internet traffic if your VPN connection drops unexpectedly. This prevents your real IP address and data from being exposed.\n\nRecommended: Keep this ON for maximum security."
                         color: AppTheme.withAlpha(AppTheme.textOnDark, 0.8)
-                        font.pixelSize: Responsive.sp(13)
+                        font.pixelSize: AppTheme.compactSize
                         wrapMode: Text.WordWrap
                         lineHeight: 1.2
                     }

@@ -54,7 +54,7 @@ Item {
                 wrapMode: Text.WordWrap
                 text: links.errorMessage
                 color: AppTheme.withAlpha(AppTheme.textOnDark, 0.8)
-                font.pixelSize: Responsive.sp(15)
+                font.pixelSize: AppTheme.bodyLargeSize
             }
             AppButton {
                 objectName: "supportRetry"
@@ -102,7 +102,7 @@ Item {
                             width: intro.width - Responsive.sp(22) - intro.spacing
                             text: "Our support team is ready to help you. Choose your preferred channel below."
                             color: AppTheme.textOnDark
-                            font.pixelSize: Responsive.sp(14)
+                            font.pixelSize: AppTheme.bodySize
                             wrapMode: Text.WordWrap
                         }
                     }

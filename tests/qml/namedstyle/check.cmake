@@ -1,15 +1,16 @@
 # Fails when a view under qml/screens or qml/widgets writes a colour as a literal ("#RRGGBB",
-# a named colour, Qt.rgba/hsla/hsva) instead of a name from AppTheme, or a font size in plain
-# pixels instead of through AppTheme's sizes or Responsive. The one place a view may write
-# either is its own `readonly property color|real <name>: <literal>` line, for a value only
-# that view uses. "transparent" is no colour and stays as it is.
-# Run: cmake -DQML_DIR=<repo>/qml -P namedstyle.cmake
+# a named colour, Qt.rgba/hsla/hsva) instead of a name from AppTheme, or a text size as a
+# number (plain pixels, or Responsive.sp(n) / readableSp(n)) instead of one of AppTheme's
+# sizes. The one place a view may write either is its own
+# `readonly property color|real <name>: <value>` line, for a value only that view uses.
+# "transparent" is no colour and stays as it is.
+# Run: cmake -DQML_DIR=<repo>/qml -P check.cmake
 if(NOT QML_DIR)
     message(FATAL_ERROR "QML_DIR is not set")
 endif()
 
 set(literal "\"#[0-9A-Fa-f]+\"|\"(white|black|red|green|blue|yellow|orange|gray|grey|cyan|magenta|purple)\"|Qt\\.(rgba|hsla|hsva)\\(")
-set(pixels "(pixelSize|pointSize|fontSize)[ \t]*:[ \t]*[0-9]")
+set(pixels "(pixelSize|pointSize|fontSize|labelSize|titleSize)[ \t]*:[ \t]*([0-9]|.*Responsive\\.(sp|readableSp)\\()")
 set(own_value "^[ \t]*readonly property (color|real) [A-Za-z_][A-Za-z0-9_]*:")
 
 file(GLOB_RECURSE views "${QML_DIR}/screens/*.qml" "${QML_DIR}/widgets/*.qml")
