@@ -8,10 +8,6 @@ import HalvoVPN.Core
 // shows is a readonly property at the top of that view's file. A translucent variant is
 // withAlpha(name, opacity).
 QtObject {
-    function sp(x) { return ResponsiveState.revision, ResponsiveState.sp(x) }
-    function readableSp(x) { return ResponsiveState.revision, ResponsiveState.readableSp(x) }
-    function wp(x) { return ResponsiveState.revision, ResponsiveState.wp(x) }
-    function hp(x) { return ResponsiveState.revision, ResponsiveState.hp(x) }
 
     // Follows the system's light or dark setting.
     readonly property bool dark: SystemTheme.dark
@@ -23,21 +19,21 @@ QtObject {
     // the same whether a view sets it directly or hands it on through a property (a compiled
     // binding cuts a fraction off where the interpreter rounds it). The readable ones are the
     // same steps kept at the reading floor, for small text a user reads to act on.
-    readonly property real miniSize: Math.round(sp(9))
-    readonly property real captionSize: Math.round(sp(10))
-    readonly property real footnoteSize: Math.round(sp(11))
-    readonly property real smallSize: Math.round(sp(12))
-    readonly property real compactSize: Math.round(sp(13))
-    readonly property real bodySize: Math.round(sp(14))
-    readonly property real bodyLargeSize: Math.round(sp(15))
-    readonly property real subtitleSize: Math.round(sp(16))
-    readonly property real cardTitleSize: Math.round(sp(17))
-    readonly property real titleSize: Math.round(sp(18))
-    readonly property real headingSize: Math.round(sp(20))
-    readonly property real displaySize: Math.round(sp(22))
-    readonly property real heroSize: Math.round(sp(28))
-    readonly property real readableCaptionSize: Math.round(readableSp(10))
-    readonly property real readableFootnoteSize: Math.round(readableSp(11))
+    readonly property real miniSize: Math.round(Responsive.sp(9))
+    readonly property real captionSize: Math.round(Responsive.sp(10))
+    readonly property real footnoteSize: Math.round(Responsive.sp(11))
+    readonly property real smallSize: Math.round(Responsive.sp(12))
+    readonly property real compactSize: Math.round(Responsive.sp(13))
+    readonly property real bodySize: Math.round(Responsive.sp(14))
+    readonly property real bodyLargeSize: Math.round(Responsive.sp(15))
+    readonly property real subtitleSize: Math.round(Responsive.sp(16))
+    readonly property real cardTitleSize: Math.round(Responsive.sp(17))
+    readonly property real titleSize: Math.round(Responsive.sp(18))
+    readonly property real headingSize: Math.round(Responsive.sp(20))
+    readonly property real displaySize: Math.round(Responsive.sp(22))
+    readonly property real heroSize: Math.round(Responsive.sp(28))
+    readonly property real readableCaptionSize: Math.round(Responsive.readableSp(10))
+    readonly property real readableFootnoteSize: Math.round(Responsive.readableSp(11))
 
     // Text styles: {pixelSize, weight, color, letterSpacing}; AppText takes one as textStyle.
     readonly property var headingLarge: ({ pixelSize: heroSize, weight: 800, color: textOnDark, letterSpacing: -0.5 })
@@ -48,8 +44,8 @@ QtObject {
 
     // Two shadows, drawn in this order: {color, blurRadius, offsetY}.
     readonly property var cardShadow: [
-        { color: withAlpha(brand, 0.1), blurRadius: wp(5), offsetY: hp(1) },
-        { color: withAlpha(shadow, 0.05), blurRadius: wp(10), offsetY: hp(2) }
+        { color: withAlpha(brand, 0.1), blurRadius: Responsive.wp(5), offsetY: Responsive.hp(1) },
+        { color: withAlpha(shadow, 0.05), blurRadius: Responsive.wp(10), offsetY: Responsive.hp(2) }
     ]
 
     // The brand: dark blue (title bars, buttons, the top of the dark backgrounds), its

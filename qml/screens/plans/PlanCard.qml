@@ -15,12 +15,13 @@ Rectangle {
     readonly property bool popular: plan.isPopular === true
     readonly property real textScale: Responsive.isMobile ? 1.1 : 1
     // The card's own text sizes: the usual steps, scaled with the card before they are rounded.
-    readonly property real badgeSize: Math.round(Responsive.sp(10) * textScale)
-    readonly property real nameSize: Math.round(Responsive.sp(17) * textScale)
-    readonly property real durationSize: Math.round(Responsive.sp(13) * textScale)
-    readonly property real priceSize: Math.round(Responsive.sp(26) * textScale)
-    readonly property real originalPriceSize: Math.round(Responsive.sp(14) * textScale)
-    readonly property real featureSize: Math.round(Responsive.sp(12) * textScale)
+    function scaledSize(x) { return Math.round(Responsive.sp(x) * textScale) }
+    readonly property real badgeSize: scaledSize(10)
+    readonly property real nameSize: scaledSize(17)
+    readonly property real durationSize: scaledSize(13)
+    readonly property real priceSize: scaledSize(26)
+    readonly property real originalPriceSize: scaledSize(14)
+    readonly property real featureSize: scaledSize(12)
 
     radius: Responsive.borderRadius()
     color: popular ? Qt.tint(AppTheme.surface, AppTheme.withAlpha(AppTheme.brand, 0.08)) : AppTheme.surface
