@@ -4,7 +4,8 @@ import HalvoVPN
 
 // A filled button: a label (and an optional icon) on a rounded fill; while busy it is
 // disabled and shows a small progress ring in place of its label. outlined draws the fill
-// as a border instead.
+// as a border instead. A disabled button fades, unless keepsColours holds (a state the
+// button's own colour tells, such as the current plan's grey).
 Button {
     id: button
 
@@ -16,6 +17,8 @@ Button {
     property real fontSize: AppTheme.bodySize
     property int fontWeight: Font.Bold
     property int iconCodePoint: 0
+    property bool keepsColours: false
+    readonly property bool faded: !enabled && !keepsColours
 
     enabled: !busy
     padding: Responsive.wp(3)
@@ -42,7 +45,7 @@ Button {
                 id: label
                 objectName: "buttonLabel"
                 text: button.text
-                color: button.enabled ? button.textColor : AppTheme.withAlpha(button.textColor, 0.6)
+                color: button.faded ? AppTheme.withAlpha(button.textColor, 0.6) : button.textColor
                 font.pixelSize: button.fontSize
                 font.weight: button.fontWeight
                 anchors.verticalCenter: parent.verticalCenter
@@ -62,8 +65,8 @@ Button {
         implicitHeight: Responsive.controlHeight(Responsive.hp(5))
         radius: button.radius
         color: button.outlined ? "transparent"
-                               : (button.enabled ? (button.down ? Qt.darker(button.fill, 1.15) : button.fill)
-                                                 : AppTheme.withAlpha(button.fill, 0.5))
+                               : (button.faded ? AppTheme.withAlpha(button.fill, 0.5)
+                                               : (button.down ? Qt.darker(button.fill, 1.15) : button.fill))
         border.width: button.outlined ? Math.max(1, Responsive.wp(0.3)) : 0
         border.color: button.fill
     }

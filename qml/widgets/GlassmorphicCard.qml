@@ -34,26 +34,33 @@ Item {
             color: AppTheme.withAlpha(AppTheme.glass, 0.06)
         }
 
+        // The border's stroke lies inside the clip: its path runs half a stroke in from the edge.
         Shape {
+            id: face
             anchors.fill: parent
+            readonly property real stroke: Responsive.wp(0.4)
+            readonly property real inset: stroke / 2
+            readonly property real corner: Math.max(0, card.radius - inset)
+            readonly property real rightEdge: glass.width - inset
+            readonly property real bottomEdge: glass.height - inset
             ShapePath {
                 strokeColor: AppTheme.glassBorder
-                strokeWidth: Responsive.wp(0.4)
+                strokeWidth: face.stroke
                 fillGradient: LinearGradient {
                     x1: 0; y1: 0
                     x2: glass.width; y2: glass.height
                     GradientStop { position: 0; color: AppTheme.withAlpha(AppTheme.glass, 0.15) }
                     GradientStop { position: 1; color: AppTheme.withAlpha(AppTheme.glass, 0.05) }
                 }
-                startX: card.radius; startY: 0
-                PathLine { x: glass.width - card.radius; y: 0 }
-                PathArc { x: glass.width; y: card.radius; radiusX: card.radius; radiusY: card.radius }
-                PathLine { x: glass.width; y: glass.height - card.radius }
-                PathArc { x: glass.width - card.radius; y: glass.height; radiusX: card.radius; radiusY: card.radius }
-                PathLine { x: card.radius; y: glass.height }
-                PathArc { x: 0; y: glass.height - card.radius; radiusX: card.radius; radiusY: card.radius }
-                PathLine { x: 0; y: card.radius }
-                PathArc { x: card.radius; y: 0; radiusX: card.radius; radiusY: card.radius }
+                startX: face.inset + face.corner; startY: face.inset
+                PathLine { x: face.rightEdge - face.corner; y: face.inset }
+                PathArc { x: face.rightEdge; y: face.inset + face.corner; radiusX: face.corner; radiusY: face.corner }
+                PathLine { x: face.rightEdge; y: face.bottomEdge - face.corner }
+                PathArc { x: face.rightEdge - face.corner; y: face.bottomEdge; radiusX: face.corner; radiusY: face.corner }
+                PathLine { x: face.inset + face.corner; y: face.bottomEdge }
+                PathArc { x: face.inset; y: face.bottomEdge - face.corner; radiusX: face.corner; radiusY: face.corner }
+                PathLine { x: face.inset; y: face.inset + face.corner }
+                PathArc { x: face.inset + face.corner; y: face.inset; radiusX: face.corner; radiusY: face.corner }
             }
         }
 

@@ -17,8 +17,10 @@ Rectangle {
     // Set on a release past the threshold, cleared when the refresh it started ends.
     property bool pulled: false
     readonly property bool pulling: flickable !== null && flickable.dragging && flickable.contentY < 0
+    // Shown after the release, while the refresh runs: the page makes room for it.
+    readonly property bool holding: pulled && refreshing
 
-    visible: pulling || (pulled && refreshing)
+    visible: pulling || holding
     width: size
     height: size
     radius: size / 2

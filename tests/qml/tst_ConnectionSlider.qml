@@ -197,6 +197,25 @@ TestCase {
         verify(Harness.logged("📱 [SLIDER] Navigating to Profile for device management"))
     }
 
+    // A long list is built as it scrolls into view, inside the dialog's box.
+    function test_theDeviceLimitDialogBuildsTheRowsInView() {
+        HomeWorld.start("")
+        HomeWorld.signInAs("member")
+        const many = []
+        for (let i = 0; i < 60; ++i)
+            many.push({ id: i + 1, device_id: "device-" + i, device_name: "Device " + i, server_name: "Frankfurt", duration_seconds: 90 })
+        HomeWorld.answerActiveConnections(many)
+        const dialog = createTemporaryObject(limitDialog, stage, { maxDevices: 3, width: 400, height: 700 })
+        tryVerify(function() { HomeWorld.run(100); return findChild(dialog, "deviceRow") !== null })
+        const list = findChild(dialog, "deviceList")
+        compare(list.count, 60)
+        const built = findAll(dialog, "deviceRow").length
+        verify(built > 0 && built < 60, built + " rows built")
+        verify(list.contentHeight > list.height, "the rest scroll")
+        list.positionViewAtEnd()
+        tryVerify(function() { return findAll(dialog, "deviceName").some(function(row) { return row.text === "Device 59" }) })
+    }
+
     function test_formatDuration_data() {
         return [
             { tag: "0", n: 0, text: "0s" }, { tag: "59", n: 59, text: "59s" }, { tag: "60", n: 60, text: "1m" },

@@ -206,6 +206,37 @@ TestCase {
                   2000, "the slider sits right below the gap")
     }
 
+    // A changing state turns the icon once and then sweeps the shimmer across it, never both
+    // at once; a settled state only sweeps. The badge itself never fades.
+    function test_theStatusIconTurnsThenShimmers_data() {
+        return [
+            { tag: "connecting", status: Vpn.Connecting, turning: true },
+            { tag: "disconnected", status: Vpn.Disconnected, turning: false },
+        ]
+    }
+
+    function test_theStatusIconTurnsThenShimmers(data) {
+        showHome()
+        HomeWorld.setStatus(data.status)
+        const icon = item("statusIcon")
+        const shimmer = item("statusShimmer")
+        const badge = item("statusBadge")
+        let turned = false
+        let swept = false
+        tryVerify(function() {
+            const turning = icon.rotation % 360 !== 0
+            if (turning && shimmer.visible)
+                fail("the shimmer runs while the icon turns")
+            turned = turned || turning
+            swept = swept || shimmer.visible
+            if (badge.opacity !== 1)
+                fail("the badge fades")
+            return swept && turned === data.turning
+        }, 20000, "one turn, then the shimmer")
+        if (!data.turning)
+            compare(icon.rotation, 0, "a settled state's icon stays still")
+    }
+
     function test_theKillSwitchIndicatorShowsTheSetting_data() {
         return [
             { tag: "on", on: true, text: "Kill Switch: ON", color: "#10B981" },

@@ -123,11 +123,14 @@ HALVO_SHOT("plans", "highest-tier") {
     stage.settle(2500);
 }
 
-// The screen's entry under way: the header in place, the status card and the grid rising.
+// The screen's entry under way, 700 ms in: the header in place, the status card almost, the
+// grid rising and its first card fading in. The plans arrive while the animations stand still.
 HALVO_SHOT("plans", "entering") {
     clientFor(stage, QStringLiteral("member"));
     stage.root(QStringLiteral("/membership-plans"));
-    stage.settle(700);
+    stage.wait(2500);
+    stage.finishAnimations(700);
+    stage.holdMoment();
 }
 
 // A backend that lists 50,000 plans: the first 100 are kept, only the cards in view are built.

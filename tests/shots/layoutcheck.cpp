@@ -218,11 +218,29 @@ bool hidden(QQuickItem *a, QQuickItem *b, const QRectF &overlap) {
     return coveredWithin(aOnTop ? branchA : branchB, overlap);
 }
 
-bool hasVisibleScrollBar(QQuickItem *flickable) {
-    for (QQuickItem *child : flickable->childItems())
-        if (child->inherits("QQuickScrollBar") && shown(child))
+// A vertical scroll bar whose handle is drawn: the style may keep a bar shown yet fade its
+// handle out until the area is moved.
+bool showsScrollHandle(QQuickItem *flickable) {
+    for (QQuickItem *child : flickable->childItems()) {
+        if (!child->inherits("QQuickScrollBar") || !shown(child) ||
+            child->property("orientation").toInt() != Qt::Vertical)
+            continue;
+        if (auto *handle = child->property("contentItem").value<QQuickItem *>(); handle && shown(handle))
             return true;
+    }
     return false;
+}
+
+// Every scrolling area that hides part of its content shows it with a scroll bar's handle,
+// before the user touches it.
+QStringList scrollCueProblems(const QList<QQuickItem *> &scrollers) {
+    QStringList problems;
+    for (QQuickItem *scroller : scrollers) {
+        const double hidden = scroller->property("contentHeight").toDouble() - scroller->height();
+        if (hidden > kTolerance && !showsScrollHandle(scroller))
+            problems << describe(scroller) + QStringLiteral(": hides %1 px without a visible scroll bar").arg(hidden, 0, 'f', 0);
+    }
+    return problems;
 }
 } // namespace
 
@@ -280,13 +298,7 @@ QStringList problems(QQuickItem *root) {
         if (!contains(window, sceneRect(dialog)))
             problems << describe(dialog) + QStringLiteral(": the dialog does not fit the window");
 
-    for (QQuickItem *scroller : found.scrollers) {
-        if (!nearest(scroller, isDialog))
-            continue;
-        const double hidden = scroller->property("contentHeight").toDouble() - scroller->height();
-        if (hidden > kTolerance && !hasVisibleScrollBar(scroller))
-            problems << describe(scroller) + QStringLiteral(": hides %1 px of the dialog without a scroll bar").arg(hidden, 0, 'f', 0);
-    }
+    problems << scrollCueProblems(found.scrollers);
     return problems;
 }
 

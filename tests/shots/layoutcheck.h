@@ -7,8 +7,8 @@ class QQuickItem;
 // What a user would find wrong in a window's picture, read from its visual tree: text under
 // its floor (10 px, 12 px for text read to act on: in dialogs, notices, buttons and form
 // fields), a text, button, field or link outside the window or its dialog that no scrolling
-// area can bring into view, a dialog's scrolling area without a visible scroll bar while
-// more is hidden, and two texts of one layer drawn over each other. Each problem names the
+// area can bring into view, a scrolling area that hides content without a visible scroll bar
+// handle, and two texts of one layer drawn over each other. Each problem names the
 // item.
 namespace LayoutCheck {
 QStringList problems(QQuickItem *root);

@@ -46,8 +46,10 @@ int main(int argc, char *argv[]) {
             scene.setup(stage);
             // Answers of the stand-ins arrive; then every entry motion ends (the longest, the
             // home screen's network card, after 1.4 s).
-            stage.settle(300);
-            stage.finishAnimations(2000);
+            if (!stage.holdsMoment()) {
+                stage.settle(300);
+                stage.finishAnimations(2000);
+            }
             if (check) {
                 for (const QString &problem : LayoutCheck::problems(stage.window().contentItem())) {
                     std::printf("%s %dx%d: %s\n", qPrintable(id), size.width(), size.height(), qPrintable(problem));

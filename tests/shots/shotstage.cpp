@@ -89,11 +89,15 @@ void ShotStage::load(const QByteArray &qml) {
 void ShotStage::settle(int ms) {
     // Real time for the scene's own work (a stand-in's answer), animations in steps with it.
     for (int done = 0; done < ms; done += kAnimationStep) {
-        QEventLoop loop;
-        QTimer::singleShot(kAnimationStep, &loop, &QEventLoop::quit);
-        loop.exec();
+        wait(kAnimationStep);
         step();
     }
+}
+
+void ShotStage::wait(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 void ShotStage::finishAnimations(int ms) {

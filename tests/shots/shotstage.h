@@ -28,6 +28,12 @@ public:
     // Moves the animations on by ms at once, drawing a frame every step (a canvas paints in
     // a frame), so that the picture shows the same moment on every run.
     void finishAnimations(int ms);
+    // Lets ms of real time pass for the scene's own work while the animations stand still.
+    void wait(int ms);
+    // The picture shows the animations' present moment: no more time passes before it is
+    // taken (an entry under way).
+    void holdMoment() { _held = true; }
+    bool holdsMoment() const { return _held; }
 
     // Keeps what the scene needs until its picture is taken (a stand-in backend, fixed
     // folders, fake tools).
@@ -49,6 +55,7 @@ private:
     std::vector<std::shared_ptr<void>> _kept;
     std::unique_ptr<QQuickView> _view;
     ManualClock &_clock;
+    bool _held = false;
 };
 
 using ShotSetup = std::function<void(ShotStage &stage)>;

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import HalvoVPN
 
 // The raised white card that holds a form, with a soft shadow for its elevation; its content
@@ -29,17 +30,20 @@ Item {
         objectName: "formScroller"
         anchors.fill: parent
         anchors.margins: card.margin
+        // The scroll bar runs in the right margin, beside the fields.
+        anchors.rightMargin: card.margin - bar.lane
         clip: true
         contentWidth: width
         contentHeight: column.implicitHeight
         boundsBehavior: Flickable.DragAndOvershootBounds
         // Room above the first field for its floating label.
         topMargin: Responsive.hp(0.5)
+        ScrollBar.vertical: ScrollCue { id: bar; onLight: true }
 
         Column {
             id: column
             objectName: "formColumn"
-            width: scroller.width
+            width: scroller.width - bar.lane
         }
     }
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import HalvoVPN
 import "AuthFormChecks.js" as Checks
 
@@ -54,9 +55,10 @@ DialogBase {
         anchors.top: parent.top
         anchors.bottom: actions.top
         anchors.leftMargin: dialog.margin
-        anchors.rightMargin: dialog.margin
+        anchors.rightMargin: dialog.margin - bar.lane
         anchors.topMargin: dialog.margin
         clip: true
+        ScrollBar.vertical: ScrollCue { id: bar; onLight: true }
         contentWidth: width
         contentHeight: dialog.step === 1 ? stepOne.implicitHeight : stepTwo.implicitHeight
         boundsBehavior: Flickable.DragAndOvershootBounds
@@ -64,7 +66,7 @@ DialogBase {
         Column {
             id: stepOne
             objectName: "stepOne"
-            width: scroller.width
+            width: scroller.width - bar.lane
             visible: dialog.step === 1
 
             ResetStepHeader {
@@ -101,7 +103,7 @@ DialogBase {
         Column {
             id: stepTwo
             objectName: "stepTwo"
-            width: scroller.width
+            width: scroller.width - bar.lane
             visible: dialog.step !== 1
 
             ResetStepHeader {

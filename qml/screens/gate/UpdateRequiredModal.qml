@@ -26,16 +26,21 @@ DialogBase {
         }
     }
 
+    // The scroll bar runs in the right margin, beside the content.
     Flickable {
+        id: scroller
         anchors.fill: parent
         anchors.margins: Responsive.wp(6)
+        anchors.rightMargin: Responsive.wp(6) - lane
+        readonly property real lane: bar.lane
         contentHeight: content.implicitHeight
         clip: true
         boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollCue { id: bar }
 
         Column {
             id: content
-            width: parent.width
+            width: scroller.width - scroller.lane
             spacing: 0
 
             Rectangle {

@@ -77,7 +77,7 @@ DialogBase {
             contentHeight: middleContent.implicitHeight
             clip: true
             boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: ScrollCue {}
 
             Column {
                 id: middleContent

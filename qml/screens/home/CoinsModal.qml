@@ -6,7 +6,6 @@ import HalvoVPN
 // buttons that close it and run what its opener gave (actions.watchAd(), actions.upgrade()).
 DialogBase {
     id: modal
-    readonly property color panelColor: Qt.rgba(0x1E / 255, 0x29 / 255, 0x3B / 255, 0.92)
 
     property int currentCoins: 0
     property int requiredCoins: 0
@@ -19,16 +18,12 @@ DialogBase {
     radius: Responsive.wp(5)
     color: "transparent"
 
-    // The frosted panel: the window behind it blurred, clipped to the panel's corners.
+    // The frosted panel: the window behind it blurred and dimmed, under white at 0.1 with a
+    // white border at 0.2, clipped to the panel's corners.
     FrostedGlass {
         anchors.fill: parent
         radius: modal.radius
 
-        Rectangle {
-            anchors.fill: parent
-            radius: modal.radius
-            color: modal.panelColor
-        }
         Rectangle {
             anchors.fill: parent
             radius: modal.radius

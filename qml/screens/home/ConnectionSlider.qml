@@ -28,6 +28,8 @@ Item {
     readonly property real trackWidth: Responsive.wp(70)
     readonly property real trackHeight: Responsive.hp(8)
     readonly property real knobWidth: Responsive.wp(25)
+    // The knob's move eases in and out along the cubic (0.42, 0) (0.58, 1).
+    readonly property var knobCurve: [0.42, 0, 0.58, 1, 1, 1]
 
     implicitWidth: Responsive.wp(80)
     implicitHeight: Responsive.hp(9)
@@ -148,7 +150,7 @@ Item {
             // Immediate while held and while the tunnel is verified.
             Behavior on x {
                 enabled: !slider.held && slider.status !== Vpn.Establishing
-                NumberAnimation { duration: 300; easing.type: Easing.InOutQuad }
+                NumberAnimation { duration: 300; easing.type: Easing.BezierSpline; easing.bezierCurve: slider.knobCurve }
             }
 
             Rectangle {

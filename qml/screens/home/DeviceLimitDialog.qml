@@ -47,7 +47,7 @@ DialogBase {
             contentHeight: body.implicitHeight
             clip: true
             boundsBehavior: Flickable.StopAtBounds
-            ScrollIndicator.vertical: ScrollIndicator {}
+            ScrollBar.vertical: ScrollCue {}
 
             ColumnLayout {
                 id: body
@@ -130,12 +130,24 @@ DialogBase {
                             color: AppTheme.withAlpha(AppTheme.textOnDark, 0.7)
                             font.pixelSize: AppTheme.readableFootnoteSize
                         }
-                        Repeater {
+                        // Only the rows in view are built; a long list scrolls inside the box.
+                        ListView {
+                            id: rows
+                            objectName: "deviceList"
+                            Layout.fillWidth: true
+                            Layout.preferredHeight: Math.min(contentHeight, Responsive.hp(30))
+                            visible: !connections.loading && connections.devices.length > 0
+                            interactive: contentHeight > height
+                            clip: true
+                            spacing: Responsive.hp(1)
+                            boundsBehavior: Flickable.StopAtBounds
                             model: connections.loading ? [] : connections.devices
+                            ScrollBar.vertical: ScrollCue { id: rowsBar }
                             delegate: Rectangle {
                                 required property var modelData
                                 objectName: "deviceRow"
-                                Layout.fillWidth: true
+                                // The scroll bar keeps a lane of its own beside the rows.
+                                width: rows.width - (rowsBar.hides ? rowsBar.lane : 0)
                                 implicitHeight: row.implicitHeight + 2 * Responsive.wp(2.5)
                                 radius: Responsive.wp(2)
                                 color: AppTheme.withAlpha(AppTheme.glass, modelData.isCurrent ? 0.15 : 0.08)

@@ -87,6 +87,7 @@ Item {
         // Always pullable, also when the content fits.
         flickableDirection: Flickable.VerticalFlick
         boundsBehavior: Flickable.DragOverBounds
+        ScrollBar.vertical: ScrollCue {}
 
         ColumnLayout {
             id: content

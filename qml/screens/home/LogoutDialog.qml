@@ -5,7 +5,6 @@ import HalvoVPN
 // "Are you sure you want to logout?"; a click outside closes it like "Cancel".
 DialogBase {
     id: dialog
-    readonly property color cancelColor: "#9E9E9E"
 
     implicitWidth: Responsive.dialogWp(Responsive.isMobile ? 85 : 50)
     implicitHeight: body.implicitHeight + 2 * Responsive.wp(5)
@@ -41,7 +40,8 @@ DialogBase {
             TextLinkButton {
                 objectName: "logoutCancel"
                 text: "Cancel"
-                textColor: dialog.cancelColor
+                textColor: AppTheme.textSecondary
+                Layout.alignment: Qt.AlignVCenter
                 onClicked: dialog.goBack()
             }
             AppButton {

@@ -212,7 +212,7 @@ GlassmorphicCard {
                                 Layout.fillWidth: true
                                 text: card.hasNetwork ? card.network.ip : ""
                                 color: AppTheme.caution
-                                font.pixelSize: AppTheme.compactSize
+                                font.pixelSize: AppTheme.smallSize
                                 font.weight: Font.Bold
                                 elide: Text.ElideRight
                             }

@@ -33,8 +33,9 @@ GlassmorphicCard {
 
     OnScreen { id: onScreen }
 
-    // The badge's shimmer and turning icon run without end: pinned over its place at the top
-    // of the column, above the screen's cached layer.
+    // The icon's motion runs without end, pinned over the badge's place at the top of the
+    // column, above the screen's cached layer: in a changing state one turn over 2 s, then in
+    // every state a shimmer sweeps across the icon over 1.5 s, then again.
     Pin {
         target: badgePlace
         Rectangle {
@@ -56,28 +57,52 @@ GlassmorphicCard {
                 name: card.iconName
                 size: badge.width * 0.6
                 color: card.stateColor
-                RotationAnimation on rotation {
-                    running: card.turning && onScreen.shown
-                    from: 0; to: 360; duration: 2000
-                    loops: Animation.Infinite
-                    onRunningChanged: if (!running) icon.rotation = 0
+            }
+            // The shimmer: a band of the state's colour that crosses the icon's square.
+            Item {
+                anchors.fill: icon
+                clip: true
+                Rectangle {
+                    id: sweep
+                    objectName: "statusShimmer"
+                    property real progress: 0
+                    width: parent.width / 2
+                    height: parent.height
+                    x: -width + progress * (parent.width + width)
+                    visible: progress > 0 && progress < 1
+                    gradient: Gradient {
+                        orientation: Gradient.Horizontal
+                        GradientStop { position: 0; color: "transparent" }
+                        GradientStop { position: 0.5; color: AppTheme.withAlpha(card.stateColor, 0.3) }
+                        GradientStop { position: 1; color: "transparent" }
+                    }
                 }
             }
-            // The shimmer that sweeps over the badge.
-            Rectangle {
-                anchors.fill: parent
-                radius: width / 2
-                color: card.stateColor
-                opacity: 0
-                SequentialAnimation on opacity {
-                    running: onScreen.shown
-                    loops: Animation.Infinite
-                    NumberAnimation { from: 0; to: 0.3; duration: 750 }
-                    NumberAnimation { from: 0.3; to: 0; duration: 750 }
+            SequentialAnimation {
+                id: motion
+                objectName: "statusMotion"
+                running: onScreen.shown
+                loops: Animation.Infinite
+                RotationAnimation {
+                    target: icon
+                    from: 0
+                    to: card.turning ? 360 : 0
+                    duration: card.turning ? 2000 : 0
                 }
+                NumberAnimation { target: sweep; property: "progress"; from: 0; to: 1; duration: 1500 }
+                onRunningChanged: if (!running) { icon.rotation = 0; sweep.progress = 0 }
             }
         }
     }
+    // A new state starts its motion from the beginning (the turn only where it turns), once
+    // the turn's length follows the new state.
+    function _restartMotion() {
+        icon.rotation = 0
+        sweep.progress = 0
+        if (motion.running)
+            motion.restart()
+    }
+    onTurningChanged: Qt.callLater(_restartMotion)
 
     Column {
         width: card.width - card.padding.left - card.padding.right - 2 * card.outerMargin

@@ -107,7 +107,7 @@ DialogBase {
                 contentHeight: documentText.height + 2 * documentText.y
                 flickableDirection: Flickable.VerticalFlick
                 boundsBehavior: Flickable.StopAtBounds
-                ScrollBar.vertical: ScrollBar {}
+                ScrollBar.vertical: ScrollCue { id: documentBar; onLight: !AppTheme.dark }
 
                 // The renderer's own text: the document is markup we reduced to a safe subset.
                 Text {
@@ -115,7 +115,8 @@ DialogBase {
                     objectName: "documentText"
                     x: dialog.followsService ? Responsive.wp(2) : 0
                     y: x
-                    width: scroller.width - 2 * x
+                    // The scroll bar keeps a lane of its own at the right.
+                    width: scroller.width - x - Math.max(x, documentBar.lane)
                     textFormat: Text.RichText
                     wrapMode: Text.Wrap
                     text: dialog.bodyHtml

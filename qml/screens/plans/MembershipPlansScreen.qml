@@ -82,50 +82,74 @@ Item {
     onShownPlansChanged: ViewLog.line("🔍 [MEMBERSHIP] Building plans grid with " + shownPlans.length + " plans")
 
     // One scrolling view: the header, the status card and the empty states above the grid,
-    // whose cards are built only while in view.
-    GridView {
+    // whose rows of cards are built only while in view.
+    ListView {
         id: page
         objectName: "plansGrid"
         anchors.top: titleBar.bottom
         anchors.bottom: parent.bottom
-        // Each cell ends in the gap between columns; the last one's gap lies in the right margin.
-        readonly property real inset: Responsive.sideInset(4)
-        x: inset
-        width: parent.width - 2 * inset + gap
+        width: parent.width
         clip: true
         boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollCue {}
 
+        readonly property real inset: Responsive.sideInset(4)
+        readonly property real innerWidth: width - 2 * inset
         readonly property real gap: Responsive.wp(4)
-        readonly property real innerWidth: width - gap
         // The cards' shape follows the column the grid sits in, which wide windows cap.
         readonly property real layoutWidth: Responsive.columnWidth(Responsive.screenWidth)
         readonly property int cardColumns: AccountText.gridColumns(layoutWidth)
         readonly property real ratio: AccountText.gridAspectRatio(layoutWidth)
-        // A hair under the exact share, so rounding never drops a column.
-        cellWidth: width / cardColumns - 0.01
-        cellHeight: cardHeight + Responsive.hp(2)
-        readonly property real cardWidth: cellWidth - gap
-        readonly property real cardHeight: cardWidth / ratio
+        readonly property real cardWidth: (innerWidth - (cardColumns - 1) * gap) / cardColumns
+        // A card is as tall as its content; the shape of the plans only bounds it.
+        readonly property real cardMaxHeight: cardWidth / ratio
+        spacing: Responsive.hp(2)
 
-        model: screen.shownPlans
+        model: Math.ceil(screen.shownPlans.length / cardColumns)
         delegate: Item {
-            width: page.cellWidth
-            height: page.cellHeight
+            id: planRow
+            required property int index
+            readonly property var plans: screen.shownPlans.slice(index * page.cardColumns, (index + 1) * page.cardColumns)
+            width: page.width
+            height: cards.height
             opacity: screen.gridEntry
             transform: Translate { y: (1 - screen.gridEntry) * 0.3 * Math.min(page.contentHeight, page.height) }
-            PlanCard {
-                width: page.cardWidth
-                height: page.cardHeight
-                plan: modelData
-                position: index
-                animated: !screen.entered
-                current: screen.membership ? screen.membership.isCurrentPlan(modelData.id) : false
-                upgrading: screen.upgrading
-                onSelected: if (screen.membership) screen.membership.upgrade(modelData.id)
+
+            Row {
+                id: cards
+                x: page.inset
+                spacing: page.gap
+                // The cards of a row share the height of its tallest content.
+                readonly property real cardHeight: {
+                    let tallest = 0
+                    for (let i = 0; i < rowCards.count; ++i) {
+                        const item = rowCards.itemAt(i)
+                        if (item)
+                            tallest = Math.max(tallest, item.implicitHeight)
+                    }
+                    return Math.min(tallest, page.cardMaxHeight)
+                }
+                Repeater {
+                    id: rowCards
+                    model: planRow.plans
+                    delegate: PlanCard {
+                        required property var modelData
+                        required property int index
+                        width: page.cardWidth
+                        height: cards.cardHeight
+                        plan: modelData
+                        position: planRow.index * page.cardColumns + index
+                        animated: !screen.entered
+                        current: screen.membership ? screen.membership.isCurrentPlan(modelData.id) : false
+                        upgrading: screen.upgrading
+                        onSelected: if (screen.membership) screen.membership.upgrade(modelData.id)
+                    }
+                }
             }
         }
 
         header: Column {
+            x: page.inset
             width: page.innerWidth
             topPadding: Responsive.hp(3)
             bottomPadding: screen.shownPlans.length > 0 ? Responsive.hp(2.5) : 0

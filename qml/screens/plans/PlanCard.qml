@@ -23,6 +23,14 @@ Rectangle {
     readonly property real originalPriceSize: scaledSize(14)
     readonly property real featureSize: scaledSize(12)
 
+    // As tall as what it holds; the grid may make it taller (a row's taller card) or cut it
+    // (the plans' shape bounds it), and the features take the height that is left.
+    readonly property real contentTop: popular || current ? Responsive.hp(4) : Responsive.hp(2)
+    readonly property real featureGap: Responsive.hp(1)
+    readonly property real contentBottom: Responsive.hp(1.5)
+    implicitHeight: contentTop + top.implicitHeight + featureGap + features.implicitHeight + featureGap
+                    + button.implicitHeight + contentBottom
+
     radius: Responsive.borderRadius()
     color: popular ? Qt.tint(AppTheme.surface, AppTheme.withAlpha(AppTheme.brand, 0.08)) : AppTheme.surface
     border.width: popular ? 2 : 1
@@ -83,7 +91,7 @@ Rectangle {
     Column {
         id: top
         x: Responsive.wp(3)
-        y: (card.popular || card.current ? Responsive.hp(4) : Responsive.hp(2))
+        y: card.contentTop
         width: parent.width - 2 * x
         spacing: Responsive.hp(0.6)
 
@@ -127,11 +135,11 @@ Rectangle {
 
     // Features take the height that is left.
     Column {
+        id: features
         x: top.x
         anchors.top: top.bottom
-        anchors.topMargin: Responsive.hp(1)
-        anchors.bottom: button.top
-        anchors.bottomMargin: Responsive.hp(1)
+        anchors.topMargin: card.featureGap
+        height: Math.max(0, button.y - card.featureGap - y)
         width: top.width
         spacing: Responsive.hp(0.6)
         clip: true
@@ -146,6 +154,7 @@ Rectangle {
                     color: AppTheme.success
                 }
                 AppText {
+                    objectName: "planFeature"
                     width: parent.width - Responsive.sp(14) * card.textScale - parent.spacing
                     text: modelData
                     color: AppTheme.textBody
@@ -162,13 +171,15 @@ Rectangle {
         id: button
         objectName: "planButton"
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: Responsive.hp(1.5)
+        anchors.bottomMargin: card.contentBottom
         x: top.x
         width: top.width
         text: card.current ? "Current Plan" : "Select Plan"
         busy: card.upgrading
         enabled: !card.upgrading && !card.current
         fill: card.current ? AppTheme.neutral : (card.popular ? AppTheme.brand : AppTheme.accent)
+        // The current plan's grey says it is taken; its label stays readable.
+        keepsColours: card.current
         onClicked: card.selected()
     }
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import HalvoVPN
 import "DeviceIcons.js" as DeviceIcons
 
@@ -178,8 +179,10 @@ Rectangle {
                 spacing: Responsive.hp(1)
                 boundsBehavior: Flickable.StopAtBounds
                 model: devices.devices
+                ScrollBar.vertical: ScrollCue { id: listBar; onLight: true }
                 delegate: DeviceRow {
-                    width: list.width
+                    // The scroll bar keeps a lane of its own beside the rows.
+                    width: list.width - (listBar.hides ? listBar.lane : 0)
                     device: modelData
                     onDisconnectClicked: devices.disconnectDevice(modelData.id, modelData.deviceName)
                 }

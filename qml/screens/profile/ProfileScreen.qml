@@ -74,6 +74,7 @@ Item {
 
     // Pulled down past the top: refresh; the indicator stays until the refresh ends.
     PullRefreshIndicator {
+        id: pullIndicator
         objectName: "pullIndicator"
         z: 2
         anchors.horizontalCenter: parent.horizontalCenter
@@ -92,13 +93,16 @@ Item {
         anchors.top: titleBar.bottom
         anchors.bottom: parent.bottom
         width: parent.width
-        contentHeight: column.implicitHeight + Responsive.hp(6)
+        contentHeight: column.y + column.implicitHeight + Responsive.hp(3)
         clip: true
+        ScrollBar.vertical: ScrollCue {}
 
         Column {
             id: column
             x: Responsive.isMobile ? Responsive.wp(4) : (parent.width - width) / 2
-            y: Responsive.hp(3)
+            // While a pulled refresh runs the content moves down below the indicator.
+            y: Responsive.hp(3) + (pullIndicator.holding ? pullIndicator.height : 0)
+            Behavior on y { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
             width: Responsive.isMobile ? parent.width - 2 * Responsive.wp(4) : Math.min(parent.width * 0.85, 640)
             spacing: Responsive.hp(2)
 

@@ -25,6 +25,7 @@ Item {
         width: parent.width
         contentHeight: column.implicitHeight + Responsive.hp(6)
         clip: true
+        ScrollBar.vertical: ScrollCue {}
 
         Column {
             id: column

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import HalvoVPN
 
 // "/supports": the customer-support channels, whose addresses come from the backend.
@@ -71,6 +72,7 @@ Item {
             anchors.fill: parent
             contentHeight: channels.implicitHeight + Responsive.hp(6)
             clip: true
+            ScrollBar.vertical: ScrollCue {}
 
             Column {
                 id: channels

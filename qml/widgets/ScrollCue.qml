@@ -1,0 +1,29 @@
+import QtQuick
+import QtQuick.Controls
+import HalvoVPN
+
+// The vertical scroll bar of every scrolling area: while part of the content is hidden its
+// handle stays in view (the style's own shows only while the area moves), so a user sees at
+// once that there is more. Attach it as `ScrollBar.vertical: ScrollCue {}`; onLight for an
+// area on a white surface. Content that reaches the area's right edge leaves it lane.
+ScrollBar {
+    id: bar
+
+    property bool onLight: false
+    readonly property bool hides: size < 1
+    readonly property real lane: handleWidth + leftPadding + rightPadding + Responsive.wp(1)
+    readonly property real handleWidth: Math.max(4, Responsive.wp(1))
+
+    policy: hides ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+    padding: Responsive.wp(0.5)
+
+    contentItem: Rectangle {
+        objectName: "scrollHandle"
+        implicitWidth: bar.handleWidth
+        implicitHeight: implicitWidth
+        radius: width / 2
+        visible: bar.hides
+        color: bar.onLight ? AppTheme.withAlpha(AppTheme.ink, bar.pressed ? 0.5 : 0.3)
+                           : AppTheme.withAlpha(AppTheme.glass, bar.pressed ? 0.75 : 0.5)
+    }
+}
