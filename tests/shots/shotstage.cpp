@@ -89,12 +89,19 @@ void ShotStage::load(const QByteArray &qml) {
 void ShotStage::settle(int ms) {
     // Real time for the scene's own work (a stand-in's answer), animations in steps with it.
     for (int done = 0; done < ms; done += kAnimationStep) {
-        wait(kAnimationStep);
+        realTime(kAnimationStep);
         step();
     }
 }
 
 void ShotStage::wait(int ms) {
+    for (int done = 0; done < ms; done += kAnimationStep) {
+        realTime(kAnimationStep);
+        frame();
+    }
+}
+
+void ShotStage::realTime(int ms) {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
@@ -109,8 +116,13 @@ void ShotStage::finishAnimations(int ms) {
 
 void ShotStage::step() {
     animationTime().step(kAnimationStep);
+    frame();
+}
+
+void ShotStage::frame() {
     QCoreApplication::processEvents();
-    // A frame: polishes the layouts and paints the canvases of this moment.
+    // A frame: polishes the layouts and paints the canvases of this moment (and runs what
+    // waits for a drawn frame).
     if (_view->isExposed())
         _view->grabWindow();
 }

@@ -28,7 +28,8 @@ public:
     // Moves the animations on by ms at once, drawing a frame every step (a canvas paints in
     // a frame), so that the picture shows the same moment on every run.
     void finishAnimations(int ms);
-    // Lets ms of real time pass for the scene's own work while the animations stand still.
+    // Lets ms of real time pass for the scene's own work, drawing frames, while the
+    // animations stand still.
     void wait(int ms);
     // The picture shows the animations' present moment: no more time passes before it is
     // taken (an entry under way).
@@ -51,6 +52,8 @@ private:
     static constexpr int kAnimationStep = 100;
     void endServices();
     void step();
+    void frame();
+    static void realTime(int ms);
 
     std::vector<std::shared_ptr<void>> _kept;
     std::unique_ptr<QQuickView> _view;
