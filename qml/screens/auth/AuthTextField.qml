@@ -95,6 +95,9 @@ Column {
             visible: field.secret
             codePoint: field.obscured ? 62109 : 62108
             size: field.iconSize
+            // Within the field, whose height wide windows cap.
+            width: Math.min(implicitWidth, box.height)
+            height: width
             color: AppTheme.withAlpha(AppTheme.ink, 0.54)
             focusPolicy: Qt.NoFocus
             anchors.right: parent.right
