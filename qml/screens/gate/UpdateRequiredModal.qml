@@ -27,11 +27,13 @@ DialogBase {
     }
 
     Flickable {
+        id: scroller
         anchors.fill: parent
         anchors.margins: Responsive.wp(6)
         contentHeight: content.implicitHeight
         clip: true
         boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar { policy: scroller.contentHeight > scroller.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
 
         Column {
             id: content

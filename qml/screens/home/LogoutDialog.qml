@@ -7,7 +7,7 @@ DialogBase {
     id: dialog
     readonly property color cancelColor: "#9E9E9E"
 
-    implicitWidth: Responsive.dialogWp(Responsive.isMobile ? 85 : 50)
+    implicitWidth: Responsive.dialogWp(85)
     implicitHeight: body.implicitHeight + 2 * Responsive.wp(5)
 
     ColumnLayout {
