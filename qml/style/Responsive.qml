@@ -41,8 +41,9 @@ QtObject {
     function getModalButtonVerticalPadding() { return ResponsiveState.revision, ResponsiveState.getModalButtonVerticalPadding() }
     function getModalButtonSpacing() { return ResponsiveState.revision, ResponsiveState.getModalButtonSpacing() }
 
-    // Wide windows (tablet and desktop): the centred content column within available
-    // pixels, a screen's side margin wp(x) widened to keep its content to that column, a
+    // Wide windows (tablet and desktop), sized as a phone window of the column's width: the
+    // centred content column within available pixels, a screen's side margin (wp(x) inside
+    // the column plus the room beside it), a
     // control's height from the window kept to a usable range, and a dialog's width wp(x)
     // and height hp(x) never below their size at the 700 x 900 reference window.
     function columnWidth(available) { return ResponsiveState.revision, ResponsiveState.columnWidth(available) }

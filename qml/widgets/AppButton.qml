@@ -26,7 +26,15 @@ Button {
     bottomPadding: Responsive.hp(1.5)
 
     contentItem: Item {
-        implicitWidth: busy ? ring.implicitWidth : row.implicitWidth
+        id: face
+        // From the label's text on one line: the label's own width follows the button's.
+        implicitWidth: busy ? ring.implicitWidth : (icon.visible ? icon.width + row.spacing : 0) + labelLine
+        readonly property real labelLine: Math.ceil(oneLine.advanceWidth) + 1
+        TextMetrics {
+            id: oneLine
+            font: label.font
+            text: button.text
+        }
         implicitHeight: Math.max(row.implicitHeight, ring.implicitHeight)
 
         Row {
@@ -35,6 +43,7 @@ Button {
             visible: !button.busy
             spacing: Responsive.wp(2)
             Icon {
+                id: icon
                 visible: button.iconCodePoint !== 0
                 codePoint: button.iconCodePoint
                 size: button.fontSize * 1.3
@@ -49,6 +58,10 @@ Button {
                 font.pixelSize: button.fontSize
                 font.weight: button.fontWeight
                 anchors.verticalCenter: parent.verticalCenter
+                // A label wider than the button (a large text scale) wraps.
+                width: Math.min(face.labelLine, button.availableWidth - (icon.visible ? icon.width + row.spacing : 0))
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
             }
         }
         ProgressRing {

@@ -12,7 +12,8 @@ Rectangle {
     function close(result) { Views.close(dialogId, result) }
     function goBack() { Views.back() }
 
-    implicitWidth: Responsive.dialogWp(Responsive.isMobile ? 90 : 60)
+    // Wide windows size a dialog as a phone window of the content column: the phone's share of it.
+    implicitWidth: Responsive.dialogWp(90)
     implicitHeight: Responsive.dialogHp(30)
     radius: Responsive.wp(4)
     color: AppTheme.dialogBackground

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import HalvoVPN
+import HalvoVPN.Core
 import HalvoVPN.Testing
 
 // The sign-up tab and the e-mail verification dialog on the real account controller against
@@ -22,6 +23,10 @@ Item {
 
         property Item root: null
         property int serial: 0
+
+        function cleanup() {
+            ResponsiveState.textScale = 1
+        }
 
         function init() {
             Harness.reset()
@@ -101,6 +106,36 @@ Item {
             mouseClick(findChild(row, "consentLink"))
             verify(!consentBox("termsRow").checked, "the link leaves the box alone")
             verify(Views.dialogOpen || Harness.logged("No dialog view named TermsDialog"))
+        }
+
+        // The consent lines are read to act on: at the reading floor, and within their box at
+        // any system text scale, on the smallest window too.
+        function test_consentLinesStayInTheirBox_data() {
+            return [
+                { tag: "450x800", size: [450, 800], scale: 1 },
+                { tag: "400x600", size: [400, 600], scale: 1 },
+                { tag: "400x600 at 175 %", size: [400, 600], scale: 1.75 },
+                { tag: "400x600 at 225 %", size: [400, 600], scale: 2.25 },
+                { tag: "1200x1000", size: [1200, 1000], scale: 1 },
+            ]
+        }
+        function test_consentLinesStayInTheirBox(data) {
+            root.width = data.size[0]
+            root.height = data.size[1]
+            ResponsiveState.textScale = data.scale
+            waitForItemPolished(findChild(findChild(root, "formArea").item, "formColumn"))
+            const frame = field("consentFrame")
+            for (const row of ["termsRow", "privacyRow"]) {
+                for (const name of ["consentText", "consentLink"]) {
+                    const text = findChild(field(row), name)
+                    verify(text.font.pixelSize >= 12 * data.scale, row + " " + name + " is " + text.font.pixelSize + " px")
+                    const place = text.mapToItem(frame, 0, 0)
+                    verify(place.x >= 0 && place.x + text.contentWidth <= frame.width + 0.5,
+                           row + " " + name + " runs past its box")
+                    verify(place.y >= 0 && place.y + text.contentHeight <= frame.height + 0.5,
+                           row + " " + name + " lies outside its box")
+                }
+            }
         }
 
         function test_fieldChecks_data() {

@@ -32,18 +32,26 @@ Item {
             SystemTheme.dark = false
         }
 
-        function test_bindingsFollowTheWindow() {
-            ResponsiveState.setWindowSize(450, 800)
+        // Wide windows are sized as a phone window of the column's width (640) and of their
+        // own height: nothing is smaller than at the 450 x 800 start window.
+        function test_bindingsFollowTheWindow_data() {
+            return [
+                { tag: "450x800", size: [450, 800], tenPercent: 45, mobile: true, icon: 27, heading: 34 },
+                { tag: "700x900", size: [700, 900], tenPercent: 64, mobile: false, icon: 38.4, heading: 36 },
+                { tag: "1200x1000", size: [1200, 1000], tenPercent: 64, mobile: false, icon: 38.4, heading: 36 },
+            ]
+        }
+
+        function test_bindingsFollowTheWindow(data) {
             const item = createTemporaryObject(sized, stage)
-            compare(item.tenPercent, 45)
-            verify(item.mobile)
-            compare(item.iconSize, 27)
-            ResponsiveState.setWindowSize(1200, 1000)
-            compare(item.tenPercent, 48)
-            verify(!item.mobile)
-            compare(item.heading, Math.round(28 * 0.8))
+            ResponsiveState.setWindowSize(data.size[0], data.size[1])
+            compare(item.tenPercent, data.tenPercent)
+            compare(item.mobile, data.mobile)
+            compare(item.iconSize, data.icon)
+            compare(item.heading, data.heading)
             ResponsiveState.textScale = 1.5
-            compare(item.heading, Math.round(28 * 0.8 * 1.5))
+            compare(item.heading, Math.round(ResponsiveState.sp(28)))
+            verify(item.heading >= data.heading * 1.5 - 1)
         }
 
         function test_themeColoursFollowTheSystemSetting() {

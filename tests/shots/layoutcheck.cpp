@@ -1,6 +1,8 @@
 #include "layoutcheck.h"
 
 #include "app/utils/responsiveutils.h"
+#include "app/views/responsivestate.h"
+#include "platform/textscalesource.h"
 
 #include <QFontInfo>
 #include <QJSValue>
@@ -245,6 +247,22 @@ QStringList scrollCueProblems(const QList<QQuickItem *> &scrollers) {
 } // namespace
 
 namespace LayoutCheck {
+
+namespace {
+class FixedTextScale : public TextScaleSource {
+public:
+    double value = 1.0;
+    double scale() const override { return value; }
+};
+} // namespace
+
+QList<double> textScales() { return {1.0, 1.75}; }
+
+void useTextScale(double scale) {
+    static FixedTextScale source;
+    source.value = scale;
+    ResponsiveState::instance()->followTextScale(source);
+}
 
 QStringList problems(QQuickItem *root) {
     Found found;

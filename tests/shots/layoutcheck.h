@@ -12,4 +12,9 @@ class QQuickItem;
 // item.
 namespace LayoutCheck {
 QStringList problems(QQuickItem *root);
+
+// The system text scales every scene is checked at: none, and a large one a user may set.
+QList<double> textScales();
+// The sizing takes scale as the system's text scale from now on.
+void useTextScale(double scale);
 }

@@ -9,7 +9,8 @@
 // Renders every scene (or those whose "<feature>/<name>" contains one of the arguments) at
 // the client's three reference sizes: build/shots/<feature>/<name>-<W>x<H>.png. With
 // --check it writes no pictures: it checks the layout of every scene at those sizes and at
-// the smallest window, prints each problem and fails when there is one.
+// the smallest window, at each of its text scales, prints each problem and fails when there
+// is one.
 int main(int argc, char *argv[]) {
     // Animations follow the stage's animation time only on the GUI thread's render loop.
     qputenv("QSG_RENDER_LOOP", "basic");
@@ -32,6 +33,11 @@ int main(int argc, char *argv[]) {
     QList<QSize> sizes = {QSize(450, 800), QSize(700, 900), QSize(1200, 1000)};
     if (check)
         sizes.prepend(QSize(400, 600));
+    // The pictures are drawn at no system text scale; the check runs at each of its scales.
+    QList<QPair<QSize, double>> cases;
+    for (const double textScale : check ? LayoutCheck::textScales() : QList<double>{1.0})
+        for (const QSize &size : sizes)
+            cases.append({size, textScale});
     int written = 0;
     int problems = 0;
     for (const ShotScene &scene : shotScenes()) {
@@ -41,8 +47,9 @@ int main(int argc, char *argv[]) {
             continue;
         if (!check)
             QDir().mkpath(out + QLatin1Char('/') + scene.feature);
-        for (const QSize &size : sizes) {
+        for (const auto &[size, textScale] : cases) {
             ShotStage stage(size, clock);
+            LayoutCheck::useTextScale(textScale);
             scene.setup(stage);
             // Answers of the stand-ins arrive; then every entry motion ends (the longest, the
             // home screen's network card, after 1.4 s).
@@ -52,7 +59,8 @@ int main(int argc, char *argv[]) {
             }
             if (check) {
                 for (const QString &problem : LayoutCheck::problems(stage.window().contentItem())) {
-                    std::printf("%s %dx%d: %s\n", qPrintable(id), size.width(), size.height(), qPrintable(problem));
+                    std::printf("%s %dx%d text scale %.2f: %s\n", qPrintable(id), size.width(), size.height(),
+                                textScale, qPrintable(problem));
                     ++problems;
                 }
                 continue;

@@ -77,8 +77,9 @@ Item {
             width: Responsive.wp(80)
             Column {
                 spacing: Responsive.hp(1)
-                AppText { text: "Network Information"; textStyle: AppTheme.headingSmall }
-                AppText { text: "Glass card over the page"; textStyle: AppTheme.caption }
+                width: Responsive.wp(74)
+                AppText { width: parent.width; wrapMode: Text.Wrap; text: "Network Information"; textStyle: AppTheme.headingSmall }
+                AppText { width: parent.width; wrapMode: Text.Wrap; text: "Glass card over the page"; textStyle: AppTheme.caption }
                 Row {
                     spacing: Responsive.wp(2)
                     Flag { countryCode: "de" }
@@ -102,14 +103,16 @@ Item {
                 Icon { codePoint: modelData }
             }
         }
-        Row {
+        Flow {
+            width: Responsive.wp(80)
             spacing: Responsive.wp(2)
             Icon { name: "refresh" }
             Icon { name: "logout" }
             Icon { name: "vpn_lock" }
             AppText { text: "headingLarge"; textStyle: AppTheme.headingLarge }
         }
-        Row {
+        Flow {
+            width: Responsive.wp(80)
             spacing: Responsive.wp(2)
             AppButton { text: "Accept & Continue" }
             AppButton { text: "Not Now"; outlined: true; fill: "white" }

@@ -2,8 +2,9 @@
 
 #include <QtTest>
 
-// Sizing by window class: the class boundaries, the percentage units, the limited font
-// factor and the text scale, the paddings and the dialog measures.
+// Sizing by window: the class boundaries, the units of the window or, in wide windows, of the
+// centred column, the limited font factor and the text scale, the paddings and the dialog
+// measures.
 class ResponsiveUtilsTest : public QObject {
     Q_OBJECT
 
@@ -33,37 +34,69 @@ private slots:
         QCOMPARE(ResponsiveUtils::isDesktop(), desktop);
     }
 
-    void units_data() {
+    // A wide window is sized as a phone window as wide as the column and as tall as itself:
+    // its lengths and text are at least those of the 450 x 800 start window, and the window
+    // beside the column is margin.
+    void sizesFollowTheColumn_data() {
         QTest::addColumn<QSizeF>("window");
-        QTest::addColumn<double>("textScale");
         QTest::addColumn<double>("wp10");
         QTest::addColumn<double>("hp10");
         QTest::addColumn<double>("sp14");
+        QTest::addColumn<double>("mediumIcon");
+        QTest::addColumn<double>("adaptive10");
+        QTest::addColumn<double>("inset5");
+        QTest::addColumn<double>("column");
         // 450/375*0.7 + 800/667*0.3 = 1.19982, *1.02 (800/450 below 1.8) = 1.22382.
-        QTest::newRow("450x800") << QSizeF(450, 800) << 1.0 << 45.0 << 80.0 << 14 * 1.2238165;
-        // 1200/1920*0.9 = 0.5625, raised to 0.8; units times 0.4; 11.2 px is raised to the
-        // reading floor of 12.
-        QTest::newRow("1200x1000 desktop") << QSizeF(1200, 1000) << 1.0 << 48.0 << 40.0 << 12.0;
-        // 700/768*0.7 + 900/1024*0.3 = 0.90169.
-        QTest::newRow("700x900 tablet") << QSizeF(700, 900) << 1.0 << 70.0 << 90.0 << 14 * 0.9016927;
+        QTest::newRow("450x800") << QSizeF(450, 800) << 45.0 << 80.0 << 14 * 1.2238165 << 27.0 << 80.0 << 22.5 << 450.0;
+        // 450/375*0.7 + 650/667*0.3 = 1.13235, *1.02; short: spacing hp(x * 0.8).
+        QTest::newRow("short 450x650") << QSizeF(450, 650) << 45.0 << 65.0 << 14 * 1.1550009 << 27.0 << 52.0 << 22.5
+                                       << 450.0;
         // 400/375*0.7 + 1000/667*0.3 = 1.19644; 1000/400 = 2.5 above 2.2: *0.98 = 1.17251.
-        QTest::newRow("tall mobile") << QSizeF(400, 1000) << 1.0 << 40.0 << 100.0 << 14 * 1.172513;
-        // 590/375*0.7 + 600/667*0.3 = 1.3712, *1.02: limited to 1.3.
-        QTest::newRow("wide mobile clamps at 1.3") << QSizeF(590, 600) << 1.0 << 59.0 << 60.0 << 14 * 1.3;
-        QTest::newRow("2560 wide desktop") << QSizeF(2560, 1000) << 1.0 << 102.4 << 40.0 << 14 * 1.5;
-        QTest::newRow("text scale 1.5 after the floor") << QSizeF(1200, 1000) << 1.5 << 48.0 << 40.0 << 12 * 1.5;
-        QTest::newRow("text scale 1.5 beyond the limit") << QSizeF(450, 800) << 1.5 << 45.0 << 80.0 << 14 * 1.2238165 * 1.5;
+        QTest::newRow("tall 400x1000") << QSizeF(400, 1000) << 40.0 << 100.0 << 14 * 1.1725129 << 24.0 << 100.0 << 20.0
+                                       << 400.0;
+        // Sized as 640 x 900: 640/375*0.7 + 900/667*0.3 = 1.59946, *1.02: limited to 1.3.
+        QTest::newRow("700x900") << QSizeF(700, 900) << 64.0 << 90.0 << 14 * 1.3 << 38.4 << 90.0 << 30 + 32.0 << 640.0;
+        QTest::newRow("1200x1000") << QSizeF(1200, 1000) << 64.0 << 100.0 << 14 * 1.3 << 38.4 << 100.0 << 280 + 32.0
+                                   << 640.0;
+        // Narrower than the column: the window is the column.
+        QTest::newRow("600x900") << QSizeF(600, 900) << 60.0 << 90.0 << 14 * 1.3 << 36.0 << 90.0 << 30.0 << 600.0;
+        QTest::newRow("short 700x600") << QSizeF(700, 600) << 64.0 << 60.0 << 14 * 1.3 << 38.4 << 48.0 << 62.0 << 640.0;
     }
-    void units() {
+    void sizesFollowTheColumn() {
         QFETCH(QSizeF, window);
-        QFETCH(double, textScale);
-        ResponsiveUtils::init(window, textScale);
+        ResponsiveUtils::init(window);
         QFETCH(double, wp10);
         QFETCH(double, hp10);
+        QFETCH(double, sp14);
+        QFETCH(double, mediumIcon);
+        QFETCH(double, adaptive10);
+        QFETCH(double, inset5);
+        QFETCH(double, column);
         QCOMPARE(ResponsiveUtils::wp(10), wp10);
         QCOMPARE(ResponsiveUtils::hp(10), hp10);
-        QFETCH(double, sp14);
         QVERIFY2(qAbs(ResponsiveUtils::sp(14) - sp14) < 1e-4, qPrintable(QString::number(ResponsiveUtils::sp(14))));
+        QCOMPARE(ResponsiveUtils::mediumIcon(), mediumIcon);
+        QCOMPARE(ResponsiveUtils::smallIcon(), ResponsiveUtils::wp(4));
+        QCOMPARE(ResponsiveUtils::largeIcon(), ResponsiveUtils::wp(8));
+        QCOMPARE(ResponsiveUtils::borderRadius(), ResponsiveUtils::wp(5));
+        QCOMPARE(ResponsiveUtils::getAdaptiveSpacing(10), adaptive10);
+        QCOMPARE(ResponsiveUtils::sideInset(5), inset5);
+        QCOMPARE(ResponsiveUtils::columnWidth(window.width()), column);
+        QCOMPARE(window.width() - 2 * ResponsiveUtils::sideInset(5), column - 2 * ResponsiveUtils::wp(5));
+    }
+
+    void textScale_data() {
+        QTest::addColumn<QSizeF>("window");
+        QTest::addColumn<double>("sp14");
+        QTest::newRow("beyond the limit at 450") << QSizeF(450, 800) << 14 * 1.2238165 * 1.5;
+        QTest::newRow("beyond the limit at 1200") << QSizeF(1200, 1000) << 14 * 1.3 * 1.5;
+    }
+    void textScale() {
+        QFETCH(QSizeF, window);
+        QFETCH(double, sp14);
+        ResponsiveUtils::init(window, 1.5);
+        QVERIFY2(qAbs(ResponsiveUtils::sp(14) - sp14) < 1e-4, qPrintable(QString::number(ResponsiveUtils::sp(14))));
+        QCOMPARE(ResponsiveUtils::wp(10), ResponsiveUtils::columnWidth(window.width()) / 10);
     }
 
     void textFloors_data() {
@@ -74,12 +107,12 @@ private slots:
         // Factor 1.2238 at 450x800: 7 is 8.57 px, raised to the caption floor of 10.
         QTest::newRow("badge at 450") << QSizeF(450, 800) << 7.0 << 10.0 << 12.0;
         QTest::newRow("caption at 450 stays") << QSizeF(450, 800) << 10.0 << 12.238165 << 12.238165;
-        // Factor 0.9017 at 700x900.
-        QTest::newRow("hint at 700") << QSizeF(700, 900) << 9.0 << 10.0 << 12.0;
-        QTest::newRow("body at 700") << QSizeF(700, 900) << 13.0 << 12.0 << 12.0;
-        QTest::newRow("heading at 700 stays") << QSizeF(700, 900) << 20.0 << 18.033854 << 18.033854;
-        QTest::newRow("consent line at 1200") << QSizeF(1200, 1000) << 8.5 << 10.0 << 12.0;
-        QTest::newRow("heading at 1200 stays") << QSizeF(1200, 1000) << 28.0 << 22.4 << 22.4;
+        // Factor 0.9457 at 350x650: 12 is 11.35 px, raised to 12.
+        QTest::newRow("body at 350") << QSizeF(350, 650) << 12.0 << 12.0 << 12.0;
+        // Factor 1.3 in wide windows.
+        QTest::newRow("hint at 700") << QSizeF(700, 900) << 7.0 << 10.0 << 12.0;
+        QTest::newRow("consent line at 1200") << QSizeF(1200, 1000) << 8.5 << 11.05 << 12.0;
+        QTest::newRow("heading at 1200 stays") << QSizeF(1200, 1000) << 28.0 << 36.4 << 36.4;
     }
     void textFloors() {
         QFETCH(QSizeF, window);
@@ -110,41 +143,29 @@ private slots:
         QCOMPARE(ResponsiveUtils::dynamicPadding(padding), expected);
     }
 
-    void fixedSizesByClass_data() {
-        QTest::addColumn<QSizeF>("window");
-        QTest::addColumn<double>("mediumIcon");
-        QTest::addColumn<double>("borderRadius");
-        QTest::addColumn<double>("adaptive10");
-        QTest::newRow("mobile") << QSizeF(450, 800) << 27.0 << 22.5 << 80.0;
-        QTest::newRow("short mobile") << QSizeF(450, 650) << 27.0 << 22.5 << 52.0;
-        QTest::newRow("tablet") << QSizeF(800, 900) << 32.0 << 16.0 << 108.0;
-        // wp(2) would be 9.6 px: icons keep 18 px.
-        QTest::newRow("desktop") << QSizeF(1200, 1000) << 18.0 << 4.8 << 48.0;
-    }
-    void fixedSizesByClass() {
-        QFETCH(QSizeF, window);
-        ResponsiveUtils::init(window);
-        QFETCH(double, mediumIcon);
-        QFETCH(double, borderRadius);
-        QFETCH(double, adaptive10);
-        QCOMPARE(ResponsiveUtils::mediumIcon(), mediumIcon);
-        QCOMPARE(ResponsiveUtils::borderRadius(), borderRadius);
-        QCOMPARE(ResponsiveUtils::getAdaptiveSpacing(10), adaptive10);
-    }
-
     void modalSizes_data() {
         QTest::addColumn<QSizeF>("window");
         QTest::addColumn<double>("width");
         QTest::addColumn<double>("maxHeight");
         QTest::addColumn<double>("lineHeight");
         QTest::addColumn<double>("fontFactor");
-        QTest::newRow("narrow and short") << QSizeF(350, 650) << 350 * 0.92 << 650 * 0.95 << 1.4 << 0.95;
-        QTest::newRow("below 400 wide") << QSizeF(380, 750) << 380 * 0.88 << 750 * 0.90 << 1.5 << 1.0;
-        QTest::newRow("start size") << QSizeF(450, 800) << 450 * 0.85 << 800 * 0.85 << 1.5 << 1.05;
-        QTest::newRow("tablet") << QSizeF(700, 900) << 700 * 0.70 << 900 * 0.80 << 1.6 << 1.0;
-        // 240 x 280 by the units; raised to the 490 x 720 of the reference window.
-        QTest::newRow("desktop keeps its reference size") << QSizeF(1200, 1000) << 490.0 << 720.0 << 1.6 << 1.0;
-        QTest::newRow("short tablet: within the window") << QSizeF(700, 600) << 490.0 << 568.0 << 1.6 << 1.0;
+        QTest::addColumn<QMarginsF>("buttonPadding");
+        QTest::newRow("narrow and short") << QSizeF(350, 650) << 350 * 0.92 << 650 * 0.95 << 1.4 << 0.95
+                                          << QMarginsF(14, 0, 14, 19.5);
+        QTest::newRow("below 400 wide") << QSizeF(380, 750) << 380 * 0.88 << 750 * 0.90 << 1.5 << 1.0
+                                        << QMarginsF(19, 0, 19, 30);
+        QTest::newRow("start size") << QSizeF(450, 800) << 450 * 0.85 << 800 * 0.85 << 1.5 << 1.05
+                                    << QMarginsF(22.5, 0, 22.5, 32);
+        QTest::newRow("tablet: the column's") << QSizeF(700, 900) << 640 * 0.85 << 900 * 0.85 << 1.5 << 1.05
+                                              << QMarginsF(32, 0, 32, 36);
+        QTest::newRow("desktop: taller with the window") << QSizeF(1200, 1000) << 640 * 0.85 << 1000 * 0.85 << 1.5
+                                                         << 1.05 << QMarginsF(32, 0, 32, 40);
+        // 600 * 0.85 by the units; raised to the 544 of the reference window.
+        QTest::newRow("narrow tablet keeps its reference size")
+            << QSizeF(600, 900) << 544.0 << 900 * 0.85 << 1.5 << 1.05 << QMarginsF(30, 0, 30, 36);
+        // hp(95) = 570 by the units; the reference 765 is cut to the window.
+        QTest::newRow("short tablet: within the window") << QSizeF(700, 600) << 544.0 << 568.0 << 1.4 << 1.05
+                                                         << QMarginsF(25.6, 0, 25.6, 18);
     }
     void modalSizes() {
         QFETCH(QSizeF, window);
@@ -153,37 +174,34 @@ private slots:
         QFETCH(double, maxHeight);
         QFETCH(double, lineHeight);
         QFETCH(double, fontFactor);
+        QFETCH(QMarginsF, buttonPadding);
         QCOMPARE(ResponsiveUtils::getModalWidth(), width);
         QCOMPARE(ResponsiveUtils::getModalMaxHeight(), maxHeight);
         QCOMPARE(ResponsiveUtils::getModalLineHeight(), lineHeight);
-        QVERIFY(qAbs(ResponsiveUtils::getModalTitleFontSize() - ResponsiveUtils::sp(18) * fontFactor) < 1e-9);
+        QVERIFY(qAbs(ResponsiveUtils::getModalTitleFontSize() - ResponsiveUtils::readableSp(18) * fontFactor) < 1e-9);
+        QCOMPARE(ResponsiveUtils::getModalButtonPadding(), buttonPadding);
     }
 
-    void wideWindows_data() {
+    // Dialogs never shrink below their size at 700 x 900 in wide windows, within the window.
+    void dialogSizes_data() {
         QTest::addColumn<QSizeF>("window");
-        QTest::addColumn<double>("column");
-        QTest::addColumn<double>("inset5");
         QTest::addColumn<double>("dialog85");
-        QTest::addColumn<double>("dialogHeight80");
-        QTest::newRow("mobile runs the whole width") << QSizeF(450, 800) << 450.0 << 22.5 << 382.5 << 640.0;
-        QTest::newRow("tablet 700") << QSizeF(700, 900) << 640.0 << 35.0 << 595.0 << 720.0;
-        QTest::newRow("narrow tablet: dialog as at 700, within the window") << QSizeF(600, 900) << 600.0 << 30.0
-                                                                            << 568.0 << 720.0;
-        QTest::newRow("desktop 1200") << QSizeF(1200, 1000) << 640.0 << 280.0 << 595.0 << 720.0;
-        QTest::newRow("wide tablet grows the dialog") << QSizeF(1000, 900) << 640.0 << 180.0 << 850.0 << 720.0;
+        QTest::addColumn<double>("dialogHeight30");
+        QTest::newRow("mobile: the window's") << QSizeF(450, 800) << 382.5 << 240.0;
+        QTest::newRow("tablet 700") << QSizeF(700, 900) << 544.0 << 270.0;
+        QTest::newRow("desktop 1200: taller") << QSizeF(1200, 1000) << 544.0 << 300.0;
+        QTest::newRow("narrow tablet: as at 700") << QSizeF(600, 900) << 544.0 << 270.0;
+        QTest::newRow("short tablet: as at 700") << QSizeF(700, 600) << 544.0 << 270.0;
     }
-    void wideWindows() {
+    void dialogSizes() {
         QFETCH(QSizeF, window);
-        ResponsiveUtils::init(window);
-        QFETCH(double, column);
-        QFETCH(double, inset5);
         QFETCH(double, dialog85);
-        QFETCH(double, dialogHeight80);
-        QCOMPARE(ResponsiveUtils::columnWidth(window.width()), column);
-        QCOMPARE(ResponsiveUtils::sideInset(5), inset5);
-        QCOMPARE(window.width() - 2 * ResponsiveUtils::sideInset(5), std::min(column, window.width() - 2 * ResponsiveUtils::wp(5)));
+        QFETCH(double, dialogHeight30);
+        ResponsiveUtils::init(window);
         QCOMPARE(ResponsiveUtils::dialogWp(85), dialog85);
-        QCOMPARE(ResponsiveUtils::dialogHp(80), dialogHeight80);
+        QCOMPARE(ResponsiveUtils::dialogHp(30), dialogHeight30);
+        if (!ResponsiveUtils::isMobile())
+            QCOMPARE(ResponsiveUtils::dialogHp(100), window.height() - 32);
     }
 
     void controlHeights_data() {
@@ -193,7 +211,7 @@ private slots:
         QTest::newRow("76 px field at 700") << QSizeF(700, 900) << 76.0 << 56.0;
         QTest::newRow("30 px button at 400x600 stays") << QSizeF(400, 600) << 30.0 << 30.0;
         QTest::newRow("86 px tab pill at 450 stays") << QSizeF(450, 800) << 86.0 << 86.0;
-        QTest::newRow("20 px button at 1200") << QSizeF(1200, 1000) << 20.0 << 36.0;
+        QTest::newRow("50 px button at 1200 stays") << QSizeF(1200, 1000) << 50.0 << 50.0;
         QTest::newRow("84 px at 1200") << QSizeF(1200, 1000) << 84.0 << 56.0;
     }
     void controlHeights() {
@@ -202,14 +220,6 @@ private slots:
         QFETCH(double, kept);
         ResponsiveUtils::init(window);
         QCOMPARE(ResponsiveUtils::controlHeight(height), kept);
-    }
-
-    void modalButtonPadding() {
-        ResponsiveUtils::init(QSizeF(450, 650));
-        QCOMPARE(ResponsiveUtils::getModalButtonPadding(), QMarginsF(18, 0, 18, 19.5));
-        ResponsiveUtils::init(QSizeF(450, 800));
-        QCOMPARE(ResponsiveUtils::getModalButtonPadding(), QMarginsF(22.5, 0, 22.5, 32));
-        QCOMPARE(ResponsiveUtils::getModalButtonVerticalPadding(), QMarginsF(0, 20, 0, 20));
     }
 };
 

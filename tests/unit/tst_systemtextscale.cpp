@@ -63,13 +63,14 @@ private slots:
     }
 
     void scaleMultipliesAfterTheFloor() {
-        // At 1200 wide the class factor is 0.8: 14 would be 11.2 px, raised to 12, then scaled.
+        // At 350 x 650 the factor is 0.9457: 12 would be 11.35 px and 8 would be 7.57 px,
+        // raised to 12 and 10, then scaled.
         ResponsiveState &state = *ResponsiveState::instance();
-        state.setWindowSize(1200, 1000);
+        state.setWindowSize(350, 650);
         FakeTextScaleSource system;
         system.value = 1.5;
         state.followTextScale(system);
-        QCOMPARE(ResponsiveUtils::sp(14), 18.0);
+        QCOMPARE(ResponsiveUtils::sp(12), 18.0);
         QCOMPARE(ResponsiveUtils::sp(8), 15.0);
     }
 };

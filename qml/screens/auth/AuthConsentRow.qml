@@ -14,6 +14,7 @@ Row {
     signal toggled(bool value)
     signal linkActivated()
 
+    width: parent ? parent.width : 0
     spacing: 0
 
     CheckBox {
@@ -49,11 +50,16 @@ Row {
             checked = Qt.binding(function() { return row.accepted })
         }
     }
-    // Centred on the box: a margin from the window would push the line into the next row.
-    Row {
-        anchors.verticalCenter: box.verticalCenter
+    // Centred on the box: a margin from the window would push the line into the next row. At a
+    // large text scale the words wrap within the box (the link under the plain text).
+    Flow {
+        id: line
+        width: row.width - box.width
+        y: Math.max(0, (box.height - height) / 2)
         AppText {
             objectName: "consentText"
+            width: Math.min(implicitWidth, line.width)
+            wrapMode: Text.Wrap
             text: "I agree to the "
             color: row.labelColor
             font.pixelSize: row.consentSize
@@ -64,6 +70,8 @@ Row {
         }
         AppText {
             objectName: "consentLink"
+            width: Math.min(implicitWidth, line.width)
+            wrapMode: Text.Wrap
             text: row.linkText
             color: AppTheme.authAccent
             font.pixelSize: row.consentSize

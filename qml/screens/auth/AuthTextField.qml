@@ -95,6 +95,9 @@ Column {
             visible: field.secret
             codePoint: field.obscured ? 62109 : 62108
             size: field.iconSize
+            // Within the field, whose height wide windows cap.
+            width: Math.min(implicitWidth, box.height)
+            height: width
             color: AppTheme.withAlpha(AppTheme.ink, 0.54)
             focusPolicy: Qt.NoFocus
             anchors.right: parent.right
@@ -108,12 +111,15 @@ Column {
             id: labelPlate
             x: box.floated ? Responsive.wp(2) : input.x - 2
             y: box.floated ? -height / 2 : (box.height - height) / 2
-            width: labelText.implicitWidth + 4
+            // A label longer than the field (a large text scale) ends in an ellipsis.
+            width: Math.min(labelText.implicitWidth + 4, box.floated ? box.width - 2 * x : input.width + 4)
             height: labelText.implicitHeight
             color: box.floated ? AppTheme.surface : "transparent"
             AppText {
                 id: labelText
                 x: 2
+                width: parent.width - 4
+                elide: Text.ElideRight
                 text: field.label
                 font.pixelSize: box.floated ? Math.round(Math.max(field.labelSize * 0.9, field.floatedLabelFloor)) : field.labelSize
                 color: field.errorText !== "" ? field.errorColor

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import HalvoVPN
 
 // Shown after an accepted registration: asks the user to confirm the address before signing
@@ -18,112 +19,135 @@ DialogBase {
 
     readonly property real margin: Responsive.wp(6)
 
-    implicitHeight: column.implicitHeight + 2 * margin
+    implicitHeight: Math.min(Responsive.dialogHp(85), column.implicitHeight + actions.implicitHeight + 2 * margin)
 
-    Column {
-        id: column
+    // What a short window or a large text scale leaves no room for scrolls; the button stays.
+    Flickable {
+        id: scroller
         x: modal.margin
         y: modal.margin
-        width: modal.width - 2 * modal.margin
+        // The scroll bar runs in the right margin, beside the content.
+        width: modal.width - 2 * modal.margin + bar.lane
+        height: modal.height - 2 * modal.margin - actions.height
+        contentHeight: column.implicitHeight
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollCue { id: bar; onLight: true }
 
-        Rectangle {
-            anchors.horizontalCenter: parent.horizontalCenter
-            width: mailIcon.width + 2 * Responsive.wp(4)
-            height: width
-            radius: width / 2
-            color: AppTheme.authAccentLight
-            Icon {
-                id: mailIcon
-                anchors.centerIn: parent
-                codePoint: 62388
-                size: Responsive.wp(12)
+        Column {
+            id: column
+            width: scroller.width - bar.lane
+
+            Rectangle {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: mailIcon.width + 2 * Responsive.wp(4)
+                height: width
+                radius: width / 2
+                color: AppTheme.authAccentLight
+                Icon {
+                    id: mailIcon
+                    anchors.centerIn: parent
+                    codePoint: 62388
+                    size: Responsive.wp(12)
+                    color: modal.infoBlue
+                }
+            }
+            AuthGap { height: Responsive.hp(2) }
+            AppText {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: "Verify Your Email"
+                color: AppTheme.authAccent
+                font.pixelSize: AppTheme.headingSize
+                font.weight: Font.Bold
+            }
+            AuthGap { height: Responsive.hp(1.5) }
+            AppText {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: "Account created successfully!"
+                color: modal.sentGreen
+                font.pixelSize: AppTheme.subtitleSize
+                font.weight: Font.DemiBold
+            }
+            AuthGap { height: Responsive.hp(1) }
+            AppText {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                lineHeight: 1.4
+                text: "We've sent a verification email to:"
+                color: modal.hintGrey
+                font.pixelSize: AppTheme.bodySize
+            }
+            AppText {
+                objectName: "verificationEmail"
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WrapAnywhere
+                lineHeight: 1.4
+                text: modal.email
                 color: modal.infoBlue
+                font.pixelSize: AppTheme.bodySize
+                font.weight: Font.Bold
             }
-        }
-        AuthGap { height: Responsive.hp(2) }
-        AppText {
-            width: parent.width
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
-            text: "Verify Your Email"
-            color: AppTheme.authAccent
-            font.pixelSize: AppTheme.headingSize
-            font.weight: Font.Bold
-        }
-        AuthGap { height: Responsive.hp(1.5) }
-        AppText {
-            width: parent.width
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
-            text: "Account created successfully!"
-            color: modal.sentGreen
-            font.pixelSize: AppTheme.subtitleSize
-            font.weight: Font.DemiBold
-        }
-        AuthGap { height: Responsive.hp(1) }
-        AppText {
-            width: parent.width
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
-            lineHeight: 1.4
-            text: "We've sent a verification email to:"
-            color: modal.hintGrey
-            font.pixelSize: AppTheme.bodySize
-        }
-        AppText {
-            objectName: "verificationEmail"
-            width: parent.width
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.WrapAnywhere
-            lineHeight: 1.4
-            text: modal.email
-            color: modal.infoBlue
-            font.pixelSize: AppTheme.bodySize
-            font.weight: Font.Bold
-        }
-        AuthGap { height: Responsive.hp(1.5) }
-        Rectangle {
-            width: parent.width
-            height: instructions.implicitHeight + 2 * Responsive.wp(3)
-            radius: Responsive.wp(2)
-            color: modal.tipFill
-            border.color: modal.tipBorder
-            border.width: 1
+            AuthGap { height: Responsive.hp(1.5) }
+            Rectangle {
+                width: parent.width
+                height: instructions.implicitHeight + 2 * Responsive.wp(3)
+                radius: Responsive.wp(2)
+                color: modal.tipFill
+                border.color: modal.tipBorder
+                border.width: 1
 
-            Column {
-                id: instructions
-                x: Responsive.wp(3)
-                y: Responsive.wp(3)
-                width: parent.width - 2 * Responsive.wp(3)
-                Row {
-                    spacing: Responsive.wp(2)
-                    Icon {
-                        codePoint: 61709
-                        size: Responsive.mediumIcon()
-                        color: modal.tipIcon
-                        anchors.verticalCenter: parent.verticalCenter
+                Column {
+                    id: instructions
+                    x: Responsive.wp(3)
+                    y: Responsive.wp(3)
+                    width: parent.width - 2 * Responsive.wp(3)
+                    Row {
+                        id: tipHeading
+                        spacing: Responsive.wp(2)
+                        Icon {
+                            id: tipIcon
+                            codePoint: 61709
+                            size: Responsive.mediumIcon()
+                            color: modal.tipIcon
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                        AppText {
+                            width: Math.min(implicitWidth, instructions.width - tipIcon.width - tipHeading.spacing)
+                            wrapMode: Text.Wrap
+                            text: "Important Instructions:"
+                            color: modal.tipText
+                            font.pixelSize: AppTheme.bodySize
+                            font.weight: Font.Bold
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
                     }
+                    AuthGap { height: Responsive.hp(0.5) }
                     AppText {
-                        text: "Important Instructions:"
+                        width: parent.width
+                        wrapMode: Text.Wrap
+                        lineHeight: 1.3
                         color: modal.tipText
-                        font.pixelSize: AppTheme.bodySize
-                        font.weight: Font.Bold
-                        anchors.verticalCenter: parent.verticalCenter
+                        font.pixelSize: AppTheme.compactSize
+                        text: "• Please verify your email before attempting to login\n"
+                              + "• Check your junk/spam folder if you don't see our email\n"
+                              + "• The verification link may take a few minutes to arrive"
                     }
-                }
-                AuthGap { height: Responsive.hp(0.5) }
-                AppText {
-                    width: parent.width
-                    wrapMode: Text.Wrap
-                    lineHeight: 1.3
-                    color: modal.tipText
-                    font.pixelSize: AppTheme.compactSize
-                    text: "• Please verify your email before attempting to login\n"
-                          + "• Check your junk/spam folder if you don't see our email\n"
-                          + "• The verification link may take a few minutes to arrive"
                 }
             }
         }
+    }
+
+    Column {
+        id: actions
+        x: modal.margin
+        y: modal.height - modal.margin - height
+        width: modal.width - 2 * modal.margin
         AuthGap { height: Responsive.hp(2.5) }
         AuthButton {
             objectName: "confirmButton"

@@ -18,11 +18,11 @@ DialogBase {
     readonly property bool busy: reset ? reset.isLoading : false
 
     readonly property real margin: Responsive.wp(6)
-    readonly property real maxHeight: Responsive.dialogHp(Responsive.isMobile ? 85 : 80)
+    readonly property real maxHeight: Responsive.dialogHp(85)
     readonly property real fieldPadding: Responsive.isMobile ? Responsive.hp(3) : Responsive.hp(3.5)
     readonly property real buttonHeight: Responsive.isMobile ? Responsive.hp(5.5) : Responsive.hp(6.5)
 
-    implicitWidth: Responsive.dialogWp(Responsive.isMobile ? 90 : 75)
+    implicitWidth: Responsive.dialogWp(90)
     implicitHeight: Math.min(maxHeight, scroller.contentHeight + actions.implicitHeight + 2 * margin)
 
     PasswordResetScope { dialogId: dialog.dialogId }

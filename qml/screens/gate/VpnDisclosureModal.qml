@@ -28,8 +28,11 @@ DialogBase {
         id: column
         anchors.fill: parent
         readonly property var pad: Responsive.getModalContentPadding()
-        topPadding: pad.top
-        bottomPadding: pad.bottom
+        readonly property var buttonPad: Responsive.getModalButtonPadding()
+        readonly property var legalPad: Responsive.getModalLegalPadding()
+        // The logo keeps the room from the top edge that the buttons keep from the bottom one.
+        topPadding: buttonPad.bottom
+        bottomPadding: buttonPad.bottom
         spacing: 0
 
         // Header
@@ -72,7 +75,7 @@ DialogBase {
             objectName: "disclosureScroll"
             width: parent.width
             height: Math.max(0, Math.min(middleContent.implicitHeight,
-                                         Responsive.getModalMaxHeight() - column.pad.top - column.pad.bottom - logoCircle.height - title.height
+                                         Responsive.getModalMaxHeight() - column.topPadding - column.bottomPadding - logoCircle.height - title.height
                                          - Responsive.hp(3) - buttons.height - Responsive.hp(2)))
             contentHeight: middleContent.implicitHeight
             clip: true
@@ -112,6 +115,8 @@ DialogBase {
 
                 Column {
                     width: parent.width
+                    topPadding: column.legalPad.top
+                    bottomPadding: column.legalPad.bottom
                     spacing: Responsive.hp(0.5)
                     AppText {
                         width: parent.width
@@ -148,8 +153,8 @@ DialogBase {
 
         Row {
             id: buttons
-            x: column.pad.left
-            width: parent.width - column.pad.left - column.pad.right
+            x: column.buttonPad.left
+            width: parent.width - column.buttonPad.left - column.buttonPad.right
             spacing: Responsive.getModalButtonSpacing()
             readonly property real part: (width - spacing) / 3
 

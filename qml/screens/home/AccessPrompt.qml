@@ -18,7 +18,7 @@ DialogBase {
     property string actionText: ""
     signal action()
 
-    implicitWidth: Responsive.dialogWp(Responsive.isMobile ? 88 : 60)
+    implicitWidth: Responsive.dialogWp(88)
     implicitHeight: body.implicitHeight + 2 * Responsive.wp(5)
     radius: Responsive.wp(5)
 

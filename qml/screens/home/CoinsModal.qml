@@ -13,7 +13,7 @@ DialogBase {
     property bool rewardedAds: false
     property var actions: null
 
-    implicitWidth: Responsive.dialogWp(Responsive.isMobile ? 88 : 60)
+    implicitWidth: Responsive.dialogWp(88)
     implicitHeight: body.implicitHeight + 2 * Responsive.wp(6)
     radius: Responsive.wp(5)
     color: "transparent"

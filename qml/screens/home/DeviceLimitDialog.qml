@@ -23,9 +23,10 @@ DialogBase {
     implicitWidth: Responsive.dialogWp(85)
     implicitHeight: Math.min(Responsive.dialogHp(90), layout.implicitHeight + 2 * Responsive.wp(5))
     radius: Responsive.wp(5)
+    // Opaque: no text of the view beneath may read through.
     gradient: Gradient {
-        GradientStop { position: 0; color: AppTheme.withAlpha(AppTheme.brand, 0.97) }
-        GradientStop { position: 1; color: AppTheme.withAlpha(AppTheme.accent, 0.97) }
+        GradientStop { position: 0; color: AppTheme.brand }
+        GradientStop { position: 1; color: AppTheme.accent }
     }
 
     ActiveConnections {
@@ -41,6 +42,7 @@ DialogBase {
         spacing: Responsive.hp(1.5)
 
         Flickable {
+            id: scroller
             Layout.fillWidth: true
             Layout.fillHeight: true
             implicitHeight: body.implicitHeight

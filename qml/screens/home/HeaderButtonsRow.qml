@@ -99,7 +99,8 @@ Row {
                 anchors.bottom: userIcon.top
                 anchors.bottomMargin: -Responsive.hp(0.8)
                 text: "👑"
-                font.pixelSize: AppTheme.smallSize
+                // A badge on the icon: it keeps the icon's scale, not the system's text scale.
+                font.pixelSize: Math.round(AppTheme.smallSize / Responsive.textScale)
             }
             Rectangle {
                 objectName: "planBadge"

@@ -6,7 +6,7 @@ import HalvoVPN
 DialogBase {
     id: dialog
 
-    implicitWidth: Responsive.dialogWp(Responsive.isMobile ? 85 : 50)
+    implicitWidth: Responsive.dialogWp(85)
     implicitHeight: body.implicitHeight + 2 * Responsive.wp(5)
 
     ColumnLayout {

@@ -7,7 +7,7 @@ import HalvoVPN
 GlassmorphicCard {
     id: card
 
-    readonly property real lockedHintSize: Math.round(Responsive.sp(7))
+    readonly property real lockedHintSize: Math.round(Responsive.readableSp(7))
 
     readonly property var network: App.networkController ? App.networkController.currentNetwork : undefined
     readonly property bool hasNetwork: network !== undefined && network !== null

@@ -33,7 +33,7 @@ DialogBase {
 
     Component.onCompleted: {
         followsService = !!App.legalService
-        width = Responsive.dialogWp(Responsive.isMobile ? 90 : 60)
+        width = Responsive.dialogWp(90)
         height = Responsive.dialogHp(80)
     }
 

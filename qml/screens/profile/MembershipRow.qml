@@ -17,6 +17,7 @@ Item {
         text: row.label
         color: AppTheme.textSecondary
         font.pixelSize: AppTheme.bodySize
+        wrapMode: Text.WordWrap
         anchors.verticalCenter: parent.verticalCenter
     }
     AppText {

@@ -9,7 +9,8 @@ Rectangle {
     property string title: ""
     default property alias actions: actionRow.data
 
-    implicitHeight: Math.max(Responsive.hp(7), 48)
+    // Taller when a large text scale grows its buttons.
+    implicitHeight: Math.max(Responsive.hp(7), 48, backButton.implicitHeight, actionRow.implicitHeight)
     color: AppTheme.brand
 
     IconButton {
