@@ -3,6 +3,7 @@
 #include "backend/hostilelegalhtml.h"
 #include "benchmarks.h"
 #include "samples.h"
+#include "support/richtextwindow.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -24,12 +25,7 @@ int hostileLegalLayout(int rounds) {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QQmlEngine engine;
     QQmlComponent component(&engine);
-    component.setData("import QtQuick\n"
-                      "Window { width: 400; height: 600; visible: true\n"
-                      "  property alias html: text.text\n"
-                      "  property alias lines: text.lineCount\n"
-                      "  Text { id: text; width: 380; wrapMode: Text.Wrap; textFormat: Text.RichText } }",
-                      QUrl());
+    component.setData(kRichTextWindowQml, QUrl());
     std::unique_ptr<QObject> root(component.create());
     auto *window = qobject_cast<QQuickWindow *>(root.get());
     if (!window) {

@@ -2,6 +2,7 @@
 #include "app/account/legalrendering.h"
 #include "backend/hostilelegalhtml.h"
 #include "support/hanglimit.h"
+#include "support/richtextwindow.h"
 #include "support/standinbackend.h"
 
 #include <QQmlComponent>
@@ -37,12 +38,7 @@ class LegalHtmlRenderingTest : public QObject {
     void render(const QString &html, int settleMs = 500) {
         QQmlEngine engine;
         QQmlComponent component(&engine);
-        component.setData("import QtQuick\n"
-                          "Window { width: 400; height: 600; visible: true\n"
-                          "  property alias html: text.text\n"
-                          "  property alias lines: text.lineCount\n"
-                          "  Text { id: text; width: 380; wrapMode: Text.Wrap; textFormat: Text.RichText } }",
-                          QUrl());
+        component.setData(kRichTextWindowQml, QUrl());
         std::unique_ptr<QObject> root(component.create());
         QVERIFY2(root, qPrintable(component.errorString()));
         root->setProperty("html", html);
