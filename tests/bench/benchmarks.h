@@ -22,3 +22,20 @@ int serverAnswerToDrawnGrid(int runs);
 // window of the same size animating one small item without end, and with the home window
 // hidden: "idle-home <cpu s/s>", "idle-reference <cpu s/s>", "idle-hidden <cpu s/s>" a round.
 int idleHomeCpu(int rounds, int sampleMs);
+
+// The largest hostile legal documents a dialog accepts, sanitised, rewritten for the renderer
+// and drawn in a rich-text Text: "legal <CPU ms> <CPU ms to the rewrite> <wall ms> <shape>" a
+// shape, each the median of rounds.
+int hostileLegalLayout(int rounds);
+
+// The sanitiser and the rewrite on each hostile shape at the largest accepted size against
+// half of it: "sanitiser <median ratio> <shape>" a shape.
+int sanitiserGrowth(int rounds);
+
+// 50,000 devices and 50,000 plans answered by the stand-in backend, from the request to the
+// list cut to its bound: "devices <ms>" and "plans <ms>" a round.
+int hugeListsAnswered(int rounds);
+
+// A long-running command's handle dropped: "dropped <drop ms> <ms until the process is gone>"
+// a round.
+int droppedCommandEnds(int rounds);

@@ -7,6 +7,7 @@
 #include "app/startup/viewwiring.h"
 #include "app/views/viewsengine.h"
 #include "benchmarks.h"
+#include "samples.h"
 #include "support/homescene.h"
 #include "support/inflight.h"
 #include "support/serverfixtures.h"
@@ -23,7 +24,12 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <sys/resource.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#endif
 
 namespace {
 const QString kServersPath = QStringLiteral("/custom/v1/servers");
@@ -45,18 +51,13 @@ QByteArray serverList(int run) {
 
 using SteadyClock = std::chrono::steady_clock;
 
-double uiThreadCpuMs() {
-    rusage usage{};
-    getrusage(RUSAGE_THREAD, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-}
-
 // Times one answer in two parts: the UI thread's work from the server list's reply reaching
 // the client to the last change it makes to what the grid reads (the controller done
 // loading: the lists applied, the grid's model and its tiles updated), then the frame that
 // shows it (polish, synchronisation, drawing and the swap). The render loop may draw on a
-// thread of its own: the frame's side only touches atomics.
+// thread of its own: the frame's side only touches atomics. Under
+// valgrind --tool=callgrind --instr-atstart=no --separate-threads=yes only the answer's work is
+// counted, the UI thread's in its own file: instructions, steady on a busy machine.
 class AnswerToFrame {
 public:
     AnswerToFrame(QQuickWindow &window, ServerController &servers, ApiService &api) {
@@ -64,13 +65,15 @@ public:
             QObject::connect(network, &QNetworkAccessManager::finished, &_context, [this](QNetworkReply *reply) {
                 if (reply->url().path() == kServersPath) {
                     _answered = SteadyClock::now();
-                    _answeredCpu = uiThreadCpuMs();
+                    _answeredCpu = threadCpuMs();
+                    CALLGRIND_START_INSTRUMENTATION;
                 }
             });
         QObject::connect(&servers, &ServerController::isLoadingChanged, &_context, [this, &servers] {
             if (!servers.isLoading() && _answered) {
+                CALLGRIND_STOP_INSTRUMENTATION;
                 _appliedAt = SteadyClock::now();
-                _appliedCpu = uiThreadCpuMs();
+                _appliedCpu = threadCpuMs();
                 _applied = true;
             }
         });
@@ -148,7 +151,7 @@ int serverAnswerToDrawnGrid(int runs) {
             home.backend().answerRaw(kServersPath, serverList(run));
             probe.arm();
             servers->startServerRefresh();
-            if (!QTest::qWaitFor([&] { return probe.done(); }, 10000)) {
+            if (!QTest::qWaitFor([&] { return probe.done(); }, 60000)) {
                 std::fprintf(stderr, "grid: run %d drew no frame after the answer\n", run);
                 result = 1;
             }
@@ -163,7 +166,7 @@ int serverAnswerToDrawnGrid(int runs) {
             if (result == 0 && run > 0)
                 std::printf("grid %.2f %.2f %.2f\n", probe.uiCpuMs(), probe.uiMs(), probe.frameMs());
             std::fflush(stdout);
-            (void)QTest::qWaitFor([] { return nothingInFlight(); }, 10000);
+            (void)QTest::qWaitFor([] { return nothingInFlight(); }, 60000);
             QTest::qWait(50);
         }
         view.setSource(QUrl()); // the screen goes before the controllers it reads

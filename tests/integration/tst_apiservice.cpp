@@ -1,6 +1,8 @@
 #include "app/backend/apiservice.h"
 #include "support/backendfixture.h"
 
+#include <algorithm>
+
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -118,16 +120,21 @@ private slots:
         }(api, failure, done), QStringLiteral("silent server"));
 
         const qint64 start = world->clock.elapsedMs();
+        const auto eightSecondLimits = [this] {
+            return std::count(world->clock.requestedDelays().begin(), world->clock.requestedDelays().end(), 8000);
+        };
+        const auto limitsBefore = eightSecondLimits();
         for (int sent = 1; sent <= 4; ++sent) {
-            // Each attempt reaches the server, then waits out its 8 s receive time-out.
-            QTRY_COMPARE(world->backend.requests(kProfile).size(), sent);
-            QTest::qWait(20);
+            // Each attempt reaches the server, then waits out its 8 s receive time-out, armed
+            // after the connect time-out once the request is out.
+            QTRY_COMPARE_WITH_TIMEOUT(world->backend.requests(kProfile).size(), sent, kHangLimitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(eightSecondLimits() >= limitsBefore + 2 * sent, kHangLimitMs);
             world->clock.advance(milliseconds(8000));
-            QTRY_COMPARE(HttpClient::requestsInFlight(), 0);
+            QTRY_COMPARE_WITH_TIMEOUT(HttpClient::requestsInFlight(), 0, kHangLimitMs);
             if (sent < 4)
                 world->clock.advance(milliseconds(1000 << (sent - 1)));
         }
-        QTRY_VERIFY(done);
+        QTRY_VERIFY_WITH_TIMEOUT(done, kHangLimitMs);
         QVERIFY(failure.has_value());
         QCOMPARE(failure->kind(), HttpRequestError::Kind::ReceiveTimeout);
         QVERIFY(failure->text().contains(QStringLiteral("Receive timeout")));

@@ -26,7 +26,7 @@ QStringList queryArgs() { return {"query", kKey, "/v", "HalvoVPN"}; }
 // Closes the message box the toggle opened; false when none opened.
 bool closeMessageBox(QString *text = nullptr) {
     QMessageBox *open = nullptr;
-    for (int i = 0; i < 500 && !open; ++i) {
+    for (QDeadlineTimer limit(kHangLimitMs); !open && !limit.hasExpired();) {
         for (QWidget *widget : QApplication::topLevelWidgets())
             if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible())
                 open = box;
@@ -99,14 +99,14 @@ private slots:
         auto *tray = new FakeSystemTray;
         auto *desktop = ServiceLocator::instance().put<WindowsDesktopController>(
             new WindowsDesktopController(std::unique_ptr<SystemTray>(tray)));
-        QTRY_VERIFY(desktop->isTrayInitialized());
+        QTRY_VERIFY_WITH_TIMEOUT(desktop->isTrayInitialized(), kHangLimitMs);
         QVERIFY(tray->entry("Enable Auto-start"));
 
         QVERIFY(tray->trigger("Enable Auto-start"));
         QString text;
         QVERIFY(closeMessageBox(&text));
         QCOMPARE(text, QStringLiteral("HalvoVPN will start automatically with Windows"));
-        QTRY_VERIFY(tray->entry("Disable Auto-start"));
+        QTRY_VERIFY_WITH_TIMEOUT(tray->entry("Disable Auto-start"), kHangLimitMs);
         const auto value = machine.registryValue(kKey, "HalvoVPN");
         QVERIFY(value);
         QCOMPARE(value->value("value").toString(),
@@ -115,7 +115,7 @@ private slots:
         QVERIFY(tray->trigger("Disable Auto-start"));
         QVERIFY(closeMessageBox(&text));
         QCOMPARE(text, QStringLiteral("HalvoVPN will not start automatically with Windows"));
-        QTRY_VERIFY(tray->entry("Enable Auto-start"));
+        QTRY_VERIFY_WITH_TIMEOUT(tray->entry("Enable Auto-start"), kHangLimitMs);
         QVERIFY(!machine.registryValue(kKey, "HalvoVPN"));
         QVERIFY(machine.commandLines().contains("reg delete " + kKey + " /v HalvoVPN /f"));
 

@@ -186,12 +186,12 @@ private slots:
         world->backend.endConnections(QStringLiteral("member"));
         world->backend.delayNext(kHeartbeat, 1500);
         world->clock.advance(kBeat);
-        QTRY_COMPARE(world->backend.requests(kHeartbeat).size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(world->backend.requests(kHeartbeat).size(), 1, kHangLimitMs);
         LogCapture log;
         // Meanwhile the user disconnects: the session ends before the beat's answer lands.
         QVERIFY(!awaitNetworkTask(tracking->disconnect(), world->clock));
         runFor(world->clock, milliseconds(100));
-        QTRY_VERIFY(log.contains(QStringLiteral("Heartbeat answer for an ended session dropped")));
+        QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("Heartbeat answer for an ended session dropped")), kHangLimitMs);
         QCOMPARE(forcedDisconnects, 0);
         QVERIFY(views.notices.empty());
     }

@@ -3,7 +3,6 @@
 #include "app/backend/connectiontrackingservice.h"
 #include "support/clientfixture.h"
 
-#include <QElapsedTimer>
 #include <QJsonArray>
 
 namespace {
@@ -72,13 +71,11 @@ private slots:
         QVERIFY(f->log.contains(QStringLiteral("🔌 [DEVICE_MGMT] Max devices: 3")));
     }
 
-    // 50,000 connections in an answer: the card keeps the first ones only, at once.
+    // 50,000 connections in an answer: the card keeps the first ones only, so the list it
+    // shows stays small (scripts/bench times the answer).
     void aHugeListIsBoundedOnTheWayIn() {
         f->backend.answerBadly(QStringLiteral("/custom/v1/connection/active"), QStringLiteral("devices-many"));
-        QElapsedTimer timer;
-        timer.start();
         auto card = loadedCard();
-        QVERIFY2(timer.elapsed() < 3000, qPrintable(QStringLiteral("%1 ms").arg(timer.elapsed())));
         QCOMPARE(card->devices().size(), ConnectionTrackingService::kMaxConnections);
         QCOMPARE(card->devices().first().toMap().value("deviceName").toString(), QStringLiteral("Phone 0"));
         QVERIFY(card->isAtLimit());

@@ -115,13 +115,13 @@ private slots:
             }
             finished = true;
         }(client, failure, done), QStringLiteral("hanging request"));
-        QTRY_COMPARE(backend->requests(QStringLiteral("/custom/v1/legal/documents")).size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(backend->requests(QStringLiteral("/custom/v1/legal/documents")).size(), 1, kHangLimitMs);
         // The request is out and the client knows it: only the answer is missing.
-        QTRY_COMPARE(receiveTimeoutsArmed(), armedBefore + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(receiveTimeoutsArmed(), armedBefore + 1, kHangLimitMs);
         clock.advance(milliseconds(4999));
         QVERIFY(!done);
         clock.advance(milliseconds(1));
-        QTRY_VERIFY(done);
+        QTRY_VERIFY_WITH_TIMEOUT(done, kHangLimitMs);
         QVERIFY(failure.has_value());
         QCOMPARE(failure->kind(), HttpRequestError::Kind::ReceiveTimeout);
         QVERIFY(failure->text().contains(QStringLiteral("Receive timeout")));

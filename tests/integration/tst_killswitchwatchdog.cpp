@@ -140,7 +140,7 @@ private slots:
 
         client.kill();
         QVERIFY(client.waitForFinished());
-        QTRY_VERIFY_WITH_TIMEOUT(!KillSwitchState::exists(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!KillSwitchState::exists(), kHangLimitMs);
         expectOriginalPolicy();
         if (QTest::currentTestFailed())
             return;
@@ -159,7 +159,7 @@ private slots:
 
         client.kill();
         QVERIFY(client.waitForFinished());
-        QTRY_VERIFY_WITH_TIMEOUT(!KillSwitchState::exists(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!KillSwitchState::exists(), kHangLimitMs);
         for (const QString &profile : QStringList{"Domain", "Private", "Public"})
             QCOMPARE(action(profile), QStringLiteral("Allow"));
         QCOMPARE(prefixedRules(), 0);

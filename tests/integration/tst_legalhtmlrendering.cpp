@@ -1,13 +1,14 @@
 #include "app/account/htmlsanitizer.h"
 #include "app/account/legalrendering.h"
 #include "backend/hostilelegalhtml.h"
+#include "support/hanglimit.h"
+#include "support/richtextwindow.h"
 #include "support/standinbackend.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QElapsedTimer>
 #include <QtTest>
 
 // A hostile legal document, rendered as the dialogs render it, asks nothing of the network.
@@ -15,6 +16,7 @@ class LegalHtmlRenderingTest : public QObject {
     Q_OBJECT
 
     StandinBackend backend;
+    int laidOutLines = 0; // of the last document rendered
 
     // Every way a document can make the renderer fetch, each pointing at the stand-in.
     QString hostileDocument() const {
@@ -36,18 +38,15 @@ class LegalHtmlRenderingTest : public QObject {
     void render(const QString &html, int settleMs = 500) {
         QQmlEngine engine;
         QQmlComponent component(&engine);
-        component.setData("import QtQuick\n"
-                          "Window { width: 400; height: 600; visible: true\n"
-                          "  property alias html: text.text\n"
-                          "  Text { id: text; width: 380; wrapMode: Text.Wrap; textFormat: Text.RichText } }",
-                          QUrl());
+        component.setData(kRichTextWindowQml, QUrl());
         std::unique_ptr<QObject> root(component.create());
         QVERIFY2(root, qPrintable(component.errorString()));
         root->setProperty("html", html);
         auto *window = qobject_cast<QQuickWindow *>(root.get());
         QVERIFY(window);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        window->grabWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window, kHangLimitMs));
+        QVERIFY(!window->grabWindow().isNull());
+        laidOutLines = root->property("lines").toInt();
         // Long enough for any fetch the renderer started to reach the stand-in.
         QTest::qWait(settleMs);
     }
@@ -66,7 +65,7 @@ private slots:
     void rawDocumentWouldFetchFromTheNetwork() {
         // Shows that the count below can see a fetch at all.
         render(hostileDocument());
-        QTRY_VERIFY(remoteRequests() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(remoteRequests() > 0, kHangLimitMs);
     }
 
     void sanitisedDocumentFetchesNothing() {
@@ -81,19 +80,16 @@ private slots:
     }
 
     // The largest documents a dialog accepts, of every hostile shape, as the dialog gets them:
-    // each laid out and drawn well within a second.
-    void hostileShapesRenderWithinASecond_data() {
+    // each laid out and drawn (how fast is scripts/bench's).
+    void hostileShapesAreLaidOutAndDrawn_data() {
         QTest::addColumn<QString>("html");
         for (const auto &[name, html] : HostileLegalHtml::shapes(HtmlSanitizer::kMaxDocumentChars))
             QTest::newRow(qPrintable(name)) << LegalRendering::rendererForm(HtmlSanitizer::sanitize(html));
     }
-    void hostileShapesRenderWithinASecond() {
+    void hostileShapesAreLaidOutAndDrawn() {
         QFETCH(QString, html);
-        QElapsedTimer timer;
-        timer.start();
         render(html, 0);
-        qInfo("%lld ms", timer.elapsed());
-        QVERIFY2(timer.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(timer.elapsed())));
+        QVERIFY(laidOutLines > 0);
     }
 };
 

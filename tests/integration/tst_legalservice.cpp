@@ -3,8 +3,7 @@
 #include "app/account/legalservice.h"
 #include "support/backendfixture.h"
 #include "support/recordingviews.h"
-
-#include <QElapsedTimer>
+#include "support/rendererlimits.h"
 
 namespace {
 const QString kPath = QStringLiteral("/custom/v1/legal/documents");
@@ -214,9 +213,10 @@ private slots:
         QCOMPARE(legal->getFormattedPrivacyHtml().count(QStringLiteral("<td class=\"li\">")), 4);
     }
 
-    // Damaged and hostile documents from the backend: none holds the window for long, and
-    // one too long to show is refused with the refresh notice while the built-in text shows.
-    void badDocumentsAreShownSafelyWithinASecond_data() {
+    // Damaged and hostile documents from the backend: one too long to show is refused with the
+    // refresh notice while the built-in text shows; the others are shown with their nesting
+    // and tables cut to the renderer's limits.
+    void badDocumentsAreShownSafely_data() {
         QTest::addColumn<QString>("shape");
         QTest::addColumn<bool>("refused");
         QTest::newRow("600 KB of unclosed tags") << "legal-unclosed-tags" << true;
@@ -227,15 +227,12 @@ private slots:
         QTest::newRow("5 MB document") << "legal-huge" << true;
         QTest::newRow("5 MB paragraph") << "legal-huge-paragraph" << true;
     }
-    void badDocumentsAreShownSafelyWithinASecond() {
+    void badDocumentsAreShownSafely() {
         QFETCH(QString, shape);
         QFETCH(bool, refused);
         start();
         world->backend.answerBadly(kPath, shape);
-        QElapsedTimer timer;
-        timer.start();
         load();
-        QVERIFY2(timer.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(timer.elapsed())));
         if (refused) {
             verifyFallbackPlainTexts();
             QVERIFY(legal->termsHtml().isEmpty());
@@ -251,7 +248,9 @@ private slots:
         QVERIFY(views->notices.isEmpty());
         const QString shown = legal->getFormattedTermsHtml();
         QVERIFY(shown.contains(QStringLiteral("deep")));
-        QVERIFY(shown.count(QStringLiteral("<table")) <= 3 * 2);
+        QVERIFY(shown.count(QStringLiteral("<table")) <= LegalRendering::kMaxTableDepth * 2);
+        const QString broken = rendererLimitBroken(shown);
+        QVERIFY2(broken.isEmpty(), qPrintable(broken));
     }
 
     void aRefreshRefusesATooLongDocumentAndKeepsTheTexts() {

@@ -126,7 +126,7 @@ private slots:
         AppStartup startup;
         const std::optional<bool> ran = runWhileIdle(_client->clock, startup.run(), -1, milliseconds(50));
         QVERIFY(ran.has_value() && *ran);
-        QVERIFY(QTest::qWaitForWindowExposed(&view()));
+        QVERIFY(QTest::qWaitForWindowExposed(&view(), kHangLimitMs));
     }
 
     void cleanup() {

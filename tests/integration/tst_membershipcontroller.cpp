@@ -5,7 +5,6 @@
 #include "support/clientfixture.h"
 #include "support/fakeurlopener.h"
 
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QUrlQuery>
@@ -204,10 +203,7 @@ private slots:
         if (cached)
             storeCache(cachedList(), written);
         f->backend.answerBadly(kPlansPath, shape);
-        QElapsedTimer timer;
-        timer.start();
         MembershipController *membership = start();
-        QVERIFY2(timer.elapsed() < 3000, qPrintable(QStringLiteral("%1 ms").arg(timer.elapsed())));
         QCOMPARE(membership->plans().size(), count);
         if (!shown.isEmpty())
             QCOMPARE(idsOf(membership->plans()), shown);

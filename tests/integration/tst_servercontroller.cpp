@@ -199,9 +199,9 @@ private slots:
         f->backend.setSwitch({{"path", kServersPath}, {"body", QString::fromUtf8(listBody({record("2", "Germany")}))},
                               {"times", 1}});
         spawn(servers->fetchServers(), QStringLiteral("older"));
-        QTRY_COMPARE(f->backend.requests(kServersPath).size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(f->backend.requests(kServersPath).size(), 1, kHangLimitMs);
         spawn(servers->fetchServers(), QStringLiteral("newer"));
-        QTRY_COMPARE(f->backend.requests(kServersPath).size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(f->backend.requests(kServersPath).size(), 2, kHangLimitMs);
         f->settle();
         QCOMPARE(ids(servers->allServers()), QStringList{"2"});
         QVERIFY(f->log.contains(QStringLiteral("Dropping an older server list")));

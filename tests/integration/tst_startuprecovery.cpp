@@ -223,7 +223,7 @@ private slots:
         QVERIFY(process.waitForFinished());
         client.machine.endHeldCommands();
         // sing-box ends with its client (the job object on Windows), and its adapter with it.
-        QTRY_VERIFY(endedProcessesAreGone(client.machine));
+        QTRY_VERIFY_WITH_TIMEOUT(endedProcessesAreGone(client.machine), kHangLimitMs);
 
         startClient(client);
         // A watchdog that saw the client end may still be restoring the same actions.

@@ -95,7 +95,7 @@ private slots:
                            adapter.toObject().value("address").toString() == QLatin1String("172.19.0.1/30");
             return false;
         };
-        QTRY_VERIFY2(adapterUp(), qPrintable(adapterNames(_client->machine.state())));
+        QTRY_VERIFY2_WITH_TIMEOUT(adapterUp(), qPrintable(adapterNames(_client->machine.state())), kHangLimitMs);
         QVERIFY(_client->machine.hasRoute(QStringLiteral("0.0.0.0"), QStringLiteral("128.0.0.0")));
         QVERIFY(_client->machine.hasRoute(QStringLiteral("128.0.0.0"), QStringLiteral("128.0.0.0")));
         QVERIFY(_client->machine.hasRoute(kServerIp, QStringLiteral("255.255.255.255")));
@@ -153,7 +153,7 @@ private slots:
             // Virtual time stops once sing-box is started, so it is ended during the waits for
             // its interface however long it takes to list itself.
             QVERIFY(driveWhileIdle(_client->clock, [&] { return log.contains(QStringLiteral("[V2RAY] Process started with PID")); }, 1));
-            QTRY_VERIFY(!_client->machine.state().value("processes").toArray().isEmpty());
+            QTRY_VERIFY_WITH_TIMEOUT(!_client->machine.state().value("processes").toArray().isEmpty(), kHangLimitMs);
             ::kill(pid_t(_client->machine.state().value("processes").toArray().at(0).toObject().value("pid").toInteger()), SIGTERM);
         }
         QVERIFY(driveWhileIdle(_client->clock, [&] { return result.has_value(); }, 1));
@@ -164,7 +164,7 @@ private slots:
             QVERIFY(log.contains(QStringLiteral("[V2RAY-ERR] FATAL")));
         if (failure == QLatin1String("kcp"))
             QVERIFY(!log.contains(QStringLiteral("[V2RAY] Process started")));
-        QTRY_COMPARE(comparableMachine(_client->machine.state()), before);
+        QTRY_COMPARE_WITH_TIMEOUT(comparableMachine(_client->machine.state()), before, kHangLimitMs);
         QVERIFY(QDir(_client->folders.tempDir()).isEmpty());
     }
 
@@ -179,7 +179,7 @@ private slots:
         QVERIFY(client.waitForFinished());
 
         // sing-box ends with its client (the job object on Windows); the routes, DNS and record stay.
-        QTRY_VERIFY(!adapterNames(_client->machine.state()).contains(QLatin1String("HalvoVPN-Tun")));
+        QTRY_VERIFY_WITH_TIMEOUT(!adapterNames(_client->machine.state()).contains(QLatin1String("HalvoVPN-Tun")), kHangLimitMs);
         QVERIFY(_client->machine.hasRoute(QStringLiteral("0.0.0.0"), QStringLiteral("128.0.0.0")));
         QCOMPARE(_client->machine.registryValue(TunScripts::registryKey, QStringLiteral("RoutesModified"))->value("value").toInt(), 1);
 

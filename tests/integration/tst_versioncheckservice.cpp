@@ -132,14 +132,14 @@ private slots:
         spawn([](VersionCheckService *s, std::optional<VersionCheckResult> &out) -> QCoro::Task<> {
             out = co_await s->checkVersion();
         }(service.get(), result), QStringLiteral("version check"));
-        QTRY_COMPARE(world->backend.requests(kPath).size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(world->backend.requests(kPath).size(), 1, kHangLimitMs);
         // Only the answer is missing once the client arms its receive time-out.
-        QTRY_VERIFY(std::count(world->clock.requestedDelays().begin(), world->clock.requestedDelays().end(), 8000) >= 2);
+        QTRY_VERIFY_WITH_TIMEOUT(std::count(world->clock.requestedDelays().begin(), world->clock.requestedDelays().end(), 8000) >= 2, kHangLimitMs);
         world->clock.advance(milliseconds(7999));
         QTest::qWait(20);
         QVERIFY(!result);
         world->clock.advance(milliseconds(1));
-        QTRY_VERIFY(result.has_value());
+        QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), kHangLimitMs);
         QCOMPARE(*result, VersionCheckResult::pass());
         QVERIFY2(log.contains(QStringLiteral("⚠️ [VERSION_CHECK] API error (Receive timeout) — failing open: ")),
                  qPrintable(log.joined()));

@@ -80,7 +80,7 @@ class TestVpnSimulated : public QObject {
         QCOMPARE(outbound("Public"), QStringLiteral("NotConfigured"));
         QVERIFY(!_machine->hasRoute(QStringLiteral("0.0.0.0"), QStringLiteral("128.0.0.0")));
         QVERIFY(!_machine->hasRoute(QStringLiteral("128.0.0.0"), QStringLiteral("128.0.0.0")));
-        QTRY_VERIFY_WITH_TIMEOUT(!tunnelAdapterUp(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!tunnelAdapterUp(), kHangLimitMs);
     }
 
 private slots:

@@ -112,7 +112,7 @@ Item {
         function test_supportWithoutBackendOffersRetry() {
             const screen = createTemporaryObject(support, stage)
             const error = findChild(screen, "supportError")
-            tryCompare(error, "visible", true)
+            tryCompare(error, "visible", true, Harness.hangLimitMs)
             verify(!findChild(screen, "telegramEntry").visible)
             verify(Icons.glyph(findChild(screen, "supportRetry").iconCodePoint) !== "", "Retry shows its refresh icon")
         }

@@ -33,9 +33,9 @@ Item {
             verify(root)
             Views.replaceAll("/home")
             Views.push("/auth")
-            tryVerify(function() { return findChild(root, "loginButton") !== null })
-            tryCompare(findChild(root, "routeStack"), "busy", false)
-            waitForItemPolished(findChild(findChild(root, "formArea").item, "formColumn"))
+            tryVerify(function() { return findChild(root, "loginButton") !== null }, Harness.hangLimitMs)
+            tryCompare(findChild(root, "routeStack"), "busy", false, Harness.hangLimitMs)
+            waitForItemPolished(findChild(findChild(root, "formArea").item, "formColumn"), Harness.hangLimitMs)
         }
 
         // A part of the form on display (a discarded form may linger until it is deleted).
@@ -130,7 +130,7 @@ Item {
         function test_theBackIconDoesNothingOnTheOnlyRoute() {
             showAuth()
             Views.replaceAll("/auth")
-            tryCompare(findChild(root, "routeStack"), "busy", false)
+            tryCompare(findChild(root, "routeStack"), "busy", false, Harness.hangLimitMs)
             mouseClick(field("backButton"))
             compare(Views.routeStack, ["/auth"])
         }
@@ -169,10 +169,10 @@ Item {
             mouseClick(findChild(field("passwordField"), "eyeButton"))
             mouseClick(field("tabPill1"))
             compare(App.authController.selectedTab, 1)
-            tryVerify(function() { return findChild(root, "signupButton") !== null })
+            tryVerify(function() { return findChild(root, "signupButton") !== null }, Harness.hangLimitMs)
             verify(findChild(field("tabPill1"), "pointer").visible)
             mouseClick(field("tabPill0"))
-            tryVerify(function() { return findChild(field("formArea").item, "loginButton") !== null })
+            tryVerify(function() { return findChild(field("formArea").item, "loginButton") !== null }, Harness.hangLimitMs)
             compare(field("usernameField").text, "", "the form comes back empty")
             compare(field("passwordField").input.echoMode, TextInput.Normal, "the shown password stays shown")
         }
@@ -206,7 +206,7 @@ Item {
             showAuth()
             mouseClick(field("forgotPasswordButton"))
             verify(Views.dialogOpen)
-            tryVerify(function() { return findChild(root, "sendCodeButton") !== null })
+            tryVerify(function() { return findChild(root, "sendCodeButton") !== null }, Harness.hangLimitMs)
         }
     }
 }

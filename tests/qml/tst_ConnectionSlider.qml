@@ -48,8 +48,8 @@ TestCase {
         Views.replaceAll("/home")
         const slider = findChild(root, "connectionSlider")
         verify(slider, "the home screen shows the slider")
-        tryVerify(function() { return findChild(root, "knob") !== null })
-        waitForRendering(slider)
+        tryVerify(function() { return findChild(root, "knob") !== null }, Harness.hangLimitMs)
+        waitForRendering(slider, Harness.hangLimitMs)
         return slider
     }
 
@@ -140,7 +140,7 @@ TestCase {
         HomeWorld.run(1000)
         compare(HomeWorld.connects, 0)
         compare(App.sliderController.dragPosition, 0)
-        tryCompare(knob(slider), "x", Responsive.wp(2))
+        tryCompare(knob(slider), "x", Responsive.wp(2), Harness.hangLimitMs)
     }
 
     function test_transitionalStatesCentreTheKnobAndIgnoreGestures_data() {
@@ -154,8 +154,8 @@ TestCase {
     function test_transitionalStatesCentreTheKnobAndIgnoreGestures(data) {
         const slider = showHome("")
         HomeWorld.setStatus(data.status)
-        tryCompare(findChild(slider, "knobWord"), "text", "...")
-        tryCompare(knob(slider), "x", Responsive.wp(22.5))
+        tryCompare(findChild(slider, "knobWord"), "text", "...", Harness.hangLimitMs)
+        tryCompare(knob(slider), "x", Responsive.wp(22.5), Harness.hangLimitMs)
         dragKnob(slider, Responsive.wp(30))
         tap(slider)
         compare(topDialog(), "", "signed out, yet no prompt in a transitional state")
@@ -178,7 +178,7 @@ TestCase {
         const dialog = findChild(root, "deviceCountLine")
         verify(dialog)
         compare(dialog.text, "You have 3 devices")
-        tryVerify(function() { return findChild(root, "deviceRow") !== null })
+        tryVerify(function() { return findChild(root, "deviceRow") !== null }, Harness.hangLimitMs)
         const names = []
         const details = []
         for (const row of findAll(root, "deviceName"))
@@ -245,7 +245,7 @@ TestCase {
         HomeWorld.start("")
         const dialog = createTemporaryObject(limitDialog, stage, { maxDevices: data.max })
         compare(findChild(dialog, "deviceCountLine").text, data.text)
-        tryVerify(function() { return findChild(dialog, "devicesEmpty").visible })
+        tryVerify(function() { return findChild(dialog, "devicesEmpty").visible }, Harness.hangLimitMs)
     }
 }
 }

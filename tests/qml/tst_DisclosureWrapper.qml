@@ -28,8 +28,8 @@ Item {
         // The root view on "/disclosure", past its 500 ms start.
         // Waits until a dialog of the gate is open and laid out.
         function dialogShown(root) {
-            tryVerify(function() { return Views.dialogOpen })
-            waitForRendering(root)
+            tryVerify(function() { return Views.dialogOpen }, Harness.hangLimitMs)
+            waitForRendering(root, Harness.hangLimitMs)
         }
 
         function startGate() {
@@ -52,7 +52,7 @@ Item {
             verify(!findChild(root, "errorView").visible, "nothing of the error view shows through the disclosure")
             verify(findChild(root, "disclosureMessage").text.indexOf("strict no-logging policy") > 0)
             mouseClick(accept)
-            tryCompare(Views, "currentRoute", "/home")
+            tryCompare(Views, "currentRoute", "/home", Harness.hangLimitMs)
             compare(Views.routeStack, ["/home"])
             verify(!Views.dialogOpen)
             verify(GateWorld.disclosureAccepted())
@@ -63,11 +63,11 @@ Item {
             const first = startGate()
             dialogShown(first)
             mouseClick(findChild(first, "acceptButton"))
-            tryCompare(Views, "currentRoute", "/home")
+            tryCompare(Views, "currentRoute", "/home", Harness.hangLimitMs)
             first.destroy()
 
             startGate()
-            tryCompare(Views, "currentRoute", "/home")
+            tryCompare(Views, "currentRoute", "/home", Harness.hangLimitMs)
             verify(!Views.dialogOpen)
         }
 
@@ -143,7 +143,7 @@ Item {
             dialogShown(root)
             // The disclosure ends without acceptance (closed from outside).
             Views.back()
-            tryVerify(function() { return Views.notice.title === "Error" })
+            tryVerify(function() { return Views.notice.title === "Error" }, Harness.hangLimitMs)
             compare(Views.notice.text, "Unable to load disclosure. Please restart the app.")
             verify(findChild(root, "errorView").visible)
             mouseClick(findChild(root, "retryButton"))

@@ -28,15 +28,15 @@ Item {
             root = createTemporaryObject(rootView, stage, { width: 450, height: 800 })
             verify(root)
             Views.replaceAll("/auth")
-            tryVerify(function() { return findChild(root, "forgotPasswordButton") !== null })
-            tryCompare(findChild(root, "routeStack"), "busy", false)
-            waitForItemPolished(findChild(findChild(root, "formArea").item, "formColumn"))
+            tryVerify(function() { return findChild(root, "forgotPasswordButton") !== null }, Harness.hangLimitMs)
+            tryCompare(findChild(root, "routeStack"), "busy", false, Harness.hangLimitMs)
+            waitForItemPolished(findChild(findChild(root, "formArea").item, "formColumn"), Harness.hangLimitMs)
         }
 
         function open() {
             mouseClick(findChild(root, "forgotPasswordButton"))
-            tryVerify(function() { return findChild(root, "sendCodeButton") !== null })
-            waitForItemPolished(findChild(root, "stepOne"))
+            tryVerify(function() { return findChild(root, "sendCodeButton") !== null }, Harness.hangLimitMs)
+            waitForItemPolished(findChild(root, "stepOne"), Harness.hangLimitMs)
             verify(AuthWorld.isResetControllerRegistered())
         }
         function field(name) { return findChild(root, name) }
@@ -163,7 +163,7 @@ Item {
             Harness.advance(1)
             verify(!Views.dialogOpen, "the dialog is gone")
             verify(!Views.noticeShowing, "and so is the notice")
-            tryVerify(function() { return !AuthWorld.isResetControllerRegistered() }, 2000, "the registration ends with the dialog")
+            tryVerify(function() { return !AuthWorld.isResetControllerRegistered() }, Harness.hangLimitMs, "the registration ends with the dialog")
 
             open()
             verify(!stepTwo(), "a second opening starts at step 1")
@@ -180,7 +180,7 @@ Item {
             compare(field("resetEmailField").text, email, "with the address still in its field")
             mouseClick(findChild(field("stepOne"), "closeButton"))
             verify(!Views.dialogOpen)
-            tryVerify(function() { return !AuthWorld.isResetControllerRegistered() }, 2000, "the registration ends with the dialog")
+            tryVerify(function() { return !AuthWorld.isResetControllerRegistered() }, Harness.hangLimitMs, "the registration ends with the dialog")
         }
 
         function test_aTapOutsideCloses_data() {
@@ -194,7 +194,7 @@ Item {
                 open()
             mouseClick(root, 3, 3)
             verify(!Views.dialogOpen)
-            tryVerify(function() { return !AuthWorld.isResetControllerRegistered() }, 2000, "the registration ends with the dialog")
+            tryVerify(function() { return !AuthWorld.isResetControllerRegistered() }, Harness.hangLimitMs, "the registration ends with the dialog")
         }
     }
 }

@@ -50,7 +50,7 @@ TestCase {
         }
         root = rootView.createObject(stage)
         Views.replaceAll("/home")
-        tryVerify(function() { return findChild(root, "homeFlickable") !== null })
+        tryVerify(function() { return findChild(root, "homeFlickable") !== null }, Harness.hangLimitMs)
         return root
     }
     function item(name) {
@@ -200,10 +200,10 @@ TestCase {
         compare(item("statusCard").turning, data.turning)
         // The gap above the slider follows the state, and the slider follows the gap.
         const gap = item("sliderGap")
-        tryCompare(gap, "height", data.status === Vpn.Connected ? Responsive.hp(2) : Responsive.hp(4), 1000)
+        tryCompare(gap, "height", data.status === Vpn.Connected ? Responsive.hp(2) : Responsive.hp(4), Harness.hangLimitMs)
         const slider = item("connectionSlider")
         tryVerify(function() { return Math.abs(slider.mapToItem(gap.parent, 0, 0).y - (gap.y + gap.height)) < 1 },
-                  2000, "the slider sits right below the gap")
+                  Harness.hangLimitMs, "the slider sits right below the gap")
     }
 
     // A changing state turns the icon once and then sweeps the shimmer across it, never both
@@ -285,12 +285,12 @@ TestCase {
         compare(timer.implicitHeight, 0)
         HomeWorld.startFreeSession()
         verify(App.vpnController.isFreeSessionActive)
-        tryVerify(function() { return timer.visible })
+        tryVerify(function() { return timer.visible }, Harness.hangLimitMs)
         compare(item("countdown").text, "10:00 remaining")
         // The countdown takes its own room: the slider moves down below it.
         const slider = item("connectionSlider")
         const below = timer.height + Responsive.hp(2) + item("sliderGap").height
-        tryVerify(function() { return slider.mapToItem(timer, 0, 0).y >= below - 1 }, 2000,
+        tryVerify(function() { return slider.mapToItem(timer, 0, 0).y >= below - 1 }, Harness.hangLimitMs,
                   "the slider sits below the countdown")
         HomeWorld.run(535000, 5000)
         compare(item("countdown").text, "01:05 remaining")

@@ -30,7 +30,7 @@ Item {
             verify(root)
             Views.open(view)
             verify(Views.dialogOpen)
-            waitForRendering(root)
+            waitForRendering(root, Harness.hangLimitMs)
             return root
         }
 
@@ -69,7 +69,7 @@ Item {
             verify(documentOf(root).indexOf("<p>Line one<br/>Line &lt;two&gt;</p>") > 0)
             Views.back()
             Views.open("TermsDialog")
-            waitForRendering(root)
+            waitForRendering(root, Harness.hangLimitMs)
             verify(documentOf(root).indexOf("<p>Terms of Service content is being loaded...</p>") > 0)
         }
 
@@ -78,7 +78,7 @@ Item {
             const root = open("TermsDialog")
             // No backend client here: the refresh fails and says so.
             mouseClick(findChild(root, "refreshButton"))
-            tryVerify(function() { return Views.notice.title === "Error" })
+            tryVerify(function() { return Views.notice.title === "Error" }, Harness.hangLimitMs)
             compare(Views.notice.text, "Failed to update legal documents. Using cached version.")
             verify(documentOf(root).indexOf("<p>Cached</p>") > 0)
             mouseClick(findChild(root, "closeButton"))

@@ -45,7 +45,7 @@ TestCase {
             HomeWorld.loadNetworkAndServers()
         root = rootView.createObject(stage)
         Views.replaceAll("/home")
-        tryVerify(function() { return findChild(root, "networkCard") !== null })
+        tryVerify(function() { return findChild(root, "networkCard") !== null }, Harness.hangLimitMs)
         return findChild(root, "networkCard")
     }
     function findAll(item, name) {
@@ -73,14 +73,14 @@ TestCase {
         verify(!findChild(card, "locationPanel").visible)
         click(findChild(card, "retryButton"))
         HomeWorld.run(3000)
-        tryVerify(function() { return findChild(card, "locationPanel").visible })
+        tryVerify(function() { return findChild(card, "locationPanel").visible }, Harness.hangLimitMs)
     }
 
     function test_noServersKnownNoServerSection() {
         HomeWorld.start("", false)
         root = rootView.createObject(stage)
         Views.replaceAll("/home")
-        tryVerify(function() { return findChild(root, "networkCard") !== null })
+        tryVerify(function() { return findChild(root, "networkCard") !== null }, Harness.hangLimitMs)
         const section = findChild(findChild(root, "networkCard"), "serverSection")
         compare(App.serverController.quickServers.length, 0, "no list fetched yet")
         verify(!section.visible)
@@ -145,13 +145,13 @@ TestCase {
 
         click(findChild(card, "moreButton"))
         const all = App.serverController.allServers.length
-        tryCompare(visibleTiles(card), "length", Math.min(all, 12))
+        tryCompare(visibleTiles(card), "length", Math.min(all, 12), Harness.hangLimitMs)
         verify(findChild(card, "showLessButton").visible)
         compare(findChild(card, "viewAllButton").visible, all > 12)
         verify(Harness.logged("🔍 [UI] Server list expanded - showing " + Math.min(all, 12) + " servers"))
 
         click(findChild(card, "showLessButton"))
-        tryCompare(visibleTiles(card), "length", 3)
+        tryCompare(visibleTiles(card), "length", 3, Harness.hangLimitMs)
     }
 
     function test_aTileSelectsAndATapOnTheSelectedOneClears() {

@@ -46,9 +46,9 @@ Item {
             while (Views.noticeShowing)
                 Views.closeNotice()
             mouseClick(toggle)
-            tryCompare(Views.notice, "title", data.title)
+            tryCompare(Views.notice, "title", data.title, Harness.hangLimitMs)
             compare(App.vpnController.isKillSwitchEnabled, data.after)
-            tryCompare(toggle, "checked", data.after)
+            tryCompare(toggle, "checked", data.after, Harness.hangLimitMs)
             // The binding is back: the controller's value still reaches the switch.
             App.vpnController.isKillSwitchEnabled = true
             compare(toggle.checked, true)

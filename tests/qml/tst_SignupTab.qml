@@ -34,8 +34,8 @@ Item {
             root = createTemporaryObject(rootView, stage, { width: 450, height: 800 })
             verify(root)
             Views.replaceAll("/auth")
-            tryVerify(function() { return findChild(root, "tabPill1") !== null })
-            tryCompare(findChild(root, "routeStack"), "busy", false)
+            tryVerify(function() { return findChild(root, "tabPill1") !== null }, Harness.hangLimitMs)
+            tryCompare(findChild(root, "routeStack"), "busy", false, Harness.hangLimitMs)
             showTab(1)
         }
 
@@ -44,8 +44,8 @@ Item {
             mouseClick(findChild(root, "tabPill" + index))
             const button = index === 0 ? "loginButton" : "signupButton"
             tryVerify(function() { const form = findChild(root, "formArea").item
-                                   return form !== null && findChild(form, button) !== null })
-            waitForItemPolished(findChild(findChild(root, "formArea").item, "formColumn"))
+                                   return form !== null && findChild(form, button) !== null }, Harness.hangLimitMs)
+            waitForItemPolished(findChild(findChild(root, "formArea").item, "formColumn"), Harness.hangLimitMs)
         }
 
         // A part of the form on display (a discarded form may linger until it is deleted).
@@ -205,7 +205,7 @@ Item {
                        + '"accepted_terms":true,"accepted_privacy":true'))
             verify(!AuthWorld.signedIn(), "the new account is not signed in")
             compare(App.authController.selectedTab, 0)
-            tryVerify(function() { return findChild(root, "loginButton") !== null }, 5000, "the sign-in tab shows")
+            tryVerify(function() { return findChild(root, "loginButton") !== null }, Harness.hangLimitMs, "the sign-in tab shows")
             verify(Views.dialogOpen)
             const email = findChild(root, "verificationEmail")
             verify(email)

@@ -55,7 +55,7 @@ Item {
             compare(Views.notice.title, "Second")
             Harness.advance(1)
             verify(!Views.noticeShowing)
-            tryVerify(function() { return !findChild(root, "noticeBar") }, 1000, "nothing is drawn once no notice shows")
+            tryVerify(function() { return !findChild(root, "noticeBar") }, Harness.hangLimitMs, "nothing is drawn once no notice shows")
         }
 
         function test_noticeAppearance_data() {
@@ -98,7 +98,7 @@ Item {
             const root = showRoot()
             notice("Swipe me", 5000, { dismissible: data.dismissible })
             const bar = findChild(root, "noticeBar")
-            tryCompare(bar.transform[0], "y", 0, 1000, "the notice has slid in")
+            tryCompare(bar.transform[0], "y", 0, Harness.hangLimitMs, "the notice has slid in")
             const at = bar.mapToItem(root, 20, bar.height / 2)
             mousePress(root, at.x, at.y)
             for (let step = 1; step <= 8; ++step)
@@ -198,15 +198,15 @@ Item {
             const root = showRoot()
             Views.replaceAll("/home")
             const stack = findChild(root, "routeStack")
-            tryCompare(stack, "depth", 1)
+            tryCompare(stack, "depth", 1, Harness.hangLimitMs)
             // The support page: the settings page builds the VPN controller, whose start
             // shows a notice here (no Windows tools), and the back step would close that.
             Views.push("/supports")
-            tryCompare(stack, "depth", 2)
-            tryCompare(stack, "busy", false)
+            tryCompare(stack, "depth", 2, Harness.hangLimitMs)
+            tryCompare(stack, "busy", false, Harness.hangLimitMs)
             compare(stack.currentItem.route, "/supports")
             Views.back()
-            tryCompare(stack, "depth", 1)
+            tryCompare(stack, "depth", 1, Harness.hangLimitMs)
             compare(stack.currentItem.route, "/home")
         }
 

@@ -152,7 +152,7 @@ Item {
             const item = createTemporaryObject(flag, stage, { countryCode: data.code })
             compare(item.source.toString() !== "", data.picture)
             if (data.picture)
-                tryCompare(item.children[0], "status", Image.Ready)
+                tryCompare(item.children[0], "status", Image.Ready, Harness.hangLimitMs)
         }
 
         Component {

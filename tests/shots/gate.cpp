@@ -5,6 +5,7 @@
 #include "app/account/legalservice.h"
 #include "app/storage/storageservice.h"
 #include "support/fixedversioncheck.h"
+#include "support/hanglimit.h"
 #include "support/storagefixture.h"
 
 #include <QElapsedTimer>
@@ -33,7 +34,7 @@ void passStart(ShotStage &stage) {
     stage.clock().advance(milliseconds(500));
     QElapsedTimer waited;
     waited.start();
-    while (!stage.views().isDialogOpen() && waited.elapsed() < 5000)
+    while (!stage.views().isDialogOpen() && waited.elapsed() < kHangLimitMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
@@ -64,7 +65,7 @@ void registerLegal(StorageService *storage, const QString &terms, const QString 
     auto *legal = new LegalService(nullptr, storage);
     ServiceLocator::instance().put<LegalService>(legal);
     // The cached texts are prepared on the store thread.
-    QTest::qWaitFor([legal] { return !legal->isLoading(); }, 5000);
+    QTest::qWaitFor([legal] { return !legal->isLoading(); }, kHangLimitMs);
 }
 
 const VersionCheckResult kBlocked(true, QStringLiteral("A new version of HalvoVPN is available. Please update to keep your connection secure."),

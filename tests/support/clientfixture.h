@@ -86,7 +86,7 @@ public:
     static void settle() {
         QElapsedTimer real;
         real.start();
-        for (int quiet = 0; quiet < 3 && real.elapsed() < 30000;) {
+        for (int quiet = 0; quiet < 3 && real.elapsed() < kHangLimitMs;) {
             if (!nothingInFlight()) {
                 quiet = 0;
                 QTest::qWait(2);

@@ -16,7 +16,7 @@ template <class T> T awaitNetworkTask(QCoro::Task<T> task, ManualClock &clock, m
     return awaitTaskPumping(
         std::move(task),
         [&](const bool &done) {
-            if (real.elapsed() >= 60000)
+            if (real.elapsed() >= kHangLimitMs)
                 return false;
             QTest::qWait(1);
             if (!done && mayAdvance(clock))
@@ -35,7 +35,7 @@ inline void runFor(ManualClock &clock, milliseconds duration, milliseconds step 
     QElapsedTimer real;
     real.start();
     qint64 left = duration.count();
-    while (left > 0 && real.elapsed() < 60000) {
+    while (left > 0 && real.elapsed() < kHangLimitMs) {
         QTest::qWait(1);
         if (!nothingInFlight())
             continue;
@@ -43,7 +43,7 @@ inline void runFor(ManualClock &clock, milliseconds duration, milliseconds step 
         clock.advance(milliseconds(now));
         left -= now;
     }
-    while (!nothingInFlight() && real.elapsed() < 60000)
+    while (!nothingInFlight() && real.elapsed() < kHangLimitMs)
         QTest::qWait(1);
     ManualClock::settle();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/clock.h"
+#include "support/hanglimit.h"
 #include "support/inflight.h"
 
 #include <QDeadlineTimer>
@@ -14,7 +15,7 @@
 // pending (the connection limit, say; -1 lets time run with nothing pending).
 template <class Done>
 bool driveWhileIdle(ManualClock &clock, Done done, int pendingBesides = 0, milliseconds step = milliseconds(100)) {
-    for (QDeadlineTimer limit(60000); !limit.hasExpired() && !done();) {
+    for (QDeadlineTimer limit(kHangLimitMs); !limit.hasExpired() && !done();) {
         QTest::qWait(5);
         if (nothingInFlight() && clock.pendingCount() > pendingBesides)
             clock.advance(step);

@@ -1,5 +1,7 @@
 #include "standinbackend.h"
 
+#include "support/hanglimit.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
@@ -29,10 +31,10 @@ StandinBackend::StandinBackend() {
     _process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
 #endif
     _process.start();
-    if (!_process.waitForStarted(10000))
+    if (!_process.waitForStarted(kHangLimitMs))
         return;
     QByteArray line;
-    while (!line.endsWith('\n') && _process.waitForReadyRead(10000))
+    while (!line.endsWith('\n') && _process.waitForReadyRead(kHangLimitMs))
         line += _process.readLine();
     if (line.startsWith("LISTENING "))
         _port = quint16(line.mid(10).trimmed().toUInt());
@@ -41,7 +43,7 @@ StandinBackend::StandinBackend() {
 StandinBackend::~StandinBackend() {
     if (_process.state() != QProcess::NotRunning) {
         _process.kill();
-        _process.waitForFinished(5000);
+        _process.waitForFinished(kHangLimitMs);
     }
 }
 
@@ -68,7 +70,7 @@ QJsonValue StandinBackend::call(const QByteArray &method, const QString &path, c
     QNetworkReply *reply = network.sendCustomRequest(request, method, QJsonDocument(body).toJson(QJsonDocument::Compact));
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(kHangLimitMs, &loop, &QEventLoop::quit);
     loop.exec();
     const QByteArray answer = reply->readAll();
     delete reply;

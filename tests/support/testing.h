@@ -4,6 +4,7 @@
 #include "app/core/clock.h"
 #include "app/core/tasks.h"
 #include "app/storage/storethread.h"
+#include "support/hanglimit.h"
 
 #include <QtTest>
 #include <optional>
@@ -46,7 +47,7 @@ inline QCoro::Task<bool> completionOf(QCoro::Task<> task) {
 template <class T> T awaitTask(QCoro::Task<T> task, ManualClock *clock = nullptr, milliseconds step = milliseconds(100),
                                int maxSteps = 100000) {
     int steps = 0;
-    QDeadlineTimer storeLimit(60000);
+    QDeadlineTimer storeLimit(kHangLimitMs);
     return awaitTaskPumping(
         std::move(task),
         [&](const bool &) {

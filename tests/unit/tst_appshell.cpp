@@ -139,13 +139,13 @@ private slots:
         QSignalSpy replaced(Views::instance(), &Views::routeStackReplaced);
         LogCapture log;
         App::instance()->restartAppServices();
-        QTRY_VERIFY(log.contains("✅ [APP] App services restarted"));
+        QTRY_VERIFY_WITH_TIMEOUT(log.contains("✅ [APP] App services restarted"), kHangLimitMs);
         QCOMPARE(replaced.count(), 0);
 
         App::instance()->reportViewError(QStringLiteral("/settings: VpnController not found"));
         log.clear();
         App::instance()->restartAppServices();
-        QTRY_COMPARE(replaced.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(replaced.count(), 1, kHangLimitMs);
         QCOMPARE(replaced.first().first().toString(), QStringLiteral("/settings"));
         QVERIFY(log.contains("✅ [APP] App services restarted"));
         AppViews::setCurrent(nullptr);

@@ -141,7 +141,7 @@ private slots:
         Clock::current().schedule(milliseconds(5), nullptr, [&] { ran << "due"; });
         Clock::current().cancel(cancelled);
         delete context;
-        QTRY_COMPARE(ran, QStringList{"due"});
+        QTRY_COMPARE_WITH_TIMEOUT(ran, QStringList{"due"}, kHangLimitMs);
         QTest::qWait(20);
         QCOMPARE(ran, QStringList{"due"});
     }

@@ -1,9 +1,11 @@
 // The QProcess runner against small scripts standing in for the Windows tools.
 #include "platform/qprocesscommandrunner.h"
+#include "support/hanglimit.h"
 #include "support/testing.h"
 
-#include <QElapsedTimer>
+#include <QProcess>
 #include <QSignalSpy>
+#include <algorithm>
 #include <csignal>
 #include <QTemporaryDir>
 
@@ -79,12 +81,14 @@ private slots:
     // The time-out is cancelled on the clock it was set on, though the current clock changed
     // meanwhile (as between two tests): the other clock's events stay, none is left behind.
     void aCommandCancelsItsTimeOutOnTheClockItWasSetOn() {
-        writeTool("route", "sleep 0.3\n");
+        const QString gate = tools.filePath("route-may-end");
+        writeTool("route", "while [ ! -e '" + gate.toLocal8Bit() + "' ]; do sleep 0.05; done\n");
         ManualClock first;
         Clock::setCurrent(&first);
         QCoro::Task<CommandResult> task = runner.run("route", {"print"});
         QCOMPARE(QProcessCommandRunner::commandsInFlight(), 1);
-        QTRY_COMPARE(first.pendingCount(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(first.pendingCount(), 1, kHangLimitMs);
+        QVERIFY(QFile(gate).open(QIODevice::WriteOnly));
         ManualClock second;
         Clock::setCurrent(&second);
         bool fired = false;
@@ -106,33 +110,37 @@ private slots:
         connect(process.get(), &RunningProcess::standardOutput, [&](const QString &chunk) { out << chunk; });
         connect(process.get(), &RunningProcess::standardError, [&](const QString &chunk) { err << chunk; });
         QSignalSpy finished(process.get(), &RunningProcess::finished);
-        QTRY_COMPARE(out.join(QString()), QStringLiteral("started\n"));
-        QTRY_COMPARE(err.join(QString()), QStringLiteral("warming\n"));
+        QTRY_COMPARE_WITH_TIMEOUT(out.join(QString()), QStringLiteral("started\n"), kHangLimitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(err.join(QString()), QStringLiteral("warming\n"), kHangLimitMs);
         QVERIFY(finished.isEmpty());
         process->kill();
-        QTRY_COMPARE(finished.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, kHangLimitMs);
         QVERIFY(!process->isRunning());
         QCOMPARE(finished.first().first().toInt(), -1);
     }
 
-    // Dropping the handle ends the process; the handle's end does not wait for the exit.
+    // Dropping the handle ends the process without waiting for the exit: the process is let
+    // go still running, and its end, taken from the event loop, frees what held it.
     void droppingARunningProcessEndsItWithoutWaiting() {
         writeTool("lingers", "exec sleep 60\n");
         std::unique_ptr<RunningProcess> process = awaitTask(runner.start(tools.filePath("lingers"), {}));
         const qint64 pid = process->processId();
         QVERIFY(pid > 0 && ::kill(pid_t(pid), 0) == 0);
-        QElapsedTimer dropping;
-        dropping.start();
+        const auto letGo = [pid] {
+            const QList<QProcess *> held = QCoreApplication::instance()->findChildren<QProcess *>(Qt::FindDirectChildrenOnly);
+            return std::any_of(held.begin(), held.end(), [pid](QProcess *p) { return p->processId() == pid; });
+        };
         process.reset();
-        QVERIFY(dropping.elapsed() < 500);
-        QTRY_VERIFY(::kill(pid_t(pid), 0) != 0);
+        QVERIFY(letGo());
+        QTRY_VERIFY_WITH_TIMEOUT(::kill(pid_t(pid), 0) != 0, kHangLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!letGo(), kHangLimitMs);
     }
 
     void longLivedProcessReportsItsExitCode() {
         writeTool("quits", "echo bye\nexit 7\n");
         std::unique_ptr<RunningProcess> process = awaitTask(runner.start(tools.filePath("quits"), {}));
         QSignalSpy finished(process.get(), &RunningProcess::finished);
-        QTRY_COMPARE(finished.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, kHangLimitMs);
         QCOMPARE(finished.first().first().toInt(), 7);
         process->kill(); // after the end: no effect, no second signal
         QCOMPARE(finished.size(), 1);

@@ -31,7 +31,7 @@ struct Overlapping {
         }(service, *this);
     }
     bool finish() {
-        return QTest::qWaitFor([this] { return pending == 0; }, 5000);
+        return QTest::qWaitFor([this] { return pending == 0; }, kHangLimitMs);
     }
 };
 

@@ -1,8 +1,7 @@
 #include "app/account/htmlsanitizer.h"
 #include "app/account/legalrendering.h"
 #include "backend/hostilelegalhtml.h"
-
-#include <QElapsedTimer>
+#include "support/rendererlimits.h"
 
 #include <QtTest>
 
@@ -87,23 +86,40 @@ private slots:
         QCOMPARE(HtmlSanitizer::plainTextAsHtml(text), expected);
     }
 
-    // Damaged and hostile documents up to the size a reader accepts: one pass each, then
-    // the rewrite for the renderer, all well within a second.
-    void hostileShapesFinishWithinASecond_data() {
+    // The check above can see each limit broken.
+    void limitCheckSeesEachLimitBroken_data() {
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("broken");
+        QTest::newRow("tables") << QStringLiteral("<table></table>").repeated(LegalRendering::kMaxTables + 1)
+                                << QStringLiteral("%1 tables").arg(LegalRendering::kMaxTables + 1);
+        QTest::newRow("table depth") << QStringLiteral("<table>").repeated(4) + QStringLiteral("</table>").repeated(4)
+                                     << "tables 4 deep";
+        QTest::newRow("depth") << QStringLiteral("<p>").repeated(80) + QStringLiteral("</p>").repeated(80) << "elements 80 deep";
+        QTest::newRow("block") << QStringLiteral("<p>") + QStringLiteral("ab ").repeated(3000) + "</p>"
+                               << "a text run of 9000 characters";
+        QTest::newRow("word") << QString(65, QLatin1Char('w')) << "a word of 65 characters";
+        QTest::newRow("within") << QStringLiteral("<p>a<br/>b</p>") << "";
+    }
+    void limitCheckSeesEachLimitBroken() {
+        QFETCH(QString, shown);
+        QFETCH(QString, broken);
+        QCOMPARE(rendererLimitBroken(shown), broken);
+    }
+
+    // Damaged and hostile documents up to the size a reader accepts: one pass each, then the
+    // rewrite for the renderer, which gets them within its limits. How fast is scripts/bench's.
+    void hostileShapesReachTheRendererWithinItsLimits_data() {
         QTest::addColumn<QString>("html");
         for (const auto &[name, html] : HostileLegalHtml::shapes(HtmlSanitizer::kMaxDocumentChars))
             QTest::newRow(qPrintable(name)) << html;
     }
-    void hostileShapesFinishWithinASecond() {
+    void hostileShapesReachTheRendererWithinItsLimits() {
         QFETCH(QString, html);
         QVERIFY(html.size() <= HtmlSanitizer::kMaxDocumentChars);
-        QElapsedTimer timer;
-        timer.start();
         const QString shown = LegalRendering::rendererForm(HtmlSanitizer::sanitize(html));
-        const qint64 elapsed = timer.elapsed();
-        qInfo("%lld ms for %lld KB", elapsed, qlonglong(html.size() / 1024));
-        QVERIFY2(elapsed < 1000, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
         QVERIFY(!shown.contains(QLatin1String("<b ")));
+        const QString broken = rendererLimitBroken(shown);
+        QVERIFY2(broken.isEmpty(), qPrintable(broken));
     }
 };
 

@@ -31,10 +31,10 @@ private slots:
         QSignalSpy minimized(&window.events(), &MainWindowEvents::minimized);
         QSignalSpy restored(&window.events(), &MainWindowEvents::restored);
         window.view()->setWindowStates(Qt::WindowMinimized);
-        QTRY_COMPARE(minimized.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(minimized.size(), 1, kHangLimitMs);
         QCOMPARE(restored.size(), 0);
         window.view()->setWindowStates(Qt::WindowNoState);
-        QTRY_COMPARE(restored.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(restored.size(), 1, kHangLimitMs);
         QCOMPARE(minimized.size(), 1);
     }
 

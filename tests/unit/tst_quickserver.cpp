@@ -147,6 +147,18 @@ private slots:
         const QuickServer p2 = QuickServer::fromJson(with(record("1", "Germany"), "priority", 2));
         const QuickServer p1 = QuickServer::fromJson(with(record("2", "Germany"), "priority", 1));
         QCOMPARE(p1.getDisplayNameForUI({p2, p1}), QStringLiteral("Germany 1"));
+        // Numbered within its country only, its code told apart without regard to case.
+        const auto inCountry = [](const char *id, const char *code) {
+            QuickServer::Fields fields;
+            fields.id = QLatin1String(id);
+            fields.country = QStringLiteral("Germany");
+            fields.countryCode = QLatin1String(code);
+            return QuickServer(fields);
+        };
+        const QList<QuickServer> mixed{ten, nine, inCountry("8", "AT"), inCountry("7", "de")};
+        QCOMPARE(nine.getDisplayNameInCountry(mixed), QStringLiteral("Germany 3"));
+        QCOMPARE(mixed[2].getDisplayNameInCountry(mixed), QStringLiteral("Germany"));
+        QCOMPARE(mixed[2].getDisplayNameForUI(mixed), QStringLiteral("Germany 3"));
 
         QCOMPARE(QuickServer::fromJson(with(record("1", "unknown"), "name", "Edge")).smartDisplayName(), QStringLiteral("Edge"));
         QCOMPARE(QuickServer::fromJson(QJsonObject{{"name", "UNKNOWN SERVER"}, {"city", "Oslo"}}).smartDisplayName(), QStringLiteral("Oslo"));

@@ -208,7 +208,7 @@ private slots:
         storage->write(QStringLiteral("user_data"), QStringLiteral("{}"));
         awaitTask(storage->flush());
         QCOMPARE(storage->read(QStringLiteral("user_data")), QStringLiteral("{}"));
-        QVERIFY(QTest::qWaitFor([&] { return logs.contains(QStringLiteral("❌ [STORAGE] Could not save preferences: ")); }));
+        QVERIFY(QTest::qWaitFor([&] { return logs.contains(QStringLiteral("❌ [STORAGE] Could not save preferences: ")); }, kHangLimitMs));
         storage.reset();
 
         StorageService reopened;
@@ -396,8 +396,8 @@ private slots:
         release.release(2);
         QVERIFY(whileBlocked >= before + 2);
         QVERIFY(!resumedEarly);
-        QTRY_VERIFY(resumed);
-        QTRY_COMPARE(StoreThread::jobsInFlight(), before);
+        QTRY_VERIFY_WITH_TIMEOUT(resumed, kHangLimitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(StoreThread::jobsInFlight(), before, kHangLimitMs);
     }
 
     void protectorFailuresReachTheCallersOfWritesAndDeletes() {

@@ -347,7 +347,7 @@ private slots:
         LogCapture log;
         window->events().closeRequested();
         ManualClock::settle();
-        QTRY_VERIFY(!vpn->isKillSwitchActive());
+        QTRY_VERIFY_WITH_TIMEOUT(!vpn->isKillSwitchActive(), kHangLimitMs);
         QVERIFY(log.contains("Kill switch is active - cleaning up before close"));
         QVERIFY(runner().count("Set-NetFirewallProfile") > 0);
         QVERIFY(!window->destroyed);
@@ -390,7 +390,7 @@ private slots:
         QVERIFY(tray->trigger("Enable Auto-start"));
         ManualClock::settle();
         QMessageBox *box = nullptr;
-        QTRY_VERIFY((box = openMessageBox()) != nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT((box = openMessageBox()) != nullptr, kHangLimitMs);
         QCOMPARE(box->text(), QStringLiteral("HalvoVPN will start automatically with Windows"));
         QCOMPARE(box->windowTitle(), QStringLiteral("Auto-start Enabled"));
         const QString path = QDir::toNativeSeparators(QCoreApplication::applicationFilePath());
@@ -399,7 +399,7 @@ private slots:
         // The menu waits for the box to close.
         QCOMPARE(tray->menuBuilds, 1);
         box->accept();
-        QTRY_COMPARE(tray->menuBuilds, 2);
+        QTRY_COMPARE_WITH_TIMEOUT(tray->menuBuilds, 2, kHangLimitMs);
     }
 
     void aFailedWriteTellsTheUserOfTheError() {
@@ -408,12 +408,12 @@ private slots:
         LogCapture log;
         QVERIFY(tray->trigger("Enable Auto-start"));
         QMessageBox *box = nullptr;
-        QTRY_VERIFY((box = openMessageBox()) != nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT((box = openMessageBox()) != nullptr, kHangLimitMs);
         QCOMPARE(box->text(), QStringLiteral("Failed to enable auto-start functionality"));
         QCOMPARE(box->windowTitle(), QStringLiteral("Auto-start Error"));
         QVERIFY(log.contains("Registry modification failed: ERROR: Access is denied."));
         box->accept();
-        QTRY_COMPARE(tray->menuBuilds, 2);
+        QTRY_COMPARE_WITH_TIMEOUT(tray->menuBuilds, 2, kHangLimitMs);
     }
 
     void disablingAValueThatIsNotThereShowsNoBox() {

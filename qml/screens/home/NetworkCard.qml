@@ -320,15 +320,18 @@ GlassmorphicCard {
                                 required property int index
                                 readonly property int serverIndex: gridRow.index * grid.columns + index
                                 readonly property bool isMore: grid.showMore && gridRow.index === 0 && index === 3
+                                // Its own, not the tile's visibility: hiding the grid while it
+                                // loads must not empty and refill every tile.
+                                readonly property bool hasServer: !isMore && serverIndex < grid.shown.count
                                 Layout.fillWidth: true
                                 Layout.preferredWidth: 1
                                 Layout.preferredHeight: Responsive.wp(6) + Responsive.sp(9) + Responsive.hp(2.4)
 
                                 ServerTile {
                                     anchors.fill: parent
-                                    visible: !cell.isMore && cell.serverIndex < grid.shown.count
+                                    visible: cell.hasServer
                                     // Read again whenever the grid changes.
-                                    server: (grid.rows, grid.shown.count, visible ? grid.shown.at(cell.serverIndex) : null)
+                                    server: (grid.rows, grid.shown.count, cell.hasServer ? grid.shown.at(cell.serverIndex) : null)
                                     selected: server !== null && server.serverId === card.selectedId
                                     dimmed: card.signedIn && card.vpnActive
                                     onTapped: card._onQuickServerTap(cell.serverIndex)

@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <vector>
 
 namespace {
 const QString kClientPlatform = QStringLiteral("windows");
@@ -229,32 +230,43 @@ bool QuickServer::isCompatibleWithCurrentPlatform() const {
 }
 
 QString QuickServer::smartDisplayName() const {
-    if (!_f.country.isEmpty() && _f.country.toLower() != QLatin1String("unknown"))
+    if (!_f.country.isEmpty() && _f.country.compare(QLatin1String("unknown"), Qt::CaseInsensitive) != 0)
         return _f.country;
-    if (!_f.name.isEmpty() && _f.name.toLower() != QLatin1String("unknown server"))
+    if (!_f.name.isEmpty() && _f.name.compare(QLatin1String("unknown server"), Qt::CaseInsensitive) != 0)
         return _f.name;
     if (!_f.city.isEmpty())
         return _f.city;
     return QStringLiteral("Unknown");
 }
 
-QString QuickServer::getDisplayNameForUI(const QList<QuickServer> &servers) const {
+// Each tile label runs through the whole list: the namesakes are pointed at, not copied.
+template <class Counted> QString QuickServer::numberedAmong(const QList<QuickServer> &servers, Counted counted) const {
     const QString base = smartDisplayName();
-    QList<QuickServer> namesakes;
+    std::vector<const QuickServer *> namesakes;
     for (const QuickServer &server : servers)
-        if (server.smartDisplayName() == base)
-            namesakes.append(server);
+        if (counted(server) && server.smartDisplayName() == base)
+            namesakes.push_back(&server);
     if (namesakes.size() < 2)
         return base;
-    std::stable_sort(namesakes.begin(), namesakes.end(), [](const QuickServer &a, const QuickServer &b) {
-        if (a._f.priority && b._f.priority)
-            return *a._f.priority < *b._f.priority;
-        return a._f.id < b._f.id;
+    std::stable_sort(namesakes.begin(), namesakes.end(), [](const QuickServer *a, const QuickServer *b) {
+        if (a->_f.priority && b->_f.priority)
+            return *a->_f.priority < *b->_f.priority;
+        return a->_f.id < b->_f.id;
     });
-    for (qsizetype i = 0; i < namesakes.size(); ++i)
-        if (namesakes[i]._f.id == _f.id)
-            return base + QLatin1Char(' ') + QString::number(i + 1);
+    for (size_t i = 0; i < namesakes.size(); ++i)
+        if (namesakes[i]->_f.id == _f.id)
+            return base + QLatin1Char(' ') + QString::number(qsizetype(i) + 1);
     return base;
+}
+
+QString QuickServer::getDisplayNameForUI(const QList<QuickServer> &servers) const {
+    return numberedAmong(servers, [](const QuickServer &) { return true; });
+}
+
+QString QuickServer::getDisplayNameInCountry(const QList<QuickServer> &servers) const {
+    return numberedAmong(servers, [this](const QuickServer &other) {
+        return other._f.countryCode.compare(_f.countryCode, Qt::CaseInsensitive) == 0;
+    });
 }
 
 QString QuickServer::toString() const {

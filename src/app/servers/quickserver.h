@@ -85,6 +85,8 @@ public:
     QString smartDisplayName() const;
     // The smart display name, numbered when others in the list share it.
     QString getDisplayNameForUI(const QList<QuickServer> &servers) const;
+    // The same, counting only the servers of the list in this one's country.
+    QString getDisplayNameInCountry(const QList<QuickServer> &servers) const;
 
     QString toString() const;
 
@@ -98,6 +100,7 @@ public:
     static QString _getCountryCode(const QString &country);
 
 private:
+    template <class Counted> QString numberedAmong(const QList<QuickServer> &servers, Counted counted) const;
     bool passesV2RayTest() const;
     bool passesOpenVpnTest() const;
 

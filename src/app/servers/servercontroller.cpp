@@ -23,6 +23,7 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <algorithm>
+#include <numeric>
 #include <cmath>
 #include <coroutine>
 
@@ -39,6 +40,21 @@ std::optional<QJsonArray> serverRecords(const QJsonValue &body) {
 bool isVisitor() {
     AuthController *auth = ServiceLocator::instance().tryFind<AuthController>();
     return !auth || !auth->isLoggedIn();
+}
+
+// Ordered by id, equal ids as they came. The places are sorted, not the servers: a server
+// is large to move, and a thousand of them are sorted on the UI thread.
+QList<QuickServer> sortedById(QList<QuickServer> servers) {
+    std::vector<qsizetype> order(size_t(servers.size()));
+    std::iota(order.begin(), order.end(), 0);
+    const QList<QuickServer> &unsorted = servers;
+    std::stable_sort(order.begin(), order.end(),
+                     [&unsorted](qsizetype a, qsizetype b) { return unsorted[a].id() < unsorted[b].id(); });
+    QList<QuickServer> sorted;
+    sorted.reserve(servers.size());
+    for (const qsizetype place : order)
+        sorted.append(std::move(servers[place]));
+    return sorted;
 }
 
 QList<QuickServer> withoutPrivate(QList<QuickServer> servers) {
@@ -384,8 +400,7 @@ void ServerController::applyServers(QList<QuickServer> servers, quint64 ticket, 
     if (!publicPath && isVisitor())
         servers = withoutPrivate(std::move(servers));
     _appliedTicket = ticket;
-    std::stable_sort(servers.begin(), servers.end(),
-                     [](const QuickServer &a, const QuickServer &b) { return a.id() < b.id(); });
+    servers = sortedById(std::move(servers));
     logLine(QStringLiteral("✅ [SERVERS] %1 servers loaded").arg(servers.size()));
     setServers(std::move(servers));
     _cacheServers();
@@ -626,7 +641,7 @@ QList<QuickServer> ServerController::getServersByCountry(const QString &countryC
 }
 
 QString ServerController::getServerDisplayName(const QuickServer &server) const {
-    return server.getDisplayNameForUI(getServersByCountry(server.countryCode()));
+    return server.getDisplayNameInCountry(_allServers);
 }
 
 QString ServerController::getServerDisplayName(const QVariant &server) const {
@@ -662,14 +677,18 @@ QVariantList ServerController::allServersValue() const {
 
 void ServerController::setServers(QList<QuickServer> servers) {
     QList<QuickServer> quick = servers.mid(0, kQuickListSize);
-    if (servers != _allServers) {
+    const bool allChanged = servers != _allServers;
+    const bool quickChanged = quick != _quickServers;
+    if (allChanged) {
         _allServers = std::move(servers);
         emit allServersChanged();
     }
-    if (quick != _quickServers) {
+    if (quickChanged) {
         _quickServers = std::move(quick);
         emit quickServersChanged();
     }
+    if (allChanged || quickChanged)
+        emit serverListsChanged();
 }
 
 void ServerController::setIsLoading(bool value) {

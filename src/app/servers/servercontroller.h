@@ -113,6 +113,8 @@ signals:
     void serverRefreshFinished();
     void quickServersChanged();
     void allServersChanged();
+    // After either list or both changed, once both hold their new servers.
+    void serverListsChanged();
     void isLoadingChanged();
     void hasErrorChanged();
     void errorMessageChanged();

@@ -72,8 +72,7 @@ ServerGrid::Hooks ServerGrid::defaultHooks() {
 
 ServerGrid::ServerGrid(QObject *parent) : ServerGrid(defaultHooks(), parent) {
     if (auto *servers = ServiceLocator::instance().tryFind<ServerController>()) {
-        connect(servers, &ServerController::quickServersChanged, this, &ServerGrid::refresh);
-        connect(servers, &ServerController::allServersChanged, this, &ServerGrid::refresh);
+        connect(servers, &ServerController::serverListsChanged, this, &ServerGrid::refresh);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "qmltestsetup.h"
 
+#include "support/hanglimit.h"
 #include "support/testing.h"
 
 #include <QJsonDocument>
@@ -62,7 +63,7 @@ void GateWorld::registerLegal(const QString &termsHtml, const QString &privacyHt
     auto *legal = new LegalService(nullptr, _storage);
     ServiceLocator::instance().put<LegalService>(legal);
     // The cached texts are prepared on the store thread.
-    QTest::qWaitFor([legal] { return !legal->isLoading(); }, 5000);
+    QTest::qWaitFor([legal] { return !legal->isLoading(); }, kHangLimitMs);
 }
 
 void GateWorld::closeApplication() {

@@ -2,6 +2,7 @@
 
 #include "app/core/clock.h"
 #include "app/core/logger.h"
+#include "support/hanglimit.h"
 
 #include <QObject>
 #include <QStringList>
@@ -14,6 +15,8 @@ class QQmlEngine;
 class Harness : public QObject {
     Q_OBJECT
     Q_PROPERTY(double elapsedMs READ elapsedMs NOTIFY clockMoved)
+    // The time-out of every wait on real work (a transition, a load, a frame).
+    Q_PROPERTY(int hangLimitMs READ hangLimitMs CONSTANT)
 
 public:
     static Harness *instance();
@@ -22,6 +25,7 @@ public:
     void attach(QQmlEngine *engine);
 
     double elapsedMs() const { return double(_clock.elapsedMs()); }
+    int hangLimitMs() const { return kHangLimitMs; }
     ManualClock &clock() { return _clock; }
 
     // Moves virtual time on, running what falls due.
