@@ -128,13 +128,6 @@ private slots:
         const qint64 pid = processes.at(0).toObject().value("pid").toInteger();
         const qint64 killedAt = _world->clock.elapsedMs();
         QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
-        _machine->update([pid](QJsonObject &state) {
-            QJsonArray adapters;
-            for (const QJsonValue &adapter : state.value("adapters").toArray())
-                if (adapter.toObject().value("owner_pid").toInteger() != pid)
-                    adapters.append(adapter);
-            state.insert("adapters", adapters);
-        });
         auto *tunnel = ServiceLocator::instance().find<WindowsTunController>();
         QTRY_COMPARE_WITH_TIMEOUT(tunnel->connectionStatus(), TunConnectionStatus::Error, 20000);
 
