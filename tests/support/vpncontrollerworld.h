@@ -13,7 +13,8 @@
 
 #include <memory>
 
-// VpnController over a fake environment: fake commands that find no tunnel adapter yet,
+// VpnController over a fake environment: fake commands that find the tunnel adapter up while
+// the fake tunnel reports connected and none otherwise,
 // folders in root, a manual clock, recording views and every feature flag off, all installed
 // while the world lives.
 struct VpnControllerWorld {
@@ -28,6 +29,9 @@ struct VpnControllerWorld {
         Logger::instance().setConsoleEnabled(false);
         Clock::setCurrent(&clock);
         runner.on(QStringLiteral("Get-NetAdapter"), CommandResult{1, {}, QStringLiteral("No MSFT_NetAdapter objects found")});
+        FakeTunnel *tunnel = &env->tunnelFake;
+        runner.on([tunnel](const FakeCommandRunner::Call &call) { return tunnel->connected && call.line().contains(QLatin1String("Get-NetAdapter")); },
+                  CommandResult{0, QStringLiteral("Name Status\r\nHalvoVPN-Tun-1700000000000 Up\r\n"), {}});
         Platform::setCommands(&runner);
         Platform::setFolders(&folders);
         AppViews::setCurrent(&views);

@@ -382,14 +382,7 @@ QCoro::Task<> VpnController::disconnect() {
             logLine(QStringLiteral("⏹️ [VPN] Free session timer cleared due to manual disconnect"));
         }
         setStatus(VpnStatus::Disconnecting);
-        if (VpnTracking *tracking = _environment->tracking(); tracking && tracking->hasActiveSession()) {
-            logLine(QStringLiteral("🔗 [HALVOVPN] Disconnecting from backend tracking..."));
-            try {
-                co_await tracking->disconnect();
-            } catch (const std::exception &error) {
-                logLine(QStringLiteral("⚠️ [HALVOVPN] Connection tracking disconnect error: ") + errorText(error));
-            }
-        }
+        co_await endBackendSession();
         if (!self)
             co_return;
         setStatus(VpnStatus::Disconnecting);
@@ -405,6 +398,41 @@ QCoro::Task<> VpnController::disconnect() {
         co_return;
     setStatus(VpnStatus::Disconnected);
     setConnectionDelay(QStringLiteral("0ms"));
+    triggerNetworkRefreshOnDisconnection();
+}
+
+QCoro::Task<> VpnController::endBackendSession() {
+    VpnTracking *tracking = _environment->tracking();
+    if (!tracking || !tracking->hasActiveSession())
+        co_return;
+    logLine(QStringLiteral("🔗 [HALVOVPN] Disconnecting from backend tracking..."));
+    try {
+        co_await tracking->disconnect();
+    } catch (const std::exception &error) {
+        logLine(QStringLiteral("⚠️ [HALVOVPN] Connection tracking disconnect error: ") + errorText(error));
+    }
+}
+
+QCoro::Task<> VpnController::takeDownDroppedTunnel() {
+    QPointer self(this);
+    ++_attempt;
+    _networkRefreshTriggered = false;
+    stopStatusPolling();
+    clearFreeSession();
+    setStatus(VpnStatus::Disconnecting);
+    co_await endBackendSession();
+    if (!self)
+        co_return;
+    // The tunnel's close step: routes, DNS and the record go back as they were before sing-box.
+    if (VpnTunnel *tunnel = _environment->tunnel())
+        co_await tunnel->shutDown();
+    if (!self)
+        co_return;
+    // A block in force stays, which is what the kill switch is for: a disconnect, the
+    // window's close, the controller's close or the next start lifts it.
+    setStatus(VpnStatus::Disconnected);
+    setConnectionDelay(QStringLiteral("0ms"));
+    logLine(QStringLiteral("✅ [HALVOVPN] Dropped tunnel taken down"));
     triggerNetworkRefreshOnDisconnection();
 }
 
@@ -495,6 +523,12 @@ QCoro::Task<bool> VpnController::isWindowsTunServiceRunning() {
             }
         } else {
             logLine(QStringLiteral("ℹ️ [HALVOVPN] Adapter query failed: ") + result.stdErr.trimmed());
+            // Get-NetAdapter fails when no adapter matches: the tunnel's adapter is gone.
+            if (result.stdErr.contains(QLatin1String("MSFT_NetAdapter")) ||
+                result.stdErr.contains(QLatin1String("ObjectNotFound"))) {
+                logLine(QStringLiteral("ℹ️ [HALVOVPN] No active VPN connection detected"));
+                co_return false;
+            }
         }
         if (isVpnTrulyEstablished())
             co_return true;
@@ -536,10 +570,10 @@ QCoro::Task<> VpnController::checkVpnStatus() {
     const bool running = co_await isWindowsTunServiceRunning();
     if (!self || running || _status != VpnStatus::Connected)
         co_return;
-    // Only the state changes: a kill switch in force keeps blocking until a disconnect,
-    // the window's close, the controller's close or the next start lifts it.
-    setStatus(VpnStatus::Disconnected);
+    // Left in place, the routes into the dead tunnel would cut the machine off, its DNS
+    // would stay the tunnel's, and the backend would count the session on.
     logLine(QStringLiteral("⚠️ [HALVOVPN] Windows TUN service stopped - setting to disconnected"));
+    co_await takeDownDroppedTunnel();
 }
 
 void VpnController::triggerNetworkRefreshOnEstablishment() {
@@ -680,6 +714,10 @@ void VpnController::startFreeSessionTimer() {
     QObject::connect(_freeSessionTimer, &Timer::timeout, this, [this] {
         if (_freeSessionRemainingSeconds < 1) {
             endFreeSession();
+    if (VpnTunnel *tunnel = _environment->tunnel())
+        co_await tunnel->shutDown();
+    if (!self)
+        co_return;
             return;
         }
         --_freeSessionRemainingSeconds;
@@ -723,10 +761,6 @@ QCoro::Task<> VpnController::shutDown() {
     ++_attempt; // a connect or an establishment wait still running stops at its next step
     stopStatusPolling();
     clearFreeSession();
-    if (VpnTunnel *tunnel = _environment->tunnel())
-        co_await tunnel->shutDown();
-    if (!self)
-        co_return;
     if (_killSwitch->isInForceOrPending())
         co_await _killSwitch->disable();
     if (!self)

@@ -135,6 +135,10 @@ private:
     QCoro::Task<> adoptRunningTunnel();
     QCoro::Task<> connectWindows(quint64 attempt);
     QCoro::Task<> disconnectWindows();
+    QCoro::Task<> endBackendSession();
+    // The poll found the tunnel gone while connected: everything but the kill switch is
+    // taken down, as a disconnect does.
+    QCoro::Task<> takeDownDroppedTunnel();
     // Lifts the block (after an enable still running); a lift that fails is reported and the
     // setting shows on again. False when the block is still in force.
     QCoro::Task<bool> liftKillSwitch();

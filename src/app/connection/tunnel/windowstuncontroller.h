@@ -90,6 +90,13 @@ private:
     QCoro::Task<> setupWindowsRoutes(std::shared_ptr<Attempt> attempt);
     QCoro::Task<> restoreWindowsRoutes();
     QCoro::Task<> restoreRoutesAndRecord();
+    // Raises when an earlier connection's changes, in memory or in the registry record,
+    // cannot be put back.
+    QCoro::Task<> putBackEarlierChanges();
+    enum class RecordRestore { NothingRecorded, Restored, Failed };
+    // What the registry record says was changed, put back as it says (its server's host
+    // route, its saved DNS) and the record cleared.
+    QCoro::Task<RecordRestore> restoreFromRecord();
     QCoro::Task<> takeDown();
     void stopSingBox();
     void deleteConfigFile();
