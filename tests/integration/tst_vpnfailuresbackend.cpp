@@ -30,6 +30,7 @@ namespace {
 const QString kServerIp = QStringLiteral("203.0.113.10");
 const QString kRegister = QStringLiteral("/custom/v1/connection/register");
 const QString kDisconnect = QStringLiteral("/custom/v1/connection/disconnect");
+const QString kHeartbeat = QStringLiteral("/custom/v1/connection/heartbeat");
 
 // What a connection changes on the machine and must give back: routes, adapters with their
 // DNS, the registry record and the processes (the firewall is the kill switch's).
@@ -48,7 +49,12 @@ QString link(const QByteArray &id = "b831381d-6324-4d53-ad4f-8cda48b30811") {
 
 QuickServer server(const QString &config) { return ServerFixtures::frankfurt(QStringLiteral("7"), config); }
 
+// When the user takes the connection down, relative to its registration.
+enum class DisconnectedAt { SettleWait, Request, AfterRegistration };
+
 } // namespace
+
+Q_DECLARE_METATYPE(DisconnectedAt)
 
 class VpnFailuresBackendTest : public QObject {
     Q_OBJECT
@@ -183,6 +189,52 @@ private slots:
         expectDownAndLifted();
         QTRY_COMPARE_WITH_TIMEOUT(networkOf(_machine->state()), before, 20000);
         expectNoBackendSession();
+    }
+
+    // A disconnect that comes while the connection is still being registered leaves the backend
+    // with no session of it and sends no heartbeat, whenever the registration lands.
+    void aDisconnectDuringTheRegistrationLeavesNoSession_data() {
+        QTest::addColumn<DisconnectedAt>("moment");
+        QTest::newRow("during the settle wait") << DisconnectedAt::SettleWait;
+        QTest::newRow("during the request") << DisconnectedAt::Request;
+        QTest::newRow("after it") << DisconnectedAt::AfterRegistration;
+    }
+
+    void aDisconnectDuringTheRegistrationLeavesNoSession() {
+        QFETCH(DisconnectedAt, moment);
+        _vpn->setKillSwitchEnabled(false);
+        _vpn->setSelectedServer(server(link()).forConnection());
+        LogCapture log;
+        if (moment == DisconnectedAt::Request)
+            _world->backend.delayNext(kRegister, 1500);
+        run(_vpn->toggleConnection());
+        QCOMPARE(_vpn->status(), VpnStatus::Connected);
+        switch (moment) {
+        case DisconnectedAt::SettleWait:
+            QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("[CONNECTION_TRACKING] Waiting for backend to settle")), 20000);
+            QCOMPARE(_world->backend.requests(kRegister).size(), 0);
+            break;
+        case DisconnectedAt::Request:
+            QVERIFY(driveWhileIdle(_world->clock, [&] { return _world->backend.requests(kRegister).size() == 1; }, 1));
+            QVERIFY(!_tracking->hasActiveSession());
+            break;
+        case DisconnectedAt::AfterRegistration:
+            QVERIFY(driveWhileIdle(_world->clock, [&] { return _tracking->hasActiveSession(); }, 1));
+            break;
+        }
+        run(_vpn->toggleConnection());
+        expectDownAndLifted();
+        // Whatever is still on its way lands, then a minute passes: two heartbeat periods.
+        QVERIFY(driveWhileIdle(_world->clock, [&] {
+            return HttpClient::requestsInFlight() == 0 && (log.contains(QStringLiteral("[VPN] Registration finished after")) ||
+                                                           log.contains(QStringLiteral("[VPN] Connection tracking started")));
+        }));
+        QCOMPARE(_world->backend.requests(kRegister).size(), 1);
+        _world->clock.advance(std::chrono::seconds(61));
+        QTRY_VERIFY_WITH_TIMEOUT(HttpClient::requestsInFlight() == 0, 20000);
+        expectNoBackendSession();
+        QCOMPARE(_world->backend.requests(kHeartbeat).size(), 0);
+        QVERIFY(_views->titles().isEmpty());
     }
 
     // sing-box dies hard while connected and Windows drops its adapter: the next 30 s poll

@@ -73,6 +73,8 @@ public:
         activeSession = false;
         co_return true;
     }
+    void abandonRegistrations() override { ++abandons; }
+    int abandons = 0;
 };
 
 class FakeAccount : public VpnAccount {

@@ -197,7 +197,7 @@ QCoro::Task<> VpnController::connect() {
         if (const std::optional<VpnServer> selected = selectedServer(); _status == VpnStatus::Connected && selected) {
             const qint64 serverId = selectedServerId();
             if (serverId != 0)
-                spawn(registerConnection(city, countryName, ip, serverId), QStringLiteral("[VPN] registration"));
+                spawn(registerConnection(attempt, city, countryName, ip, serverId), QStringLiteral("[VPN] registration"));
             else
                 logLine(QStringLiteral("⚠️ [VPN] Invalid server ID: %1, skipping connection tracking").arg(selected->id));
         }
@@ -332,7 +332,8 @@ QCoro::Task<> VpnController::registerFromWait() {
     }
 }
 
-QCoro::Task<> VpnController::registerConnection(QString city, QString countryName, QString ip, qint64 serverId) {
+QCoro::Task<> VpnController::registerConnection(quint64 attempt, QString city, QString countryName, QString ip,
+                                                qint64 serverId) {
     QPointer self(this);
     VpnTracking *tracking = _environment->tracking();
     if (!tracking) {
@@ -349,6 +350,10 @@ QCoro::Task<> VpnController::registerConnection(QString city, QString countryNam
     }
     if (!self)
         co_return;
+    if (attempt != _attempt) {
+        logLine(QStringLiteral("ℹ️ [VPN] Registration finished after the connection ended"));
+        co_return;
+    }
     if (registered) {
         logLine(QStringLiteral("✅ [VPN] Connection tracking started: %1, %2").arg(city, countryName));
         co_return;
@@ -403,7 +408,11 @@ QCoro::Task<> VpnController::disconnect() {
 
 QCoro::Task<> VpnController::endBackendSession() {
     VpnTracking *tracking = _environment->tracking();
-    if (!tracking || !tracking->hasActiveSession())
+    if (!tracking)
+        co_return;
+    // A registration still waiting to settle or for its answer belongs to this connection too.
+    tracking->abandonRegistrations();
+    if (!tracking->hasActiveSession())
         co_return;
     logLine(QStringLiteral("🔗 [HALVOVPN] Disconnecting from backend tracking..."));
     try {

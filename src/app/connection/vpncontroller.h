@@ -144,7 +144,8 @@ private:
     QCoro::Task<bool> liftKillSwitch();
     QCoro::Task<bool> waitForVpnEstablishmentAndUpdateStatus(quint64 attempt);
     QCoro::Task<> registerFromWait();
-    QCoro::Task<> registerConnection(QString city, QString countryName, QString ip, qint64 serverId);
+    // attempt: the connection it registers; an answer for one that ended is not acted on.
+    QCoro::Task<> registerConnection(quint64 attempt, QString city, QString countryName, QString ip, qint64 serverId);
     QCoro::Task<> handleConnectionRegistrationFailure();
     QCoro::Task<> connectWithCoins();
     QCoro::Task<> checkVpnStatus();

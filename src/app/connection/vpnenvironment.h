@@ -39,6 +39,8 @@ public:
     virtual QCoro::Task<bool> registerConnection(QString city, QString countryName, QString realIp, qint64 serverId,
                                                  QString serverName) = 0;
     virtual QCoro::Task<bool> disconnect() = 0;
+    // The connection ended: a registration still under way opens no session that stays.
+    virtual void abandonRegistrations() = 0;
 };
 
 // The signed-in account, as far as the access gate reads and spends it.

@@ -72,6 +72,10 @@ public:
             co_return false;
         co_return co_await target->disconnect();
     }
+    void abandonRegistrations() override {
+        if (service)
+            service->abandonRegistrations();
+    }
 };
 
 class LocatorVpnEnvironment::Account : public VpnAccount {
