@@ -237,6 +237,8 @@ QCoro::Task<> VpnController::connectWindows(quint64 attempt) {
         const std::optional<QString> serverIp = selected ? std::optional<QString>(selected->ip) : std::nullopt;
         _tunnelServerIp = serverIp;
         _tunnelLink = link;
+        if (attempt != _attempt)
+            throw AppError(QStringLiteral("Connection cancelled"));
         if (_isKillSwitchEnabled) {
             co_await _killSwitch->enable(serverIp, link);
             if (!self)
@@ -723,10 +725,6 @@ void VpnController::startFreeSessionTimer() {
     QObject::connect(_freeSessionTimer, &Timer::timeout, this, [this] {
         if (_freeSessionRemainingSeconds < 1) {
             endFreeSession();
-    if (VpnTunnel *tunnel = _environment->tunnel())
-        co_await tunnel->shutDown();
-    if (!self)
-        co_return;
             return;
         }
         --_freeSessionRemainingSeconds;
@@ -764,14 +762,20 @@ void VpnController::clearFreeSession() {
     }
 }
 
-QCoro::Task<> VpnController::shutDown() {
-    QPointer self(this);
+QCoro::Task<> VpnController::shutDownKillSwitch() {
     logLine(QStringLiteral("🔌 [HALVOVPN] Undoing the connection's changes to the machine..."));
     ++_attempt; // a connect or an establishment wait still running stops at its next step
     stopStatusPolling();
     clearFreeSession();
     if (_killSwitch->isInForceOrPending())
         co_await _killSwitch->disable();
+}
+
+QCoro::Task<> VpnController::shutDownTunnel() {
+    QPointer self(this);
+    ++_attempt;
+    if (VpnTunnel *tunnel = _environment->tunnel())
+        co_await tunnel->shutDown();
     if (!self)
         co_return;
     setStatus(VpnStatus::Disconnected);

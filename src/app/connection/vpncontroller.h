@@ -83,11 +83,13 @@ public:
     // that connection; off lifts the block whenever it is in force or on its way, whatever
     // the state of the connection.
     QCoro::Task<KillSwitchChange> applyKillSwitchSetting(bool enabled);
-    // Before the client ends or the services restart: stops every timer and undoes what the
-    // connection changed on the machine (the tunnel's routes, DNS, registry record and
-    // sing-box, then the kill switch), each step awaited to its end. The backend session is
-    // left to expire. Never raises.
-    QCoro::Task<> shutDown();
+    // Before the client ends or the services restart, in two steps that the caller bounds
+    // one by one, the block first. shutDownKillSwitch stops every timer, stops a connect
+    // under way at its next step and lifts the kill switch's block; shutDownTunnel then undoes
+    // what the tunnel changed on the machine (routes, DNS, registry record, sing-box) and
+    // sets disconnected. The backend session is left to expire. Neither raises.
+    QCoro::Task<> shutDownKillSwitch();
+    QCoro::Task<> shutDownTunnel();
     // The settings screen's switch flipped to on (see KillSwitchSetting); started without waiting.
     Q_INVOKABLE void switchKillSwitch(bool on);
 
