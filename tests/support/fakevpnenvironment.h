@@ -45,6 +45,11 @@ public:
         ++leftoverStops;
         co_return;
     }
+    QCoro::Task<> adoptLeftover() override {
+        ++adoptions;
+        co_return;
+    }
+    int adoptions = 0;
 };
 
 class FakeTracking : public VpnTracking {

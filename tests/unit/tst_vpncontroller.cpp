@@ -284,6 +284,7 @@ private slots:
         QCOMPARE(vpn().status(), routes ? VpnStatus::Connected : VpnStatus::Disconnected);
         QCOMPARE(vpn().isStatusPolling(), routes);
         QCOMPARE(env().tunnelFake.leftoverStops, routes ? 0 : 1);
+        QCOMPARE(env().tunnelFake.adoptions, routes ? 1 : 0);
         QVERIFY(env().trackingFake.registrations.isEmpty());
     }
 

@@ -135,6 +135,9 @@ QCoro::Task<> VpnController::adoptRunningTunnel() {
     if (!self || _status != VpnStatus::Disconnected)
         co_return;
     if (routed) {
+        co_await _environment->ensureTunnel()->adoptLeftover();
+        if (!self || _status != VpnStatus::Disconnected)
+            co_return;
         setStatus(VpnStatus::Connected);
         startStatusPolling();
         logLine(QStringLiteral("✅ [HALVOVPN] Windows VPN reconnected from previous session"));

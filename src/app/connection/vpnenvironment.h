@@ -27,6 +27,8 @@ public:
     virtual QCoro::Task<bool> routesInPlace() = 0;
     // Ends a sing-box left running by an earlier run.
     virtual QCoro::Task<> stopLeftoverProcess() = 0;
+    // Takes over a tunnel an earlier run left up with its routes: its disconnect undoes them.
+    virtual QCoro::Task<> adoptLeftover() = 0;
 };
 
 // The backend session of a connection.

@@ -113,14 +113,18 @@ QCoro::Task<> cleanupOrphanedFirewallRules() {
 QCoro::Task<> closeDown(bool routesModified, std::optional<QString> serverIp, DnsSettings originalDns) {
     co_await killAllSingBox();
     co_await cleanupOrphanedFirewallRules();
+    bool restored = true;
     if (routesModified) {
         try {
             co_await TunRoutes::restore(serverIp, originalDns);
         } catch (const std::exception &error) {
             logLine(QStringLiteral("❌ [TUN] Error restoring routes: %1").arg(errorText(error)));
+            restored = false;
         }
     }
-    co_await TunRoutes::writeRegistry(0, QString());
+    // A restore that could not run keeps the record, so the next start undoes the rest.
+    if (restored)
+        co_await TunRoutes::writeRegistry(0, QString());
 }
 
 // The registry record as the start-up check prints it: what an earlier connection changed.
@@ -620,6 +624,27 @@ QCoro::Task<WindowsTunController::RecordRestore> WindowsTunController::restoreFr
     logLine(QStringLiteral("❌ [TUN] Registry cleanup check failed: %1").arg(failure));
     // A record that could not be read holds back nothing; one that could not be restored does.
     co_return recorded ? RecordRestore::Failed : RecordRestore::NothingRecorded;
+}
+
+QCoro::Task<> WindowsTunController::adoptLeftoverTunnel() {
+    QPointer self(this);
+    if (_routesModified)
+        co_return; // this run's own tunnel, its changes known already
+    Record record;
+    try {
+        record = co_await readRecord();
+    } catch (const std::exception &error) {
+        logLine(QStringLiteral("❌ [TUN] Registry cleanup check failed: %1").arg(errorText(error)));
+    }
+    if (!self)
+        co_return;
+    // Its half-default routes are in place whatever the record says; the record tells the
+    // server's host route and the DNS to put back.
+    _routesModified = true;
+    _serverIp = record.serverIp;
+    _originalDns = record.savedDns;
+    co_await TunRoutes::writeRegistry(1, _serverIp.value_or(QString()), _originalDns);
+    logLine(QStringLiteral("🔗 [TUN] Tunnel left up by an earlier run taken over"));
 }
 
 QCoro::Task<> WindowsTunController::shutDown() {

@@ -51,6 +51,10 @@ public:
         co_await Platform::commands().run(QStringLiteral("taskkill"), arguments);
         logLine(QStringLiteral("🛑 [HALVOVPN] Leftover sing-box stopped"));
     }
+    QCoro::Task<> adoptLeftover() override {
+        if (QPointer target = controller)
+            co_await target->adoptLeftoverTunnel();
+    }
 };
 
 class LocatorVpnEnvironment::Tracking : public VpnTracking {
