@@ -294,7 +294,7 @@ private slots:
         clock().advance(100ms);
         QVERIFY(!vpn().isInitialized());
         QCOMPARE(_world->views.textOf(QStringLiteral("Windows VPN Error")),
-                 QStringLiteral("Failed to initialize Windows VPN: Exception: Administrator privileges required for VPN operations"));
+                 QStringLiteral("Failed to initialize Windows VPN: Administrator privileges required for VPN operations"));
     }
 
     void aRefusedRegistrationDisconnects() {

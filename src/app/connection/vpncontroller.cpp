@@ -100,20 +100,25 @@ QCoro::Task<> VpnController::initAsync() {
 QCoro::Task<> VpnController::initializeWindows() {
     QPointer self(this);
     QString failure;
+    QString reason; // the failure as the user reads it, without the "Exception: " of the logs
     try {
         if (!co_await WindowsKillSwitch::isRunningAsAdmin())
             throw AppError(QStringLiteral("Administrator privileges required for VPN operations"));
         if (!QDir().mkpath(Platform::folders().documentsDir() + QStringLiteral("/HalvoVPN/v2ray")))
             throw AppError(QStringLiteral("Cannot create the VPN working folder"));
+    } catch (const AppError &error) {
+        failure = error.text();
+        reason = error.message();
     } catch (const std::exception &error) {
         failure = errorText(error);
+        reason = failure;
     }
     if (!self)
         co_return;
     if (!failure.isEmpty()) {
         setInitialized(false);
         logLine(QStringLiteral("❌ [HALVOVPN] Failed to initialize Windows VPN: ") + failure);
-        notify(QStringLiteral("Windows VPN Error"), QStringLiteral("Failed to initialize Windows VPN: ") + failure,
+        notify(QStringLiteral("Windows VPN Error"), QStringLiteral("Failed to initialize Windows VPN: ") + reason,
                NoticeColors::error, 3000);
         co_return;
     }
