@@ -389,14 +389,8 @@ QCoro::Task<> VpnController::handleConnectionRegistrationFailure() {
 
 QCoro::Task<> VpnController::disconnect() {
     QPointer self(this);
-    ++_attempt;
-    _networkRefreshTriggered = false;
     try {
-        if (_isFreeSessionActive) {
-            clearFreeSession();
-            logLine(QStringLiteral("⏹️ [VPN] Free session timer cleared due to manual disconnect"));
-        }
-        setStatus(VpnStatus::Disconnecting);
+        startTearDown();
         co_await endBackendSession();
         if (!self)
             co_return;
@@ -409,8 +403,21 @@ QCoro::Task<> VpnController::disconnect() {
     } catch (const std::exception &error) {
         logLine(QStringLiteral("❌ [HALVOVPN] Disconnect error: ") + errorText(error));
     }
-    if (!self)
-        co_return;
+    if (self)
+        finishTearDown();
+}
+
+void VpnController::startTearDown() {
+    ++_attempt;
+    _networkRefreshTriggered = false;
+    if (_isFreeSessionActive) {
+        clearFreeSession();
+        logLine(QStringLiteral("⏹️ [VPN] Free session timer cleared due to manual disconnect"));
+    }
+    setStatus(VpnStatus::Disconnecting);
+}
+
+void VpnController::finishTearDown() {
     setStatus(VpnStatus::Disconnected);
     setConnectionDelay(QStringLiteral("0ms"));
     triggerNetworkRefreshOnDisconnection();
@@ -434,11 +441,8 @@ QCoro::Task<> VpnController::endBackendSession() {
 
 QCoro::Task<> VpnController::takeDownDroppedTunnel() {
     QPointer self(this);
-    ++_attempt;
-    _networkRefreshTriggered = false;
+    startTearDown();
     stopStatusPolling();
-    clearFreeSession();
-    setStatus(VpnStatus::Disconnecting);
     co_await endBackendSession();
     if (!self)
         co_return;
@@ -449,10 +453,8 @@ QCoro::Task<> VpnController::takeDownDroppedTunnel() {
         co_return;
     // A block in force stays, which is what the kill switch is for: a disconnect, the
     // window's close, the controller's close or the next start lifts it.
-    setStatus(VpnStatus::Disconnected);
-    setConnectionDelay(QStringLiteral("0ms"));
     logLine(QStringLiteral("✅ [HALVOVPN] Dropped tunnel taken down"));
-    triggerNetworkRefreshOnDisconnection();
+    finishTearDown();
 }
 
 QCoro::Task<> VpnController::disconnectWindows() {

@@ -137,6 +137,10 @@ private:
     QCoro::Task<> adoptRunningTunnel();
     QCoro::Task<> connectWindows(quint64 attempt);
     QCoro::Task<> disconnectWindows();
+    // The first and last steps of every tear-down: waits of the connection stop, the free
+    // session ends, the state passes through disconnecting to disconnected.
+    void startTearDown();
+    void finishTearDown();
     QCoro::Task<> endBackendSession();
     // The poll found the tunnel gone while connected: everything but the kill switch is
     // taken down, as a disconnect does.
