@@ -3,6 +3,7 @@
 #include "app/startup/wiring/locatorvpnenvironment.h"
 #include "app/connection/vpnenvironment.h"
 #include "app/core/appviews.h"
+#include "support/fakecommandrunner.h"
 #include "support/recordingviews.h"
 
 #include <QList>
@@ -143,4 +144,11 @@ private:
     LocatorServerSelection serverSelection;
 };
 
-
+// Get-NetAdapter around a fake tunnel: its adapter is up while the tunnel reports connected;
+// otherwise nothing matches, and Get-NetAdapter fails as it does on Windows.
+inline void answerAdapterQueries(FakeCommandRunner &runner, const FakeTunnel &tunnel) {
+    runner.on(QStringLiteral("Get-NetAdapter"), CommandResult{1, {}, QStringLiteral("No MSFT_NetAdapter objects found")});
+    runner.on([&tunnel](const FakeCommandRunner::Call &call) {
+        return tunnel.connected && call.line().contains(QLatin1String("Get-NetAdapter"));
+    }, CommandResult{0, QStringLiteral("Name Status\r\nHalvoVPN-Tun-1700000000000 Up\r\n"), {}});
+}

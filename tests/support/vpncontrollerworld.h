@@ -28,10 +28,7 @@ struct VpnControllerWorld {
     explicit VpnControllerWorld(const QString &root) : folders(root) {
         Logger::instance().setConsoleEnabled(false);
         Clock::setCurrent(&clock);
-        runner.on(QStringLiteral("Get-NetAdapter"), CommandResult{1, {}, QStringLiteral("No MSFT_NetAdapter objects found")});
-        FakeTunnel *tunnel = &env->tunnelFake;
-        runner.on([tunnel](const FakeCommandRunner::Call &call) { return tunnel->connected && call.line().contains(QLatin1String("Get-NetAdapter")); },
-                  CommandResult{0, QStringLiteral("Name Status\r\nHalvoVPN-Tun-1700000000000 Up\r\n"), {}});
+        answerAdapterQueries(runner, env->tunnelFake);
         Platform::setCommands(&runner);
         Platform::setFolders(&folders);
         AppViews::setCurrent(&views);
