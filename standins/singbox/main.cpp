@@ -6,11 +6,11 @@
 // the simulated machine (address 172.19.0.1/30, owned by this process) and stays up until
 // the program ends:
 // - SIGTERM, SIGINT or SIGHUP: the adapter is taken down and the program exits with 0;
-// - the parent process ending: the same (on Windows the client's job object ends sing-box
-//   with the client, and WinTun removes the adapter of a process that ended);
-// - SIGKILL (what QProcess::kill sends): nothing can run, so the adapter stays in the state
-//   until `taskkill /f /im sing-box.exe` (winsim), which removes the adapters of every
-//   sing-box process it ends.
+// - SIGUSR1: sing-box failing while it runs: a FATAL line, the adapter taken down, exit 1;
+// - the parent process ending: the same as SIGTERM (on Windows the client's job object ends
+//   sing-box with the client);
+// - SIGKILL (what QProcess::kill sends): nothing can run here, but the simulated machine
+//   drops the adapter of a process that ended all the same, as WinTun does (winsim).
 // The running process is listed under "processes" in the state so that taskkill can find it.
 #include "configcheck.h"
 #include "machine.h"
@@ -78,6 +78,7 @@ int main(int argc, char **argv) {
     sigaddset(&endSignals, SIGTERM);
     sigaddset(&endSignals, SIGINT);
     sigaddset(&endSignals, SIGHUP);
+    sigaddset(&endSignals, SIGUSR1);
     sigprocmask(SIG_BLOCK, &endSignals, nullptr);
     const pid_t parent = getppid();
     prctl(PR_SET_PDEATHSIG, SIGTERM);
@@ -114,6 +115,8 @@ int main(int argc, char **argv) {
     int received = 0;
     sigwait(&endSignals, &received);
     takeDown(pid);
+    if (received == SIGUSR1)
+        return fatal(QStringLiteral("inbound/tun[tun-in]: the TUN device stopped"));
     say(stdout, QStringLiteral("INFO[0000] sing-box stopped"));
     return 0;
 }

@@ -131,9 +131,11 @@ HandlerRegistration taskkill("taskkill /f /im", [](QJsonObject &state, const Inv
     }
     state.insert("processes", processes);
     QJsonArray adapters;
-    for (const QJsonValue &value : state.value("adapters").toArray())
-        if (!listed.contains(value.toObject().value("owner_pid").toInteger()))
+    for (const QJsonValue &value : state.value("adapters").toArray()) {
+        const QJsonObject adapter = value.toObject();
+        if (!adapter.contains("owner_pid") || !listed.contains(adapter.value("owner_pid").toInteger()))
             adapters.append(value);
+    }
     state.insert("adapters", adapters);
 
     if (ended.isEmpty())

@@ -5,6 +5,8 @@
 #include <QJsonDocument>
 #include <QSaveFile>
 
+#include <QJsonArray>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -28,6 +30,34 @@ private:
     int _fd;
 };
 
+// A stand-in process that still runs (a zombie has ended). Pid 0 stands for one the state
+// knows nothing about, left by an earlier run: it is kept.
+bool running(qint64 pid) {
+    if (pid <= 0)
+        return true;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype end = line.lastIndexOf(')');
+    return end >= 0 && line.size() > end + 2 && line.at(end + 2) != 'Z';
+}
+
+// What Windows does once a process has ended: it is no longer listed, and WinTun removes the
+// adapter it owned.
+void dropEndedOwners(QJsonObject &state) {
+    QJsonArray processes, adapters;
+    for (const QJsonValue &process : state.value("processes").toArray())
+        if (running(process.toObject().value("pid").toInteger()))
+            processes.append(process);
+    for (const QJsonValue &adapter : state.value("adapters").toArray())
+        if (running(adapter.toObject().value("owner_pid").toInteger()))
+            adapters.append(adapter);
+    if (state.contains("processes"))
+        state.insert("processes", processes);
+    state.insert("adapters", adapters);
+}
+
 QJsonObject load() {
     QFile file(Machine::statePath());
     QJsonObject state = Machine::defaultState();
@@ -36,6 +66,7 @@ QJsonObject load() {
         for (auto it = stored.begin(); it != stored.end(); ++it)
             state.insert(it.key(), it.value());
     }
+    dropEndedOwners(state);
     return state;
 }
 

@@ -25,6 +25,8 @@
 //                                     – key paths in PowerShell drive form, e.g.
 //                                       "HKCU:\\Software\\HalvoVPN"; see registry.h
 //   processes: [{image, pid}]          – running stand-in programs ("sing-box.exe"), for taskkill
+//                                     – a process that ended leaves the state with the
+//                                       adapters it owned (pid 0: unknown, kept), as on Windows
 //   log: [{tool, args, script?}]      – every command line run, in order; a PowerShell
 //                                       script decoded from its -EncodedCommand
 // Switches for failure tests (absent: off):

@@ -14,6 +14,7 @@
 #include "support/fakesystemtray.h"
 #include "support/recordingviews.h"
 #include "support/fakevpnenvironment.h"
+#include "app/connection/killswitch/killswitchstate.h"
 #include "support/serverfixtures.h"
 #include "support/simulatedclient.h"
 #include "support/simulateddrive.h"
@@ -28,6 +29,29 @@ QString link() {
 template <class Done> bool drive(ManualClock &clock, Done done) { return driveWhileIdle(clock, done, -1, milliseconds(50)); }
 
 enum class Road { CloseWithKillSwitch, TrayExit, CloseWithoutTray, NotNow, SessionEnd };
+
+// The machine's tools, each PowerShell run taking `each` of the clock first, as on a busy PC.
+class SlowPowerShell : public CommandRunner {
+public:
+    SlowPowerShell(CommandRunner &tools, milliseconds each) : _tools(tools), _each(each) {}
+    QCoro::Task<CommandResult> run(const QString &tool, const QStringList &arguments) override {
+        if (tool == QLatin1String("powershell"))
+            co_await Clock::current().sleep(_each);
+        CommandResult result = co_await _tools.run(tool, arguments);
+        co_return result;
+    }
+    QCoro::Task<std::unique_ptr<RunningProcess>> start(const QString &program, const QStringList &arguments) override {
+        std::unique_ptr<RunningProcess> process = co_await _tools.start(program, arguments);
+        co_return process;
+    }
+    bool startDetached(const QString &tool, const QStringList &arguments) override {
+        return _tools.startDetached(tool, arguments);
+    }
+
+private:
+    CommandRunner &_tools;
+    milliseconds _each;
+};
 } // namespace
 
 Q_DECLARE_METATYPE(Road)
@@ -130,6 +154,31 @@ private slots:
         }
         QTRY_COMPARE_WITH_TIMEOUT(comparableMachine(_client->machine.state()), before, 20000);
         QVERIFY(!_vpn->isKillSwitchActive());
+    }
+
+    // The block's lift has a bound of its own and comes first: though every PowerShell run is
+    // slow enough that lift and tunnel together overrun one bound, the firewall is the user's
+    // again when the client ends, not only once the watchdog sees it gone.
+    void theBlockIsLiftedBeforeTheEndThoughPowerShellIsSlow() {
+        ServiceLocator::instance().put<WindowsDesktopController>(new WindowsDesktopController(std::make_unique<FakeSystemTray>()));
+        ManualClock::settle();
+        _vpn->setKillSwitchEnabled(true);
+        _vpn->setSelectedServer(ServerFixtures::frankfurt(QStringLiteral("7"), link()).forConnection());
+        QVERIFY(runWhileIdle(_client->clock, _vpn->connect(), -1, milliseconds(50)));
+        QVERIFY(_vpn->isKillSwitchActive());
+
+        SlowPowerShell slow(Platform::commands(), milliseconds(1200));
+        Platform::setCommands(&slow);
+        _window->events().closeRequested();
+        const bool ended = drive(_client->clock, [&] { return _window->destroyed; });
+        const QJsonObject outbound = _client->machine.outboundActions();
+        const int rules = _client->machine.firewallRulesStartingWith(QStringLiteral("HalvoVPN"));
+        const bool stateFile = KillSwitchState::exists();
+        Platform::setCommands(nullptr);
+        QVERIFY(ended);
+        QCOMPARE(outbound, mixedOutboundActions());
+        QCOMPARE(rules, 0);
+        QVERIFY(!stateFile);
     }
 };
 

@@ -16,7 +16,6 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <unistd.h>
@@ -54,27 +53,6 @@ int runClient(int argc, char **argv) {
         std::fflush(stdout);
     }
     return app.exec();
-}
-
-// What the system does once a process has ended: WinTun removes the adapter it owned. True
-// when no tunnel adapter is left (a running sing-box still owns its own).
-bool endedProcessesAreGone(SimulatedMachine &machine) {
-    const auto ended = [](const QJsonValue &entry, const char *key) {
-        const qint64 pid = entry.toObject().value(key).toInteger();
-        return pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
-    };
-    machine.update([&](QJsonObject &state) {
-        QJsonArray processes, adapters;
-        for (const QJsonValue &process : state.value("processes").toArray())
-            if (!ended(process, "pid"))
-                processes.append(process);
-        for (const QJsonValue &adapter : state.value("adapters").toArray())
-            if (!ended(adapter, "owner_pid"))
-                adapters.append(adapter);
-        state.insert("processes", processes);
-        state.insert("adapters", adapters);
-    });
-    return machine.adaptersStartingWith(QStringLiteral("HalvoVPN-Tun")).isEmpty();
 }
 
 // The start of the client, as far as it touches the machine, in its order.
@@ -223,7 +201,8 @@ private slots:
         QVERIFY(process.waitForFinished());
         client.machine.endHeldCommands();
         // sing-box ends with its client (the job object on Windows), and its adapter with it.
-        QTRY_VERIFY_WITH_TIMEOUT(endedProcessesAreGone(client.machine), kHangLimitMs);
+        // The machine drops an ended process with its adapter, as Windows does.
+        QTRY_VERIFY_WITH_TIMEOUT(client.machine.adaptersStartingWith(QStringLiteral("HalvoVPN-Tun")).isEmpty(), kHangLimitMs);
 
         startClient(client);
         // A watchdog that saw the client end may still be restoring the same actions.

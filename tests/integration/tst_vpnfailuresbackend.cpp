@@ -16,6 +16,7 @@
 #include "support/clientfolders.h"
 #include "support/fakevpnenvironment.h"
 #include "support/serverfixtures.h"
+#include "support/simulatedclient.h"
 #include "support/simulateddrive.h"
 #include "support/simulatedmachine.h"
 #include "support/testing.h"
@@ -29,6 +30,16 @@ namespace {
 const QString kServerIp = QStringLiteral("203.0.113.10");
 const QString kRegister = QStringLiteral("/custom/v1/connection/register");
 const QString kDisconnect = QStringLiteral("/custom/v1/connection/disconnect");
+const QString kHeartbeat = QStringLiteral("/custom/v1/connection/heartbeat");
+
+// What a connection changes on the machine and must give back: routes, adapters with their
+// DNS, the registry record and the processes (the firewall is the kill switch's).
+QJsonObject networkOf(const QJsonObject &state) {
+    QJsonObject network = comparableMachine(state);
+    network.remove("firewall");
+    network.remove("admin");
+    return network;
+}
 
 QString link(const QByteArray &id = "b831381d-6324-4d53-ad4f-8cda48b30811") {
     const QByteArray json = R"({"ps":"Frankfurt 1","add":"203.0.113.10","port":"443","id":")" + id +
@@ -38,7 +49,12 @@ QString link(const QByteArray &id = "b831381d-6324-4d53-ad4f-8cda48b30811") {
 
 QuickServer server(const QString &config) { return ServerFixtures::frankfurt(QStringLiteral("7"), config); }
 
+// When the user takes the connection down, relative to its registration.
+enum class DisconnectedAt { SettleWait, Request, AfterRegistration };
+
 } // namespace
+
+Q_DECLARE_METATYPE(DisconnectedAt)
 
 class VpnFailuresBackendTest : public QObject {
     Q_OBJECT
@@ -65,13 +81,22 @@ class VpnFailuresBackendTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(!tunnelAdapterPresent(), 20000);
     }
 
+    // The backend's own view of this account: no connection left open, no heartbeat on its way.
+    void expectNoBackendSession() {
+        QVERIFY(!_tracking->hasActiveSession());
+        QVERIFY(!_tracking->isHeartbeatRunning());
+        const auto open = runWhileIdle(_world->clock, _tracking->getActiveConnections());
+        QVERIFY(open);
+        QCOMPARE(open->size(), 0);
+    }
+
 private slots:
     void init() {
         _world = std::make_unique<BackendFixture>();
         QVERIFY(_world->backend.isRunning());
         _world->signIn(QStringLiteral("member"));
         _machine = std::make_unique<SimulatedMachine>();
-        _machine->setRegistryValue(TunScripts::registryKey, QStringLiteral("RoutesModified"), QStringLiteral("DWORD"), 0);
+        leaveCleanTunnelRecord(*_machine);
         _machine->setOutboundActions(mixedOutboundActions());
         // The stores' folders are the client's: sing-box and the driver go next to its executable.
         QDir().mkpath(Platform::folders().executableDir());
@@ -117,8 +142,103 @@ private slots:
         QCOMPARE(_world->backend.requests(kDisconnect).size(), 1);
     }
 
+    // sing-box ends while connected (its adapter goes with it), however it ends: one poll
+    // takes the tunnel down as a disconnect would, but for the block, and gives the machine
+    // back as it was, the user's own DNS included; so does the next connection's disconnect.
+    void aDroppedTunnelLeavesTheMachineAsFound_data() {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<bool>("killSwitch");
+        QTest::newRow("sing-box exits with 0") << int(SIGTERM) << false;
+        QTest::newRow("sing-box exits with 1") << int(SIGUSR1) << false;
+        QTest::newRow("exits with 0, kill switch on") << int(SIGTERM) << true;
+        QTest::newRow("exits with 1, kill switch on") << int(SIGUSR1) << true;
+    }
+
+    void aDroppedTunnelLeavesTheMachineAsFound() {
+        QFETCH(int, signal);
+        QFETCH(bool, killSwitch);
+        _machine->setDns(QStringLiteral("Ethernet"), {QStringLiteral("192.168.1.53"), QStringLiteral("9.9.9.9")});
+        const QJsonObject before = networkOf(_machine->state());
+        _vpn->setKillSwitchEnabled(killSwitch);
+        _vpn->setSelectedServer(server(link()).forConnection());
+        run(_vpn->toggleConnection());
+        QCOMPARE(_vpn->status(), VpnStatus::Connected);
+        QVERIFY(driveWhileIdle(_world->clock, [&] { return _tracking->hasActiveSession(); }, 1));
+        QCOMPARE(_machine->dns(QStringLiteral("Ethernet")), QJsonValue(QJsonArray{QStringLiteral("1.1.1.1")}));
+
+        const QJsonArray processes = _machine->state().value("processes").toArray();
+        QCOMPARE(processes.size(), 1);
+        const qint64 endedAt = _world->clock.elapsedMs();
+        QCOMPARE(::kill(pid_t(processes.at(0).toObject().value("pid").toInteger()), signal), 0);
+        auto *tunnel = ServiceLocator::instance().find<WindowsTunController>();
+        QTRY_COMPARE_WITH_TIMEOUT(tunnel->connectionStatus(), TunConnectionStatus::Error, 20000);
+        QVERIFY(driveWhileIdle(_world->clock, [&] { return _vpn->status() == VpnStatus::Disconnected; }, 1));
+        QVERIFY(_world->clock.elapsedMs() - endedAt <= 30000 + 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(networkOf(_machine->state()), before, 20000);
+        expectNoBackendSession();
+        QCOMPARE(_vpn->isKillSwitchActive(), killSwitch);
+        QCOMPARE(_vpn->isKillSwitchEnabled(), killSwitch);
+        QCOMPARE(prefixedRules(), killSwitch ? 9 : 0);
+        QCOMPARE(_machine->outboundActions().value("Public").toString(),
+                 killSwitch ? QStringLiteral("Block") : QStringLiteral("NotConfigured"));
+
+        run(_vpn->toggleConnection());
+        QCOMPARE(_vpn->status(), VpnStatus::Connected);
+        QVERIFY(driveWhileIdle(_world->clock, [&] { return _tracking->hasActiveSession(); }, 1));
+        run(_vpn->toggleConnection());
+        expectDownAndLifted();
+        QTRY_COMPARE_WITH_TIMEOUT(networkOf(_machine->state()), before, 20000);
+        expectNoBackendSession();
+    }
+
+    // A disconnect that comes while the connection is still being registered leaves the backend
+    // with no session of it and sends no heartbeat, whenever the registration lands.
+    void aDisconnectDuringTheRegistrationLeavesNoSession_data() {
+        QTest::addColumn<DisconnectedAt>("moment");
+        QTest::newRow("during the settle wait") << DisconnectedAt::SettleWait;
+        QTest::newRow("during the request") << DisconnectedAt::Request;
+        QTest::newRow("after it") << DisconnectedAt::AfterRegistration;
+    }
+
+    void aDisconnectDuringTheRegistrationLeavesNoSession() {
+        QFETCH(DisconnectedAt, moment);
+        _vpn->setKillSwitchEnabled(false);
+        _vpn->setSelectedServer(server(link()).forConnection());
+        LogCapture log;
+        if (moment == DisconnectedAt::Request)
+            _world->backend.delayNext(kRegister, 1500);
+        run(_vpn->toggleConnection());
+        QCOMPARE(_vpn->status(), VpnStatus::Connected);
+        switch (moment) {
+        case DisconnectedAt::SettleWait:
+            QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("[CONNECTION_TRACKING] Waiting for backend to settle")), 20000);
+            QCOMPARE(_world->backend.requests(kRegister).size(), 0);
+            break;
+        case DisconnectedAt::Request:
+            QVERIFY(driveWhileIdle(_world->clock, [&] { return _world->backend.requests(kRegister).size() == 1; }, 1));
+            QVERIFY(!_tracking->hasActiveSession());
+            break;
+        case DisconnectedAt::AfterRegistration:
+            QVERIFY(driveWhileIdle(_world->clock, [&] { return _tracking->hasActiveSession(); }, 1));
+            break;
+        }
+        run(_vpn->toggleConnection());
+        expectDownAndLifted();
+        // Whatever is still on its way lands, then a minute passes: two heartbeat periods.
+        QVERIFY(driveWhileIdle(_world->clock, [&] {
+            return HttpClient::requestsInFlight() == 0 && (log.contains(QStringLiteral("[VPN] Registration finished after")) ||
+                                                           log.contains(QStringLiteral("[VPN] Connection tracking started")));
+        }));
+        QCOMPARE(_world->backend.requests(kRegister).size(), 1);
+        _world->clock.advance(std::chrono::seconds(61));
+        QTRY_VERIFY_WITH_TIMEOUT(HttpClient::requestsInFlight() == 0, 20000);
+        expectNoBackendSession();
+        QCOMPARE(_world->backend.requests(kHeartbeat).size(), 0);
+        QVERIFY(_views->titles().isEmpty());
+    }
+
     // sing-box dies hard while connected and Windows drops its adapter: the next 30 s poll
-    // finds no adapter and sets disconnected; the block stays until a disconnect lifts it.
+    // finds no adapter and takes the tunnel down; the block stays until a disconnect lifts it.
     void theNextPollFindingNoAdapterSetsDisconnected() {
         _vpn->setSelectedServer(server(link()).forConnection());
         run(_vpn->toggleConnection());
@@ -128,13 +248,6 @@ private slots:
         const qint64 pid = processes.at(0).toObject().value("pid").toInteger();
         const qint64 killedAt = _world->clock.elapsedMs();
         QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
-        _machine->update([pid](QJsonObject &state) {
-            QJsonArray adapters;
-            for (const QJsonValue &adapter : state.value("adapters").toArray())
-                if (adapter.toObject().value("owner_pid").toInteger() != pid)
-                    adapters.append(adapter);
-            state.insert("adapters", adapters);
-        });
         auto *tunnel = ServiceLocator::instance().find<WindowsTunController>();
         QTRY_COMPARE_WITH_TIMEOUT(tunnel->connectionStatus(), TunConnectionStatus::Error, 20000);
 

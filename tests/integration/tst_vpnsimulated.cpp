@@ -7,6 +7,7 @@
 #include "app/connection/tunnel/windowstuncontroller.h"
 #include "app/core/logger.h"
 #include "app/core/servicelocator.h"
+#include "app/connection/tunnel/tunroutes.h"
 #include "app/connection/tunnel/tunscripts.h"
 #include "platform/knownfolders.h"
 #include "platform/platform.h"
@@ -140,10 +141,15 @@ private slots:
         QTest::newRow("routes gone") << false;
     }
 
+    // Adopted, its disconnect puts back what the registry record says, as the start-up
+    // clean-up would have: the routes, the server's host route, the user's own DNS.
     void aTunnelLeftUpIsAdoptedOnlyWithItsRoutes() {
         QFETCH(bool, routes);
+        _machine->setDns(QStringLiteral("Ethernet"), {QStringLiteral("192.168.1.53"), QStringLiteral("9.9.9.9")});
+        const QJsonObject before = comparableMachine(_machine->state());
         // What an earlier run left: sing-box's adapter and, unless the start-up clean-up
-        // took them away, the half-default routes into it.
+        // took them away, the half-default routes into it, the host route to its server, the
+        // tunnel's DNS and the record of it all.
         _machine->update([](QJsonObject &state) {
             QJsonArray adapters = state.value("adapters").toArray();
             adapters.append(QJsonObject{{"name", "HalvoVPN-Tun-1700000000000"}, {"up", true}, {"owner_pid", 0}});
@@ -153,6 +159,10 @@ private slots:
         if (routes) {
             _machine->addRoute(QStringLiteral("0.0.0.0"), QStringLiteral("128.0.0.0"), QStringLiteral("172.19.0.1"));
             _machine->addRoute(QStringLiteral("128.0.0.0"), QStringLiteral("128.0.0.0"), QStringLiteral("172.19.0.1"));
+            _machine->addRoute(kServerIp, QStringLiteral("255.255.255.255"), QStringLiteral("192.168.1.1"));
+            _machine->setDns(QStringLiteral("Ethernet"), {QStringLiteral("1.1.1.1")});
+            _machine->setDns(QStringLiteral("Wi-Fi"), {QStringLiteral("1.1.1.1")});
+            run(*_clock, TunRoutes::writeRegistry(1, kServerIp, TunRoutes::parseDns(QStringLiteral("Wi-Fi=dhcp|Ethernet=192.168.1.53,9.9.9.9"))));
         }
         _vpn->onInit();
         drive(*_clock, [this] { return _clock->elapsedMs() > 3000; });
@@ -160,6 +170,13 @@ private slots:
         QCOMPARE(_vpn->isStatusPolling(), routes);
         QCOMPARE(tunnelAdapterUp(), routes);
         QCOMPARE(_machine->commandLines().contains(QStringLiteral("taskkill /f /im sing-box.exe")), !routes);
+        if (!routes)
+            return;
+        run(*_clock, _vpn->disconnect());
+        QJsonObject after = comparableMachine(_machine->state());
+        QCOMPARE(after.value("routes"), before.value("routes"));
+        QCOMPARE(after.value("adapters"), before.value("adapters"));
+        QCOMPARE(_machine->registryValue(TunScripts::registryKey, QStringLiteral("RoutesModified"))->value("value").toInt(), 0);
     }
 
     void failuresLeaveTheMachineClean_data() {

@@ -3,6 +3,7 @@
 #include "app/startup/wiring/locatorvpnenvironment.h"
 #include "app/connection/vpnenvironment.h"
 #include "app/core/appviews.h"
+#include "support/fakecommandrunner.h"
 #include "support/recordingviews.h"
 
 #include <QList>
@@ -45,6 +46,11 @@ public:
         ++leftoverStops;
         co_return;
     }
+    QCoro::Task<> adoptLeftover() override {
+        ++adoptions;
+        co_return;
+    }
+    int adoptions = 0;
 };
 
 class FakeTracking : public VpnTracking {
@@ -73,6 +79,8 @@ public:
         activeSession = false;
         co_return true;
     }
+    void abandonRegistrations() override { ++abandons; }
+    int abandons = 0;
 };
 
 class FakeAccount : public VpnAccount {
@@ -136,4 +144,11 @@ private:
     LocatorServerSelection serverSelection;
 };
 
-
+// Get-NetAdapter around a fake tunnel: its adapter is up while the tunnel reports connected;
+// otherwise nothing matches, and Get-NetAdapter fails as it does on Windows.
+inline void answerAdapterQueries(FakeCommandRunner &runner, const FakeTunnel &tunnel) {
+    runner.on(QStringLiteral("Get-NetAdapter"), CommandResult{1, {}, QStringLiteral("No MSFT_NetAdapter objects found")});
+    runner.on([&tunnel](const FakeCommandRunner::Call &call) {
+        return tunnel.connected && call.line().contains(QLatin1String("Get-NetAdapter"));
+    }, CommandResult{0, QStringLiteral("Name Status\r\nHalvoVPN-Tun-1700000000000 Up\r\n"), {}});
+}

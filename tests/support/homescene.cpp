@@ -55,7 +55,6 @@ HomeScene::HomeScene(ManualClock &clock, const QByteArray &extraEnv, bool fetchA
     AppConstants::loadFromText(p.backend.envText(extraEnv));
     Platform::setFolders(&p.folders);
     ClientFolders::placeEmptySingBox(p.folders);
-    p.runner.on(QStringLiteral("Get-NetAdapter"), CommandResult{1, {}, QStringLiteral("No MSFT_NetAdapter objects found")});
     p.runner.on(QStringLiteral("Test-NetConnection"), CommandResult{0, QStringLiteral("True\r\n"), {}});
     Platform::setCommands(&p.runner);
 
@@ -74,6 +73,7 @@ HomeScene::HomeScene(ManualClock &clock, const QByteArray &extraEnv, bool fetchA
     p.put<ConnectionTrackingService>(tracking);
     p.env = new FakeVpnEnvironment;
     p.put<VpnController>(new VpnController(std::unique_ptr<VpnEnvironment>(p.env)));
+    answerAdapterQueries(p.runner, p.env->tunnelFake);
     p.put<NetworkController>(new NetworkController(std::make_unique<HttpLookupTransport>()));
     auto *servers = new ServerController;
     servers->setHooks(LocatorHooks::serverSelection());

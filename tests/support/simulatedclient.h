@@ -11,6 +11,14 @@
 #include <QTemporaryDir>
 #include <memory>
 
+// The tunnel's registry record as any earlier clean run leaves it.
+inline void leaveCleanTunnelRecord(SimulatedMachine &machine) {
+    machine.setRegistryValue(TunScripts::registryKey, QStringLiteral("RoutesModified"), QStringLiteral("DWORD"), 0);
+    machine.setRegistryValue(TunScripts::registryKey, QStringLiteral("ServerIP"), QStringLiteral("String"), QString());
+    machine.setRegistryValue(TunScripts::registryKey, QStringLiteral("KillSwitchActive"), QStringLiteral("DWORD"), 0);
+    machine.setRegistryValue(TunScripts::registryKey, QStringLiteral("OriginalDns"), QStringLiteral("String"), QString());
+}
+
 // The client on the simulated machine: the machine with the tunnel's registry record as any
 // earlier clean run leaves it, client folders holding the stand-in sing-box and driver, and a
 // manual clock, all installed for the test's lifetime.
@@ -22,10 +30,7 @@ struct SimulatedClient {
 
     SimulatedClient() {
         Logger::instance().setConsoleEnabled(false);
-        machine.setRegistryValue(TunScripts::registryKey, QStringLiteral("RoutesModified"), QStringLiteral("DWORD"), 0);
-        machine.setRegistryValue(TunScripts::registryKey, QStringLiteral("ServerIP"), QStringLiteral("String"), QString());
-        machine.setRegistryValue(TunScripts::registryKey, QStringLiteral("KillSwitchActive"), QStringLiteral("DWORD"), 0);
-        machine.setRegistryValue(TunScripts::registryKey, QStringLiteral("OriginalDns"), QStringLiteral("String"), QString());
+        leaveCleanTunnelRecord(machine);
         ClientFolders::placeStandinComponents(folders);
         Platform::setFolders(&folders);
         Clock::setCurrent(&clock);

@@ -13,7 +13,8 @@
 
 #include <memory>
 
-// VpnController over a fake environment: fake commands that find no tunnel adapter yet,
+// VpnController over a fake environment: fake commands that find the tunnel adapter up while
+// the fake tunnel reports connected and none otherwise,
 // folders in root, a manual clock, recording views and every feature flag off, all installed
 // while the world lives.
 struct VpnControllerWorld {
@@ -27,7 +28,7 @@ struct VpnControllerWorld {
     explicit VpnControllerWorld(const QString &root) : folders(root) {
         Logger::instance().setConsoleEnabled(false);
         Clock::setCurrent(&clock);
-        runner.on(QStringLiteral("Get-NetAdapter"), CommandResult{1, {}, QStringLiteral("No MSFT_NetAdapter objects found")});
+        answerAdapterQueries(runner, env->tunnelFake);
         Platform::setCommands(&runner);
         Platform::setFolders(&folders);
         AppViews::setCurrent(&views);

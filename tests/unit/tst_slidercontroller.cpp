@@ -1,5 +1,6 @@
 #include "app/connection/slidercontroller.h"
 #include "app/connection/vpncontroller.h"
+#include "app/core/apperror.h"
 #include "app/core/logger.h"
 #include "app/core/appconstants.h"
 #include "support/testing.h"
@@ -304,6 +305,29 @@ private slots:
         QCOMPARE(_attempts, 0);
         QCOMPARE(slider().dragPosition(), 0.0);
         QCOMPARE(slider().handleSliderTap(VpnStatus::Disconnected), SliderAccess::Prompt::Upgrade);
+    }
+
+    // The services being rebuilt (a Retry): no connection controller to find. The view's calls
+    // raise nothing and move nothing.
+    void aGestureWithoutAConnectionControllerDoesNothing() {
+        build();
+        SliderController::Hooks hooks;
+        hooks.vpn = []() -> VpnController * { throw AppError(QStringLiteral("VpnController not found")); };
+        hooks.attemptConnection = [this] { ++_attempts; };
+        hooks.deviceLimitInfo = [this] { return answer(_limitAnswer, _limitFails); };
+        hooks.afterNextFrame = [](std::function<void()> callback) { callback(); };
+        hooks.wp = [this](double x) { return x * _scale; };
+        hooks.account = [this] { return _account; };
+        SliderController orphan(hooks);
+        orphan.onInit();
+        ManualClock::settle();
+        QCOMPARE(orphan.handlePanStart(VpnStatus::Disconnected), SliderAccess::Prompt::None);
+        QVERIFY(!orphan.isDragging());
+        orphan.handlePanUpdate(205, VpnStatus::Disconnected);
+        orphan.handlePanEnd(VpnStatus::Disconnected);
+        clock().advance(1s);
+        QCOMPARE(orphan.dragPosition(), 0.0);
+        QCOMPARE(_attempts, 0);
     }
 
     void theCoinsPromptCarriesTheBalanceAndItsCallbacks() {

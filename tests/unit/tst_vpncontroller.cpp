@@ -213,23 +213,43 @@ private slots:
         QVERIFY(env().trackingFake.registrations.isEmpty());
     }
 
-    void thePollFindingNoAdapterWhileConnectedOnlySetsDisconnected() {
+    // A tunnel found down while connected is taken down as a disconnect would, its backend
+    // session ended, but for the block. Get-NetAdapter failing because nothing matches means
+    // no adapter, whatever the tunnel controller still says.
+    void thePollFindingTheTunnelDownTakesItDownButTheBlock_data() {
+        QTest::addColumn<bool>("adapterListed");
+        QTest::newRow("adapter not up, tunnel reports down") << true;
+        QTest::newRow("no adapter, tunnel still reports up") << false;
+    }
+
+    void thePollFindingTheTunnelDownTakesItDownButTheBlock() {
+        QFETCH(bool, adapterListed);
         vpn().setKillSwitchEnabled(true);
         vpn().setSelectedServer(server().forConnection());
         run(vpn().toggleConnection());
         QVERIFY(vpn().isKillSwitchActive());
-        givenAdapter(QStringLiteral("Up"));
         clock().advance(30000ms);
         QCOMPARE(vpn().status(), VpnStatus::Connected);
+        QVERIFY(env().trackingFake.activeSession);
 
-        env().tunnelFake.connected = false;
-        givenAdapter(QStringLiteral("Disconnected"));
+        if (adapterListed) {
+            env().tunnelFake.connected = false;
+            givenAdapter(QStringLiteral("Disconnected"));
+        } else {
+            _world->runner.on(QStringLiteral("Get-NetAdapter"),
+                              CommandResult{1, {}, QStringLiteral("Get-NetAdapter : No MSFT_NetAdapter objects found")});
+        }
         const int liftsBefore = _world->runner.count(QStringLiteral("delete rule"));
         clock().advance(30000ms);
         QCOMPARE(vpn().status(), VpnStatus::Disconnected);
+        QCOMPARE(env().tunnelFake.shutDowns, 1);
+        QCOMPARE(env().trackingFake.disconnects, 1);
+        QVERIFY(!vpn().isStatusPolling());
         QVERIFY(vpn().isKillSwitchActive()); // the block stays until a disconnect lifts it
+        QVERIFY(vpn().isKillSwitchEnabled());
         QCOMPARE(_world->runner.count(QStringLiteral("delete rule")), liftsBefore);
-        QCOMPARE(env().tunnelFake.disconnects, 0);
+        run(vpn().disconnect());
+        QVERIFY(!vpn().isKillSwitchActive());
     }
 
     // The controller goes while a poll's adapter query still runs (as at shutdown): the
@@ -264,6 +284,7 @@ private slots:
         QCOMPARE(vpn().status(), routes ? VpnStatus::Connected : VpnStatus::Disconnected);
         QCOMPARE(vpn().isStatusPolling(), routes);
         QCOMPARE(env().tunnelFake.leftoverStops, routes ? 0 : 1);
+        QCOMPARE(env().tunnelFake.adoptions, routes ? 1 : 0);
         QVERIFY(env().trackingFake.registrations.isEmpty());
     }
 
@@ -273,7 +294,7 @@ private slots:
         clock().advance(100ms);
         QVERIFY(!vpn().isInitialized());
         QCOMPARE(_world->views.textOf(QStringLiteral("Windows VPN Error")),
-                 QStringLiteral("Failed to initialize Windows VPN: Exception: Administrator privileges required for VPN operations"));
+                 QStringLiteral("Failed to initialize Windows VPN: Administrator privileges required for VPN operations"));
     }
 
     void aRefusedRegistrationDisconnects() {

@@ -178,6 +178,8 @@ private slots:
         const QStringList connectLines = {
             QStringLiteral("net session"),
             binFile(QStringLiteral("sing-box.exe")) + QStringLiteral(" run -c ") + configPath,
+            // What an earlier connection left in the record goes back before any DNS is read.
+            QStringLiteral("powershell -NoProfile -Command ") + TunScripts::startupCheck(),
             QStringLiteral("route print 0.0.0.0"),
             // The record, with the DNS as it was, before the first change.
             QStringLiteral("powershell -NoProfile -Command ") + dnsRead,
@@ -425,7 +427,9 @@ private slots:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("message");
-        QTest::newRow("exit 0") << 0 << int(TunConnectionStatus::Connected) << QString();
+        // Whatever the code, the adapter went with the process.
+        QTest::newRow("exit 0") << 0 << int(TunConnectionStatus::Error)
+                                << QStringLiteral("V2Ray process terminated unexpectedly (exit code: 0)");
         QTest::newRow("exit 1") << 1 << int(TunConnectionStatus::Error)
                                 << QStringLiteral("V2Ray process terminated unexpectedly (exit code: 1)");
     }

@@ -100,6 +100,7 @@ void ConnectionTrackingService::clearConnectionState() {
 QCoro::Task<bool> ConnectionTrackingService::registerConnection(QString city, QString country, QString realIp,
                                                                 qint64 serverId, QString serverName) {
     QPointer<ConnectionTrackingService> self(this);
+    const quint64 generation = _registrationGeneration;
     logLine(QStringLiteral("📡 [CONNECTION_TRACKING] Registering new connection..."));
     logLine(QStringLiteral("🌐 [CONNECTION_TRACKING] Real IP: ") + (realIp.isEmpty() ? QStringLiteral("not provided") : realIp));
     logLine(QStringLiteral("📍 [CONNECTION_TRACKING] Location: ") + orUnknown(city) + QStringLiteral(", ") + orUnknown(country));
@@ -159,6 +160,11 @@ QCoro::Task<bool> ConnectionTrackingService::registerConnection(QString city, QS
         if (!connectionId && !(id.isNull() || id.isUndefined()))
             throw AppError(QStringLiteral("connection_id is not an integer"));
 
+        if (generation != _registrationGeneration) {
+            if (token.isString())
+                co_await endAbandonedSession(token.toString());
+            co_return false;
+        }
         openSession(token.isString() ? std::optional<QString>(token.toString()) : std::nullopt, connectionId);
         if (data.value(QStringLiteral("reconnected")) == QJsonValue(true))
             logLine(QStringLiteral("🔄 [CONNECTION_TRACKING] Reconnection successful - session restored"));
@@ -170,6 +176,18 @@ QCoro::Task<bool> ConnectionTrackingService::registerConnection(QString city, QS
         logLine(QStringLiteral("❌ [CONNECTION_TRACKING] Unexpected error during registration: ") + errorText(error));
     }
     co_return false;
+}
+
+void ConnectionTrackingService::abandonRegistrations() { ++_registrationGeneration; }
+
+QCoro::Task<> ConnectionTrackingService::endAbandonedSession(QString token) {
+    logLine(QStringLiteral("🔌 [CONNECTION_TRACKING] Registered after the connection ended - ending that session"));
+    try {
+        if (_api)
+            co_await _api->disconnectConnection(token);
+    } catch (const std::exception &error) {
+        logLine(QStringLiteral("❌ [CONNECTION_TRACKING] Disconnect error: ") + errorText(error));
+    }
 }
 
 // --- heartbeat ---------------------------------------------------------------------------
@@ -269,6 +287,7 @@ QCoro::Task<> ConnectionTrackingService::forceDisconnect() {
 QCoro::Task<bool> ConnectionTrackingService::disconnect() {
     QPointer<ConnectionTrackingService> self(this);
     logLine(QStringLiteral("🔌 [CONNECTION_TRACKING] Disconnecting..."));
+    abandonRegistrations();
     stopHeartbeat();
     if (!_sessionToken) {
         logLine(QStringLiteral("⚠️ [CONNECTION_TRACKING] No session token, just clearing state"));

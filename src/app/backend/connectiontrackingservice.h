@@ -61,6 +61,9 @@ public:
     QCoro::Task<bool> registerConnection(QString city, QString country, QString realIp, qint64 serverId,
                                          QString serverName);
     QCoro::Task<bool> disconnect();
+    // The connection a registration under way is for has ended (a disconnect does the same):
+    // its session, once the backend opens it, is ended at once, with no heartbeat.
+    void abandonRegistrations();
     QCoro::Task<QJsonArray> getActiveConnections();
     QCoro::Task<std::optional<QJsonObject>> getDeviceLimitInfo();
     // A failed request is raised to the caller.
@@ -82,6 +85,7 @@ private:
     void setDuration(int seconds);
     void setLastHeartbeat(const QString &when);
     QCoro::Task<> forceDisconnect();
+    QCoro::Task<> endAbandonedSession(QString token);
 
     QPointer<ApiService> _api;
     DeviceIdService *_deviceIds;
@@ -93,5 +97,6 @@ private:
     int _durationSeconds = 0;
     QString _lastHeartbeat;
     quint64 _sessionTag = 0;
+    quint64 _registrationGeneration = 0;
     ForcedDisconnect _forcedDisconnect;
 };

@@ -20,18 +20,24 @@ template <class T> QPointer<T> registered() {
     return nullptr;
 }
 
-QCoro::Task<> shutDownRegistered() {
+// Each step has its own bound: the block is lifted though the tunnel's tools are slow.
+QCoro::Task<bool> shutDownRegistered() {
     if (QPointer vpn = registered<VpnController>()) {
-        co_await vpn->shutDown();
-    } else if (QPointer tunnel = registered<WindowsTunController>()) {
-        co_await tunnel->shutDown();
+        const bool lifted = co_await finishWithin(vpn->shutDownKillSwitch(), kLimit, QStringLiteral("[MAIN] Kill switch lift"));
+        bool down = false;
+        if (vpn)
+            down = co_await finishWithin(vpn->shutDownTunnel(), kLimit, QStringLiteral("[MAIN] Tunnel shut-down"));
+        co_return lifted && down;
     }
+    if (QPointer tunnel = registered<WindowsTunController>())
+        co_return co_await finishWithin(tunnel->shutDown(), kLimit, QStringLiteral("[MAIN] Tunnel shut-down"));
+    co_return true;
 }
 } // namespace
 
 QCoro::Task<> leaveMachineAsFound(QString occasion) {
     logLine(QStringLiteral("🔌 [MAIN] %1 - putting the machine back as it was...").arg(occasion));
-    const bool done = co_await finishWithin(shutDownRegistered(), kLimit, QStringLiteral("[MAIN] Shut-down"));
+    const bool done = co_await shutDownRegistered();
     logLine(done ? QStringLiteral("✅ [MAIN] Machine put back as it was")
                  : QStringLiteral("⚠️ [MAIN] Putting the machine back took too long - going on, the next start undoes the rest"));
 }

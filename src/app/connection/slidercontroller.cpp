@@ -109,7 +109,16 @@ void SliderController::onStatusChanged(VpnStatus status) {
 }
 
 void SliderController::onPanStart() {
-    setWasConnectedAtDragStart(_hooks.vpn()->status() == VpnStatus::Connected);
+    // The views call in here: a connection controller that is missing (the services being
+    // rebuilt) must not raise into them. No drag begins then.
+    VpnController *vpn = nullptr;
+    try {
+        vpn = _hooks.vpn();
+    } catch (const std::exception &error) {
+        logLine(QStringLiteral("❌ [SLIDER] VPN controller not found: ") + errorText(error));
+        return;
+    }
+    setWasConnectedAtDragStart(vpn->status() == VpnStatus::Connected);
     setIsDragging(true);
     setJustCompletedDrag(false);
     setDragPosition(_wasConnectedAtDragStart ? _maxDragDistance : 0.0);
@@ -249,6 +258,8 @@ SliderAccess::Prompt SliderController::handlePanStart(Vpn::VpnStatus status) {
 }
 
 void SliderController::handlePanUpdate(double deltaX, Vpn::VpnStatus status) {
+    if (!_isDragging)
+        return; // the drag never began
     if (canInitiateDrag(status))
         onPanUpdate(deltaX);
     else if (_isDragging)
@@ -256,6 +267,8 @@ void SliderController::handlePanUpdate(double deltaX, Vpn::VpnStatus status) {
 }
 
 void SliderController::handlePanEnd(Vpn::VpnStatus status) {
+    if (!_isDragging)
+        return;
     if (canInitiateDrag(status))
         onPanEnd();
     else if (_isDragging)

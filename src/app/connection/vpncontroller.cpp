@@ -100,20 +100,25 @@ QCoro::Task<> VpnController::initAsync() {
 QCoro::Task<> VpnController::initializeWindows() {
     QPointer self(this);
     QString failure;
+    QString reason; // the failure as the user reads it, without the "Exception: " of the logs
     try {
         if (!co_await WindowsKillSwitch::isRunningAsAdmin())
             throw AppError(QStringLiteral("Administrator privileges required for VPN operations"));
         if (!QDir().mkpath(Platform::folders().documentsDir() + QStringLiteral("/HalvoVPN/v2ray")))
             throw AppError(QStringLiteral("Cannot create the VPN working folder"));
+    } catch (const AppError &error) {
+        failure = error.text();
+        reason = error.message();
     } catch (const std::exception &error) {
         failure = errorText(error);
+        reason = failure;
     }
     if (!self)
         co_return;
     if (!failure.isEmpty()) {
         setInitialized(false);
         logLine(QStringLiteral("❌ [HALVOVPN] Failed to initialize Windows VPN: ") + failure);
-        notify(QStringLiteral("Windows VPN Error"), QStringLiteral("Failed to initialize Windows VPN: ") + failure,
+        notify(QStringLiteral("Windows VPN Error"), QStringLiteral("Failed to initialize Windows VPN: ") + reason,
                NoticeColors::error, 3000);
         co_return;
     }
@@ -135,6 +140,9 @@ QCoro::Task<> VpnController::adoptRunningTunnel() {
     if (!self || _status != VpnStatus::Disconnected)
         co_return;
     if (routed) {
+        co_await _environment->ensureTunnel()->adoptLeftover();
+        if (!self || _status != VpnStatus::Disconnected)
+            co_return;
         setStatus(VpnStatus::Connected);
         startStatusPolling();
         logLine(QStringLiteral("✅ [HALVOVPN] Windows VPN reconnected from previous session"));
@@ -197,7 +205,7 @@ QCoro::Task<> VpnController::connect() {
         if (const std::optional<VpnServer> selected = selectedServer(); _status == VpnStatus::Connected && selected) {
             const qint64 serverId = selectedServerId();
             if (serverId != 0)
-                spawn(registerConnection(city, countryName, ip, serverId), QStringLiteral("[VPN] registration"));
+                spawn(registerConnection(attempt, city, countryName, ip, serverId), QStringLiteral("[VPN] registration"));
             else
                 logLine(QStringLiteral("⚠️ [VPN] Invalid server ID: %1, skipping connection tracking").arg(selected->id));
         }
@@ -237,6 +245,8 @@ QCoro::Task<> VpnController::connectWindows(quint64 attempt) {
         const std::optional<QString> serverIp = selected ? std::optional<QString>(selected->ip) : std::nullopt;
         _tunnelServerIp = serverIp;
         _tunnelLink = link;
+        if (attempt != _attempt)
+            throw AppError(QStringLiteral("Connection cancelled"));
         if (_isKillSwitchEnabled) {
             co_await _killSwitch->enable(serverIp, link);
             if (!self)
@@ -332,7 +342,8 @@ QCoro::Task<> VpnController::registerFromWait() {
     }
 }
 
-QCoro::Task<> VpnController::registerConnection(QString city, QString countryName, QString ip, qint64 serverId) {
+QCoro::Task<> VpnController::registerConnection(quint64 attempt, QString city, QString countryName, QString ip,
+                                                qint64 serverId) {
     QPointer self(this);
     VpnTracking *tracking = _environment->tracking();
     if (!tracking) {
@@ -349,6 +360,10 @@ QCoro::Task<> VpnController::registerConnection(QString city, QString countryNam
     }
     if (!self)
         co_return;
+    if (attempt != _attempt) {
+        logLine(QStringLiteral("ℹ️ [VPN] Registration finished after the connection ended"));
+        co_return;
+    }
     if (registered) {
         logLine(QStringLiteral("✅ [VPN] Connection tracking started: %1, %2").arg(city, countryName));
         co_return;
@@ -374,22 +389,9 @@ QCoro::Task<> VpnController::handleConnectionRegistrationFailure() {
 
 QCoro::Task<> VpnController::disconnect() {
     QPointer self(this);
-    ++_attempt;
-    _networkRefreshTriggered = false;
     try {
-        if (_isFreeSessionActive) {
-            clearFreeSession();
-            logLine(QStringLiteral("⏹️ [VPN] Free session timer cleared due to manual disconnect"));
-        }
-        setStatus(VpnStatus::Disconnecting);
-        if (VpnTracking *tracking = _environment->tracking(); tracking && tracking->hasActiveSession()) {
-            logLine(QStringLiteral("🔗 [HALVOVPN] Disconnecting from backend tracking..."));
-            try {
-                co_await tracking->disconnect();
-            } catch (const std::exception &error) {
-                logLine(QStringLiteral("⚠️ [HALVOVPN] Connection tracking disconnect error: ") + errorText(error));
-            }
-        }
+        startTearDown();
+        co_await endBackendSession();
         if (!self)
             co_return;
         setStatus(VpnStatus::Disconnecting);
@@ -401,11 +403,58 @@ QCoro::Task<> VpnController::disconnect() {
     } catch (const std::exception &error) {
         logLine(QStringLiteral("❌ [HALVOVPN] Disconnect error: ") + errorText(error));
     }
-    if (!self)
-        co_return;
+    if (self)
+        finishTearDown();
+}
+
+void VpnController::startTearDown() {
+    ++_attempt;
+    _networkRefreshTriggered = false;
+    if (_isFreeSessionActive) {
+        clearFreeSession();
+        logLine(QStringLiteral("⏹️ [VPN] Free session timer cleared due to manual disconnect"));
+    }
+    setStatus(VpnStatus::Disconnecting);
+}
+
+void VpnController::finishTearDown() {
     setStatus(VpnStatus::Disconnected);
     setConnectionDelay(QStringLiteral("0ms"));
     triggerNetworkRefreshOnDisconnection();
+}
+
+QCoro::Task<> VpnController::endBackendSession() {
+    VpnTracking *tracking = _environment->tracking();
+    if (!tracking)
+        co_return;
+    // A registration still waiting to settle or for its answer belongs to this connection too.
+    tracking->abandonRegistrations();
+    if (!tracking->hasActiveSession())
+        co_return;
+    logLine(QStringLiteral("🔗 [HALVOVPN] Disconnecting from backend tracking..."));
+    try {
+        co_await tracking->disconnect();
+    } catch (const std::exception &error) {
+        logLine(QStringLiteral("⚠️ [HALVOVPN] Connection tracking disconnect error: ") + errorText(error));
+    }
+}
+
+QCoro::Task<> VpnController::takeDownDroppedTunnel() {
+    QPointer self(this);
+    startTearDown();
+    stopStatusPolling();
+    co_await endBackendSession();
+    if (!self)
+        co_return;
+    // The tunnel's close step: routes, DNS and the record go back as they were before sing-box.
+    if (VpnTunnel *tunnel = _environment->tunnel())
+        co_await tunnel->shutDown();
+    if (!self)
+        co_return;
+    // A block in force stays, which is what the kill switch is for: a disconnect, the
+    // window's close, the controller's close or the next start lifts it.
+    logLine(QStringLiteral("✅ [HALVOVPN] Dropped tunnel taken down"));
+    finishTearDown();
 }
 
 QCoro::Task<> VpnController::disconnectWindows() {
@@ -495,6 +544,12 @@ QCoro::Task<bool> VpnController::isWindowsTunServiceRunning() {
             }
         } else {
             logLine(QStringLiteral("ℹ️ [HALVOVPN] Adapter query failed: ") + result.stdErr.trimmed());
+            // Get-NetAdapter fails when no adapter matches: the tunnel's adapter is gone.
+            if (result.stdErr.contains(QLatin1String("MSFT_NetAdapter")) ||
+                result.stdErr.contains(QLatin1String("ObjectNotFound"))) {
+                logLine(QStringLiteral("ℹ️ [HALVOVPN] No active VPN connection detected"));
+                co_return false;
+            }
         }
         if (isVpnTrulyEstablished())
             co_return true;
@@ -536,10 +591,10 @@ QCoro::Task<> VpnController::checkVpnStatus() {
     const bool running = co_await isWindowsTunServiceRunning();
     if (!self || running || _status != VpnStatus::Connected)
         co_return;
-    // Only the state changes: a kill switch in force keeps blocking until a disconnect,
-    // the window's close, the controller's close or the next start lifts it.
-    setStatus(VpnStatus::Disconnected);
+    // Left in place, the routes into the dead tunnel would cut the machine off, its DNS
+    // would stay the tunnel's, and the backend would count the session on.
     logLine(QStringLiteral("⚠️ [HALVOVPN] Windows TUN service stopped - setting to disconnected"));
+    co_await takeDownDroppedTunnel();
 }
 
 void VpnController::triggerNetworkRefreshOnEstablishment() {
@@ -717,18 +772,20 @@ void VpnController::clearFreeSession() {
     }
 }
 
-QCoro::Task<> VpnController::shutDown() {
-    QPointer self(this);
+QCoro::Task<> VpnController::shutDownKillSwitch() {
     logLine(QStringLiteral("🔌 [HALVOVPN] Undoing the connection's changes to the machine..."));
     ++_attempt; // a connect or an establishment wait still running stops at its next step
     stopStatusPolling();
     clearFreeSession();
-    if (VpnTunnel *tunnel = _environment->tunnel())
-        co_await tunnel->shutDown();
-    if (!self)
-        co_return;
     if (_killSwitch->isInForceOrPending())
         co_await _killSwitch->disable();
+}
+
+QCoro::Task<> VpnController::shutDownTunnel() {
+    QPointer self(this);
+    ++_attempt;
+    if (VpnTunnel *tunnel = _environment->tunnel())
+        co_await tunnel->shutDown();
     if (!self)
         co_return;
     setStatus(VpnStatus::Disconnected);

@@ -83,11 +83,13 @@ public:
     // that connection; off lifts the block whenever it is in force or on its way, whatever
     // the state of the connection.
     QCoro::Task<KillSwitchChange> applyKillSwitchSetting(bool enabled);
-    // Before the client ends or the services restart: stops every timer and undoes what the
-    // connection changed on the machine (the tunnel's routes, DNS, registry record and
-    // sing-box, then the kill switch), each step awaited to its end. The backend session is
-    // left to expire. Never raises.
-    QCoro::Task<> shutDown();
+    // Before the client ends or the services restart, in two steps that the caller bounds
+    // one by one, the block first. shutDownKillSwitch stops every timer, stops a connect
+    // under way at its next step and lifts the kill switch's block; shutDownTunnel then undoes
+    // what the tunnel changed on the machine (routes, DNS, registry record, sing-box) and
+    // sets disconnected. The backend session is left to expire. Neither raises.
+    QCoro::Task<> shutDownKillSwitch();
+    QCoro::Task<> shutDownTunnel();
     // The settings screen's switch flipped to on (see KillSwitchSetting); started without waiting.
     Q_INVOKABLE void switchKillSwitch(bool on);
 
@@ -135,12 +137,21 @@ private:
     QCoro::Task<> adoptRunningTunnel();
     QCoro::Task<> connectWindows(quint64 attempt);
     QCoro::Task<> disconnectWindows();
+    // The first and last steps of every tear-down: waits of the connection stop, the free
+    // session ends, the state passes through disconnecting to disconnected.
+    void startTearDown();
+    void finishTearDown();
+    QCoro::Task<> endBackendSession();
+    // The poll found the tunnel gone while connected: everything but the kill switch is
+    // taken down, as a disconnect does.
+    QCoro::Task<> takeDownDroppedTunnel();
     // Lifts the block (after an enable still running); a lift that fails is reported and the
     // setting shows on again. False when the block is still in force.
     QCoro::Task<bool> liftKillSwitch();
     QCoro::Task<bool> waitForVpnEstablishmentAndUpdateStatus(quint64 attempt);
     QCoro::Task<> registerFromWait();
-    QCoro::Task<> registerConnection(QString city, QString countryName, QString ip, qint64 serverId);
+    // attempt: the connection it registers; an answer for one that ended is not acted on.
+    QCoro::Task<> registerConnection(quint64 attempt, QString city, QString countryName, QString ip, qint64 serverId);
     QCoro::Task<> handleConnectionRegistrationFailure();
     QCoro::Task<> connectWithCoins();
     QCoro::Task<> checkVpnStatus();

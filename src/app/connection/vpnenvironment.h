@@ -27,6 +27,8 @@ public:
     virtual QCoro::Task<bool> routesInPlace() = 0;
     // Ends a sing-box left running by an earlier run.
     virtual QCoro::Task<> stopLeftoverProcess() = 0;
+    // Takes over a tunnel an earlier run left up with its routes: its disconnect undoes them.
+    virtual QCoro::Task<> adoptLeftover() = 0;
 };
 
 // The backend session of a connection.
@@ -39,6 +41,8 @@ public:
     virtual QCoro::Task<bool> registerConnection(QString city, QString countryName, QString realIp, qint64 serverId,
                                                  QString serverName) = 0;
     virtual QCoro::Task<bool> disconnect() = 0;
+    // The connection ended: a registration still under way opens no session that stays.
+    virtual void abandonRegistrations() = 0;
 };
 
 // The signed-in account, as far as the access gate reads and spends it.

@@ -275,8 +275,8 @@ void WindowsDesktopController::_exitApplication() {
     spawn(_endClient(milliseconds(0)), QStringLiteral("[WINDOWS] Exit"));
 }
 
-// The machine is put back first (the tunnel's routes, DNS, record and process, then the
-// kill switch), then the window goes and with it the client.
+// The machine is put back first (the kill switch, then the tunnel's routes, DNS, record and
+// process), then the window goes and with it the client.
 QCoro::Task<> WindowsDesktopController::_endClient(milliseconds delay) {
     if (_closing)
         co_return;

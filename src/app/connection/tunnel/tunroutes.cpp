@@ -100,6 +100,16 @@ QString TunRoutes::dnsRecord(const DnsSettings &settings) {
     return entries.join(QLatin1Char('|'));
 }
 
+DnsSettings TunRoutes::withoutResolver(DnsSettings settings, const QString &resolver) {
+    settings.removeIf([&](const InterfaceDns &dns) {
+        if (dns.servers != QStringList{resolver})
+            return false;
+        logLine(QStringLiteral("⚠️ [TUN] %1 uses the tunnel's resolver - it goes back to DHCP").arg(dns.interfaceName));
+        return true;
+    });
+    return settings;
+}
+
 QCoro::Task<DnsSettings> TunRoutes::readDns() {
     try {
         const CommandResult result = co_await Platform::commands().runPowerShell(TunScripts::dnsRead(dnsInterfaces));

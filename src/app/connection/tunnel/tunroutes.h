@@ -38,6 +38,9 @@ public:
     static DnsSettings parseDns(const QString &text);
     // The form parseDns reads, "|"-separated, as the registry record keeps it.
     static QString dnsRecord(const DnsSettings &settings);
+    // settings without the interfaces that use only resolver, the tunnel's own: that is never
+    // the user's DNS, and such an interface goes back to DHCP.
+    static DnsSettings withoutResolver(DnsSettings settings, const QString &resolver);
     // Each tunnel interface's DNS now. Empty when it cannot be read (logged).
     static QCoro::Task<DnsSettings> readDns();
 

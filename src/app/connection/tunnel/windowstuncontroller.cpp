@@ -113,14 +113,40 @@ QCoro::Task<> cleanupOrphanedFirewallRules() {
 QCoro::Task<> closeDown(bool routesModified, std::optional<QString> serverIp, DnsSettings originalDns) {
     co_await killAllSingBox();
     co_await cleanupOrphanedFirewallRules();
+    bool restored = true;
     if (routesModified) {
         try {
             co_await TunRoutes::restore(serverIp, originalDns);
         } catch (const std::exception &error) {
             logLine(QStringLiteral("❌ [TUN] Error restoring routes: %1").arg(errorText(error)));
+            restored = false;
         }
     }
-    co_await TunRoutes::writeRegistry(0, QString());
+    // A restore that could not run keeps the record, so the next start undoes the rest.
+    if (restored)
+        co_await TunRoutes::writeRegistry(0, QString());
+}
+
+// The registry record as the start-up check prints it: what an earlier connection changed.
+struct Record {
+    bool changed = false;
+    std::optional<QString> serverIp;
+    DnsSettings savedDns;
+};
+
+// Raises when the check cannot run.
+QCoro::Task<Record> readRecord() {
+    const CommandResult result = co_await Platform::commands().runPowerShell(TunScripts::startupCheck());
+    const QString output = result.stdOut.trimmed();
+    Record record;
+    if (!output.contains(QStringLiteral("CLEANUP_NEEDED")))
+        co_return record;
+    record.changed = true;
+    const QStringList lines = output.split(QLatin1Char('\n'));
+    if (lines.size() >= 2 && Validators::isDottedIpv4(lines.at(1).trimmed()))
+        record.serverIp = lines.at(1).trimmed();
+    record.savedDns = TunRoutes::parseDns(TunScripts::recordedDns(output));
+    co_return record;
 }
 
 // Configuration files of runs that ended without a disconnect: they hold the server's credentials.
@@ -228,6 +254,10 @@ QCoro::Task<bool> WindowsTunController::executeConnection(std::shared_ptr<Attemp
         co_await waitForTunInterface(attempt);
         checkpoint();
 
+        // What an earlier connection left in place goes back first: the DNS read below is
+        // then the user's, and its server's host route is not forgotten.
+        co_await putBackEarlierChanges();
+        checkpoint();
         _serverIp = routedIp;
         // Writes the registry record before the first route or DNS change.
         co_await setupWindowsRoutes(attempt);
@@ -332,7 +362,8 @@ QCoro::Task<> WindowsTunController::startV2RayTun() {
 
 void WindowsTunController::onSingBoxFinished(int exitCode) {
     logLine(QStringLiteral("🛑 [V2RAY] Process exited with code: %1").arg(exitCode));
-    if (exitCode != 0 && _connectionStatus == TunConnectionStatus::Connected) {
+    // Whatever the code, the adapter went with the process: the tunnel is down.
+    if (_connectionStatus == TunConnectionStatus::Connected) {
         setConnectionStatus(TunConnectionStatus::Error);
         setErrorMessage(QStringLiteral("V2Ray process terminated unexpectedly (exit code: %1)").arg(exitCode));
     }
@@ -390,7 +421,8 @@ QCoro::Task<> WindowsTunController::setupWindowsRoutes(std::shared_ptr<Attempt> 
     }
     // The record comes first, with the DNS the user had, so that a start after a hard kill
     // at any later step knows what to undo and what to put back.
-    _originalDns = co_await TunRoutes::readDns();
+    const DnsSettings dnsNow = co_await TunRoutes::readDns();
+    _originalDns = TunRoutes::withoutResolver(dnsNow, V2RayConfigHelper::dnsResolver);
     if (!self || attempt->cancelled)
         throw AttemptCancelled{};
     co_await TunRoutes::writeRegistry(1, _serverIp.value_or(QString()), _originalDns);
@@ -460,6 +492,19 @@ QCoro::Task<> WindowsTunController::restoreWindowsRoutes() {
     } catch (const std::exception &error) {
         logLine(QStringLiteral("❌ [TUN] Error restoring routes: %1").arg(errorText(error)));
     }
+}
+
+QCoro::Task<> WindowsTunController::putBackEarlierChanges() {
+    QPointer self(this);
+    RecordRestore restored = RecordRestore::NothingRecorded;
+    if (_routesModified) {
+        logLine(QStringLiteral("🧹 [TUN] An earlier connection's routes and DNS are still in place - restoring them first"));
+        co_await restoreRoutesAndRecord();
+    } else {
+        restored = co_await restoreFromRecord();
+    }
+    if (self && (_routesModified || restored == RecordRestore::Failed))
+        throw AppError(QStringLiteral("The network changes of an earlier connection could not be undone"));
 }
 
 QCoro::Task<> WindowsTunController::restoreRoutesAndRecord() {
@@ -551,31 +596,55 @@ QCoro::Task<> WindowsTunController::initializeTunService() {
 }
 
 QCoro::Task<bool> WindowsTunController::checkAndCleanupOrphanedRoutes() {
+    co_return co_await restoreFromRecord() == RecordRestore::Restored;
+}
+
+QCoro::Task<WindowsTunController::RecordRestore> WindowsTunController::restoreFromRecord() {
     QPointer self(this);
     QString failure;
+    bool recorded = false;
     try {
-        const CommandResult result = co_await Platform::commands().runPowerShell(TunScripts::startupCheck());
+        const Record record = co_await readRecord();
         if (!self)
-            co_return false;
-        const QString output = result.stdOut.trimmed();
-        if (!output.contains(QStringLiteral("CLEANUP_NEEDED")))
-            co_return false;
-        const QStringList lines = output.split(QLatin1Char('\n'));
-        if (lines.size() >= 2 && Validators::isDottedIpv4(lines.at(1).trimmed()))
-            _serverIp = lines.at(1).trimmed();
+            co_return RecordRestore::Failed;
+        if (!record.changed)
+            co_return RecordRestore::NothingRecorded;
+        recorded = true;
         logLine(QStringLiteral("🧹 [TUN] Found orphaned routes from previous crash - cleaning up..."));
-        co_await TunRoutes::restore(_serverIp, TunRoutes::parseDns(TunScripts::recordedDns(output)));
+        co_await TunRoutes::restore(record.serverIp, record.savedDns);
         if (!self)
-            co_return false;
+            co_return RecordRestore::Failed;
         _routesModified = false;
         _serverIp.reset();
         co_await TunRoutes::writeRegistry(0, QString());
-        co_return true;
+        co_return RecordRestore::Restored;
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
     logLine(QStringLiteral("❌ [TUN] Registry cleanup check failed: %1").arg(failure));
-    co_return false;
+    // A record that could not be read holds back nothing; one that could not be restored does.
+    co_return recorded ? RecordRestore::Failed : RecordRestore::NothingRecorded;
+}
+
+QCoro::Task<> WindowsTunController::adoptLeftoverTunnel() {
+    QPointer self(this);
+    if (_routesModified)
+        co_return; // this run's own tunnel, its changes known already
+    Record record;
+    try {
+        record = co_await readRecord();
+    } catch (const std::exception &error) {
+        logLine(QStringLiteral("❌ [TUN] Registry cleanup check failed: %1").arg(errorText(error)));
+    }
+    if (!self)
+        co_return;
+    // Its half-default routes are in place whatever the record says; the record tells the
+    // server's host route and the DNS to put back.
+    _routesModified = true;
+    _serverIp = record.serverIp;
+    _originalDns = record.savedDns;
+    co_await TunRoutes::writeRegistry(1, _serverIp.value_or(QString()), _originalDns);
+    logLine(QStringLiteral("🔗 [TUN] Tunnel left up by an earlier run taken over"));
 }
 
 QCoro::Task<> WindowsTunController::shutDown() {

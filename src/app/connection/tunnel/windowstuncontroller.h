@@ -43,6 +43,9 @@ public:
     // to its end: an attempt under way stops and undoes its changes, then the routes and the
     // record are restored and the tunnel is taken down. Completes without raising.
     QCoro::Task<> shutDown();
+    // A tunnel an earlier run left up with its routes becomes this run's: its disconnect, a
+    // drop or the close puts back what the registry record says, as the start-up check does.
+    QCoro::Task<> adoptLeftoverTunnel();
 
     // The start-up check of the registry record, then the driver library.
     void onInit() override;
@@ -90,6 +93,13 @@ private:
     QCoro::Task<> setupWindowsRoutes(std::shared_ptr<Attempt> attempt);
     QCoro::Task<> restoreWindowsRoutes();
     QCoro::Task<> restoreRoutesAndRecord();
+    // Raises when an earlier connection's changes, in memory or in the registry record,
+    // cannot be put back.
+    QCoro::Task<> putBackEarlierChanges();
+    enum class RecordRestore { NothingRecorded, Restored, Failed };
+    // What the registry record says was changed, put back as it says (its server's host
+    // route, its saved DNS) and the record cleared.
+    QCoro::Task<RecordRestore> restoreFromRecord();
     QCoro::Task<> takeDown();
     void stopSingBox();
     void deleteConfigFile();

@@ -51,6 +51,10 @@ public:
         co_await Platform::commands().run(QStringLiteral("taskkill"), arguments);
         logLine(QStringLiteral("🛑 [HALVOVPN] Leftover sing-box stopped"));
     }
+    QCoro::Task<> adoptLeftover() override {
+        if (QPointer target = controller)
+            co_await target->adoptLeftoverTunnel();
+    }
 };
 
 class LocatorVpnEnvironment::Tracking : public VpnTracking {
@@ -71,6 +75,10 @@ public:
         if (!target)
             co_return false;
         co_return co_await target->disconnect();
+    }
+    void abandonRegistrations() override {
+        if (service)
+            service->abandonRegistrations();
     }
 };
 
