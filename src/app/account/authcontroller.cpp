@@ -177,10 +177,9 @@ int AuthController::membershipDaysRemaining() const {
     if (now > *parsed)
         return 0;
     const QDate expiryDate = parsed->timeSpec() == Qt::LocalTime ? parsed->date() : parsed->toUTC().date();
-    const QDateTime expiryMidnight(expiryDate, QTime(0, 0));
-    const QDateTime todayMidnight(now.date(), QTime(0, 0));
-    const qint64 days = todayMidnight.msecsTo(expiryMidnight) / (24 * 3600 * 1000);
-    return int(std::max<qint64>(days, 0));
+    // Calendar days: the local midnights between them are not all 24 h apart when the
+    // clocks change in between.
+    return int(std::max<qint64>(now.toLocalTime().date().daysTo(expiryDate), 0));
 }
 
 // ---- session restore ----
