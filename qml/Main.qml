@@ -72,6 +72,9 @@ Item {
             else
                 stack.replace(null, routePage, { route: route, screen: screen })
         }
+        function onTopRouteRebuilt(route, screen) {
+            stack.replace(stack.currentItem, routePage, { route: route, screen: screen }, StackView.Immediate)
+        }
     }
 
     DialogHost {

@@ -108,6 +108,44 @@ private slots:
         QVERIFY(f->log.contains(QStringLiteral("⚠️ [AUTH] Profile answer without the account's identity refused")));
     }
 
+    // A field of the wrong type keeps the account's value of it, in memory and stored, while
+    // the rest of the answer is applied.
+    void fieldOfTheWrongTypeKeepsItsValue_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QJsonValue>("wrong");
+        QJsonArray plans;
+        for (int i = 0; i < 50000; ++i)
+            plans.append(QStringLiteral("plan %1").arg(i));
+        QTest::newRow("plan as a long list") << "active_membership_plan" << QJsonValue(plans);
+        QTest::newRow("status as an object") << "membership_status" << QJsonValue(QJsonObject{{"value", "active"}});
+        QTest::newRow("expiry as a list") << "membership_expiry_date" << QJsonValue(QJsonArray{"2099-12-31"});
+        QTest::newRow("coins as a flag") << "rewarded_coins" << QJsonValue(true);
+        QTest::newRow("avatars as text") << "avatar_urls" << QJsonValue(QStringLiteral("https://a.example/1.png"));
+    }
+    void fieldOfTheWrongTypeKeepsItsValue() {
+        QFETCH(QString, key);
+        QFETCH(QJsonValue, wrong);
+        signIn();
+        const QJsonObject before = auth->currentUser()->toJson().toJsonValue().toObject();
+        QJsonObject answer = StandinBackend::user(QStringLiteral("member"));
+        answer.remove(QStringLiteral("password"));
+        answer.insert(QStringLiteral("first_name"), QStringLiteral("Mira"));
+        answer.insert(QStringLiteral("rewarded_coins"), 25);
+        answer.insert(key, wrong);
+        f->backend.answerRaw(kProfilePath, QJsonDocument(answer).toJson(QJsonDocument::Compact));
+        QVERIFY(f->await(auth->refreshUserProfile(false)));
+
+        const QJsonObject after = auth->currentUser()->toJson().toJsonValue().toObject();
+        QCOMPARE(after.value(key), before.value(key));
+        QCOMPARE(auth->currentUser()->firstName(), QStringLiteral("Mira"));
+        if (key != QLatin1String("rewarded_coins"))
+            QCOMPARE(auth->currentUser()->rewardedCoins(), 25);
+        const QString stored = f->storage->read<QString>(QLatin1String(StorageKeys::userData)).value_or(QString());
+        QCOMPARE(QJsonDocument::fromJson(stored.toUtf8()).object().value(key), before.value(key));
+        QVERIFY(auth->isPremiumMember());
+        QVERIFY(f->log.contains(QStringLiteral("⚠️ [AUTH] Profile fields of the wrong type keep their values: ") + key));
+    }
+
     void profileAnswerOfAnotherAccountIsRefused() {
         signIn();
         const User before = *auth->currentUser();

@@ -35,8 +35,35 @@ Item {
             verify(retry && retry.visible)
         }
 
+        Component {
+            id: rootView
+            Main { initialRoute: ""; width: 450; height: 800 }
+        }
+
         function init() {
             Harness.reset()
+        }
+
+        // After a Retry only the failed page is built again: the page beneath stays, and the
+        // back step leads to it.
+        function test_aRebuiltPageReplacesOnlyTheTopOfTheStack() {
+            const root = createTemporaryObject(rootView, stage)
+            Views.replaceAll("/dashboard")
+            Views.push("/supports")
+            const stack = findChild(root, "routeStack")
+            tryCompare(stack, "depth", 2)
+            tryCompare(stack, "busy", false)
+            const beneath = stack.get(0)
+            const failed = stack.currentItem
+            Views.topRouteRebuilt("/supports", failed.screen)
+            compare(stack.depth, 2)
+            verify(stack.currentItem !== failed)
+            compare(stack.currentItem.route, "/supports")
+            verify(!stack.currentItem.failed)
+            compare(stack.get(0), beneath)
+            Views.back()
+            tryCompare(stack, "depth", 1)
+            compare(stack.currentItem, beneath)
         }
 
         function test_aFailedScreenShowsTheErrorViewAndRetryRestarts() {

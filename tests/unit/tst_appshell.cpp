@@ -17,24 +17,13 @@
 #include "app/views/views.h"
 #include "support/fakecommandrunner.h"
 #include "support/fakevpnenvironment.h"
+#include "support/locatorcleanup.h"
 #include "support/storagefixture.h"
 #include "support/testing.h"
 
 #include <QPointer>
 
 namespace {
-// Closes and drops whatever a test left registered.
-void clearLocator() {
-    ServiceLocator &locator = ServiceLocator::instance();
-    const std::vector<Registrable *> left = locator.objects();
-    locator.reset();
-    for (Registrable *object : left) {
-        object->onClose();
-        object->deleteLater();
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 template <class T> bool registered() { return ServiceLocator::instance().isRegistered<T>(); }
 
 bool allEightRegistered() {
@@ -68,11 +57,11 @@ private slots:
         env.close();
         AppConstants::load(env.fileName());
         Views::instance()->reset();
-        clearLocator();
+        closeEverythingRegistered();
     }
     void cleanup() {
         Views::instance()->reset();
-        clearLocator();
+        closeEverythingRegistered();
         Clock::setCurrent(nullptr);
         Platform::setCommands(nullptr);
         clock.reset();
@@ -131,23 +120,27 @@ private slots:
         QVERIFY(vpn.isNull());
     }
 
-    // Once Retry has registered the services, the route whose view failed is built again
-    // (with its binding); a Retry with nothing failed leaves the routes alone.
-    void retryRebuildsTheRouteWhoseViewFailed() {
+    // Once Retry has registered the services, the page whose view failed is built again on
+    // its route's binding; a Retry with nothing failed builds no page. The routes stay.
+    void retryRebuildsThePageWhoseViewFailed() {
         AppViews::setCurrent(Views::instance());
         Views::instance()->replaceRouteStack(QStringLiteral("/settings"));
         QSignalSpy replaced(Views::instance(), &Views::routeStackReplaced);
+        QSignalSpy rebuilt(Views::instance(), &Views::topRouteRebuilt);
         LogCapture log;
         App::instance()->restartAppServices();
         QTRY_VERIFY_WITH_TIMEOUT(log.contains("✅ [APP] App services restarted"), kHangLimitMs);
-        QCOMPARE(replaced.count(), 0);
+        QCOMPARE(rebuilt.count(), 0);
 
         App::instance()->reportViewError(QStringLiteral("/settings: VpnController not found"));
         log.clear();
         App::instance()->restartAppServices();
-        QTRY_COMPARE_WITH_TIMEOUT(replaced.count(), 1, kHangLimitMs);
-        QCOMPARE(replaced.first().first().toString(), QStringLiteral("/settings"));
+        QTRY_COMPARE_WITH_TIMEOUT(rebuilt.count(), 1, kHangLimitMs);
+        QCOMPARE(rebuilt.first().first().toString(), QStringLiteral("/settings"));
         QVERIFY(log.contains("✅ [APP] App services restarted"));
+        QVERIFY2(ServiceLocator::instance().isRegistered<SliderController>(), "the route's binding ran again");
+        QCOMPARE(replaced.count(), 0);
+        QCOMPARE(Views::instance()->routeStack(), QStringList{QStringLiteral("/settings")});
         AppViews::setCurrent(nullptr);
     }
 

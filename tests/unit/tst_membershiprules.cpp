@@ -8,6 +8,8 @@
 #include "support/testing.h"
 
 #include <QJsonObject>
+#include <QScopeGuard>
+#include <ctime>
 
 // The membership tests read only the account and the clock.
 class MembershipRulesTest : public QObject {
@@ -95,6 +97,43 @@ private slots:
         QCOMPARE(auth->isMembershipExpired(), expired);
         QCOMPARE(auth->hasMembership(), has);
         QCOMPARE(auth->isPremiumMember(), premium);
+        QCOMPARE(auth->membershipDaysRemaining(), days);
+    }
+
+    // Days are counted on the calendar: a local day that the clock change shortens or
+    // lengthens still counts as one.
+    void daysRemainingAcrossAClockChange_data() {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QString>("expiry");
+        QTest::addColumn<int>("days");
+        const auto at = [](int month, int day, int hour) { return QDateTime(QDate(2026, month, day), QTime(hour, 0)); };
+        QTest::newRow("Berlin, summer time begins") << QByteArray("Europe/Berlin") << at(3, 28, 12) << "2026-03-30" << 2;
+        QTest::newRow("Berlin, weeks across it") << QByteArray("Europe/Berlin") << at(3, 10, 23) << "2026-04-01T12:00:00" << 22;
+        QTest::newRow("Berlin, UTC expiry") << QByteArray("Europe/Berlin") << at(3, 28, 12) << "2026-03-30T10:00:00Z" << 2;
+        QTest::newRow("New York, summer time begins") << QByteArray("America/New_York") << at(3, 7, 9) << "2026-03-09T08:00:00" << 2;
+        QTest::newRow("Berlin, summer time ends") << QByteArray("Europe/Berlin") << at(10, 24, 10) << "2026-10-26" << 2;
+    }
+    void daysRemainingAcrossAClockChange() {
+        QFETCH(QByteArray, zone);
+        QFETCH(QDateTime, now);
+        QFETCH(QString, expiry);
+        QFETCH(int, days);
+        const QByteArray previousZone = qgetenv("TZ");
+        const auto restoreZone = qScopeGuard([this, &previousZone] {
+            if (previousZone.isEmpty())
+                qunsetenv("TZ");
+            else
+                qputenv("TZ", previousZone);
+            tzset();
+            Clock::setCurrent(clock.get());
+        });
+        qputenv("TZ", zone);
+        tzset();
+        // The local time of the row's zone.
+        ManualClock zoned(QDateTime(now.date(), now.time()));
+        Clock::setCurrent(&zoned);
+        signIn(QStringLiteral("1_month"), QStringLiteral("active"), expiry);
         QCOMPARE(auth->membershipDaysRemaining(), days);
     }
 

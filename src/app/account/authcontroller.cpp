@@ -9,6 +9,7 @@
 #include "app/backend/apiservice.h"
 #include "app/backend/httprequesterror.h"
 #include "app/storage/storageservice.h"
+#include "app/storage/storethread.h"
 #include "app/core/appviews.h"
 #include "plancatalogue.h"
 
@@ -53,6 +54,8 @@ bool carriesIdentityOf(const QJsonValue &body, const User &account) {
     };
     return text("user_name") || text("user_email");
 }
+
+const QString kProfileDropped = QStringLiteral("ℹ️ [AUTH] Profile answer for an ended session dropped");
 
 AppError missingVpnController() { return AppError(QStringLiteral("VpnController not found. You need to register it first.")); }
 } // namespace
@@ -177,10 +180,9 @@ int AuthController::membershipDaysRemaining() const {
     if (now > *parsed)
         return 0;
     const QDate expiryDate = parsed->timeSpec() == Qt::LocalTime ? parsed->date() : parsed->toUTC().date();
-    const QDateTime expiryMidnight(expiryDate, QTime(0, 0));
-    const QDateTime todayMidnight(now.date(), QTime(0, 0));
-    const qint64 days = todayMidnight.msecsTo(expiryMidnight) / (24 * 3600 * 1000);
-    return int(std::max<qint64>(days, 0));
+    // Calendar days: the local midnights between them are not all 24 h apart when the
+    // clocks change in between.
+    return int(std::max<qint64>(now.toLocalTime().date().daysTo(expiryDate), 0));
 }
 
 // ---- session restore ----
@@ -395,26 +397,26 @@ QCoro::Task<bool> AuthController::refreshUserProfile(bool showLoading) {
         const HttpResponse answer = co_await _api->getUserProfile();
         if (!self)
             co_return false;
-        if (generation != _generation || !_currentUser) {
-            logLine(QStringLiteral("ℹ️ [AUTH] Profile answer for an ended session dropped"));
+        const auto sessionEnded = [&] { return generation != _generation || !_currentUser; };
+        if (sessionEnded()) {
+            logLine(kProfileDropped);
         } else if (answer.status == 200 && !carriesIdentityOf(answer.body, *_currentUser)) {
             // A damaged answer must not replace the account (nor the stored copy) with a blank one.
             logLine(QStringLiteral("⚠️ [AUTH] Profile answer without the account's identity refused"));
         } else if (answer.status == 200) {
-            QJsonObject account = answer.body.toObject();
-            account.insert(QStringLiteral("token"), _currentUser->token());
-            const QString previousStatus = _currentUser->membershipStatus();
-            const User user = User::fromJson(account);
-            setCurrentUser(user);
-            storeUser(user);
-            logLine(QStringLiteral("✅ User profile refreshed"));
-            logLine(QStringLiteral("📊 Status: %1, plan: %2, expiry: %3, last plan: %4, last expiry: %5, coins: %6")
-                        .arg(user.membershipStatus(), user.activeMembershipPlan(), user.membershipExpiryDate(),
-                             user.lastMembershipPlan(), user.lastMembershipExpiryDate())
-                        .arg(user.rewardedCoins()));
-            if (user.membershipStatus() != previousStatus)
-                _showMembershipStatusUpdate(user.membershipStatus());
-            refreshed = true;
+            // Read off the UI thread, as the other large answers are: a large one takes long.
+            std::function<User::Update()> read = [held = *_currentUser, body = answer.body.toObject()] {
+                return held.updateFrom(body);
+            };
+            const User::Update update = co_await StoreThread::run<User::Update>(std::move(read));
+            if (!self)
+                co_return false;
+            if (sessionEnded()) {
+                logLine(kProfileDropped);
+            } else {
+                applyProfileUpdate(update);
+                refreshed = true;
+            }
         } else {
             logLine(QStringLiteral("⚠️ [AUTH] Profile answer with status %1 not applied").arg(answer.status));
         }
@@ -497,6 +499,25 @@ QCoro::Task<> AuthController::refreshServerList() {
 }
 
 // ---- saving and synchronising ----
+
+void AuthController::applyProfileUpdate(const User::Update &update) {
+    if (!update.kept.isEmpty())
+        logLine(QStringLiteral("⚠️ [AUTH] Profile fields of the wrong type keep their values: %1")
+                    .arg(update.kept.join(QStringLiteral(", "))));
+    QJsonObject account = update.fields;
+    account.insert(QStringLiteral("token"), _currentUser->token());
+    const QString previousStatus = _currentUser->membershipStatus();
+    const User user = User::fromJson(account);
+    setCurrentUser(user);
+    storeUser(user);
+    logLine(QStringLiteral("✅ User profile refreshed"));
+    logLine(QStringLiteral("📊 Status: %1, plan: %2, expiry: %3, last plan: %4, last expiry: %5, coins: %6")
+                .arg(user.membershipStatus(), user.activeMembershipPlan(), user.membershipExpiryDate(),
+                     user.lastMembershipPlan(), user.lastMembershipExpiryDate())
+                .arg(user.rewardedCoins()));
+    if (user.membershipStatus() != previousStatus)
+        _showMembershipStatusUpdate(user.membershipStatus());
+}
 
 void AuthController::storeUser(const User &user) {
     // The stored account keeps no token: the token lives only in the secure store.

@@ -155,6 +155,8 @@ private:
     void setIsLoading(bool loading);
     void _handleAuthError(const std::exception &error, const QString &title);
     void storeUser(const User &user);
+    // The checked fields of a profile answer become the account (the token stays the account's).
+    void applyProfileUpdate(const User::Update &update);
     void startPollIfNeeded();
     void pollTick();
     void endLeftoverConnection();

@@ -62,8 +62,7 @@ void showRefreshFailure() {
 } // namespace
 
 LegalService::LegalService(ApiService *api, StorageService *storage, QObject *parent)
-    : Registrable(parent), _api(api ? api : ServiceLocator::instance().tryFind<ApiService>()),
-      _storage(storage ? storage : ServiceLocator::instance().tryFind<StorageService>()) {
+    : Registrable(parent), _givenApi(api), _givenStorage(storage) {
     _terms.shown = shownForm(_terms, Which::Terms);
     _privacy.shown = shownForm(_privacy, Which::Privacy);
 }
@@ -151,12 +150,11 @@ QCoro::Task<LegalService::Document> LegalService::prepared(Document document, Wh
 
 QCoro::Task<> LegalService::_loadFromCache() {
     QPointer<LegalService> self(this);
-    if (!_storage)
-        throw AppError(QStringLiteral("No storage for the legal documents"));
+    StorageService &store = requireStorage();
     // Both values are decoded before either is applied, so a damaged one changes nothing.
     std::vector<std::pair<Which, Document>> cached;
     for (const Slot &slot : legalDocuments()) {
-        const std::optional<QString> text = _storage->read<QString>(QString::fromLatin1(slot.key));
+        const std::optional<QString> text = store.read<QString>(QString::fromLatin1(slot.key));
         if (!text)
             continue;
         const QJsonDocument json = QJsonDocument::fromJson(text->toUtf8());
@@ -177,7 +175,8 @@ QCoro::Task<> LegalService::_loadFromCache() {
 }
 
 bool LegalService::_shouldFetchFreshContent() const {
-    const std::optional<QString> stored = _storage->read<QString>(QString::fromLatin1(StorageKeys::legalDocsLastFetch));
+    const std::optional<QString> stored =
+        requireStorage().read<QString>(QString::fromLatin1(StorageKeys::legalDocsLastFetch));
     if (!stored)
         return true;
     const std::optional<QDateTime> last = StoredTime::parse(*stored);
@@ -190,9 +189,10 @@ QCoro::Task<> LegalService::_fetchFromAPI() {
     QPointer<LegalService> self(this);
     logLine(QStringLiteral("🔄 [LEGAL] Fetching legal documents from API..."));
     try {
-        if (!_api || !_storage)
+        ApiService *backend = api();
+        if (!backend || !storage())
             throw AppError(QStringLiteral("No backend client for the legal documents"));
-        auto request = _api->getLegalDocuments();
+        auto request = backend->getLegalDocuments();
         const HttpResponse answer = co_await std::move(request);
         if (!self)
             co_return;
@@ -212,10 +212,12 @@ QCoro::Task<> LegalService::_fetchFromAPI() {
             if (!self)
                 co_return;
             apply(slot.which, document);
-            _storage->write(QString::fromLatin1(slot.key),
+            // Found again after every wait: a restart may have replaced the store meanwhile.
+            requireStorage().write(QString::fromLatin1(slot.key),
                             QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
         }
-        _storage->write(QString::fromLatin1(StorageKeys::legalDocsLastFetch), StoredTime::format(Clock::current().now()));
+        requireStorage().write(QString::fromLatin1(StorageKeys::legalDocsLastFetch),
+                               StoredTime::format(Clock::current().now()));
         logLine(QStringLiteral("✅ [LEGAL] Updated from API - Terms v%1, Privacy v%2").arg(_terms.version, _privacy.version));
     } catch (const std::exception &error) {
         logLine(QStringLiteral("❌ [LEGAL] API fetch failed: ") + errorText(error));
@@ -245,6 +247,21 @@ void LegalService::apply(Which which, const Document &document) {
         emit termsChanged();
     else
         emit privacyChanged();
+}
+
+ApiService *LegalService::api() const {
+    return _givenApi ? _givenApi.data() : ServiceLocator::instance().tryFind<ApiService>();
+}
+
+StorageService *LegalService::storage() const {
+    return _givenStorage ? _givenStorage.data() : ServiceLocator::instance().tryFind<StorageService>();
+}
+
+StorageService &LegalService::requireStorage() const {
+    StorageService *store = storage();
+    if (!store)
+        throw AppError(QStringLiteral("No storage for the legal documents"));
+    return *store;
 }
 
 void LegalService::setIsLoading(bool value) {

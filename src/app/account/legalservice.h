@@ -30,8 +30,9 @@ class LegalService : public Registrable {
 public:
     static constexpr int kFreshHours = 24;
 
-    // Null arguments take the registered ApiService and StorageService; without them every
-    // load ends in the built-in texts.
+    // Null arguments stand for the registered ApiService and StorageService, found again at
+    // every use (a restart of the services replaces them); without them every load ends in
+    // the built-in texts.
     explicit LegalService(ApiService *api = nullptr, StorageService *storage = nullptr, QObject *parent = nullptr);
 
     // Starts loadLegalDocuments without waiting.
@@ -93,9 +94,14 @@ private:
     static QString shownForm(const Document &document, Which which);
     void apply(Which which, const Document &document);
     void setIsLoading(bool value);
+    // The given service, else the registered one; none while neither exists.
+    ApiService *api() const;
+    StorageService *storage() const;
+    // As storage(), raising when there is none.
+    StorageService &requireStorage() const;
 
-    QPointer<ApiService> _api;
-    QPointer<StorageService> _storage;
+    QPointer<ApiService> _givenApi;
+    QPointer<StorageService> _givenStorage;
     Document _terms;
     Document _privacy;
     bool _isLoading = false;

@@ -39,6 +39,50 @@ QString plan(const QJsonObject &json, const char *key) {
     return name.isEmpty() ? name : User::_standardizePlanName(name);
 }
 
+// What a field's value may be, by the JSON types its parsing reads.
+enum class FieldKind {
+    Scalar,  // a text or a flag: a string, a number or a boolean
+    Integer, // a number or a string
+    TextMap, // an object
+};
+
+struct FieldKey {
+    const char *key;
+    FieldKind kind;
+};
+
+constexpr FieldKey kFieldKeys[] = {
+    {"token", FieldKind::Scalar},
+    {"user_id", FieldKind::Integer},
+    {"user_email", FieldKind::Scalar},
+    {"user_name", FieldKind::Scalar},
+    {"user_nicename", FieldKind::Scalar},
+    {"user_display_name", FieldKind::Scalar},
+    {"first_name", FieldKind::Scalar},
+    {"last_name", FieldKind::Scalar},
+    {"approved_status", FieldKind::Scalar},
+    {"membership_status", FieldKind::Scalar},
+    {"active_membership_plan", FieldKind::Scalar},
+    {"membership_expiry_date", FieldKind::Scalar},
+    {"last_membership_plan", FieldKind::Scalar},
+    {"last_membership_expiry_date", FieldKind::Scalar},
+    {"rewarded_coins", FieldKind::Integer},
+    {"avatar_urls", FieldKind::TextMap},
+    {"newcomer_bonus_days", FieldKind::Integer},
+    {"newcomer_bonus_grant_date", FieldKind::Scalar},
+};
+
+bool holds(FieldKind kind, const QJsonValue &value) {
+    if (JsonFields::isAbsent(value))
+        return true;
+    switch (kind) {
+    case FieldKind::Scalar: return value.isString() || value.isDouble() || value.isBool();
+    case FieldKind::Integer: return value.isString() || value.isDouble();
+    case FieldKind::TextMap: return value.isObject();
+    }
+    return false;
+}
+
 const QHash<QString, QString> &planAliases() {
     static const QHash<QString, QString> table = {
         {"week", "1_week"}, {"one_week", "1_week"}, {"oneweek", "1_week"}, {"1week", "1_week"},
@@ -79,6 +123,24 @@ User User::fromJson(const QJsonObject &json) {
     f.newcomerBonusDays = integer(json, "newcomer_bonus_days");
     f.newcomerBonusGrantDate = JsonFields::textAt(json, "newcomer_bonus_grant_date");
     return User(std::move(f));
+}
+
+User::Update User::updateFrom(const QJsonObject &answer) const {
+    const QJsonObject own = toJson().toJsonValue().toObject();
+    Update update;
+    for (const FieldKey &field : kFieldKeys) {
+        const QLatin1String key(field.key);
+        const auto found = answer.constFind(key);
+        if (found == answer.constEnd())
+            continue;
+        if (holds(field.kind, *found)) {
+            update.fields.insert(key, *found);
+        } else {
+            update.fields.insert(key, own.value(key));
+            update.kept.append(key);
+        }
+    }
+    return update;
 }
 
 OrderedJson User::toJson() const {

@@ -59,6 +59,17 @@ public:
 
     // Never fails: missing keys and unexpected types take the field's default.
     static User fromJson(const QJsonObject &json);
+
+    // A profile answer as an update of this record, for fromJson: the answer's value of each
+    // field it carries, except that a value of a type the field cannot hold (a list or an
+    // object for a text, say) is replaced by this record's value, so the field keeps what it
+    // had. Keys the record does not know are left out. Touches nothing else, so it may run
+    // off the UI thread.
+    struct Update {
+        QJsonObject fields;
+        QStringList kept; // the keys whose value was of the wrong type
+    };
+    Update updateFrom(const QJsonObject &answer) const;
     // The stored form: all 18 fields, snake_case keys, in field order.
     OrderedJson toJson() const;
 

@@ -4,7 +4,6 @@
 #include "app/core/apperror.h"
 #include "app/core/logger.h"
 #include "app/core/tasks.h"
-#include "app/core/appviews.h"
 #include "views.h"
 
 #include <QPointer>
@@ -60,12 +59,16 @@ QCoro::Task<> App::restartThenRebuild() {
         co_return;
     }
     const bool restarted = co_await restartHook()();
-    if (!self || !restarted || !_viewFailed)
+    if (!self || !restarted)
         co_return;
-    // The failed view is built again, with its route's binding, on the new services.
-    _viewFailed = false;
-    AppViews &views = AppViews::current();
-    views.replaceRouteStack(views.currentRoute());
+    // The routes stay; their bindings register again what the restart dropped, and only the
+    // page that failed is built again, on the new services.
+    Views &views = *Views::instance();
+    views.rebindRoutes();
+    if (_viewFailed) {
+        _viewFailed = false;
+        views.rebuildTopRoute();
+    }
 }
 
 void App::reportViewError(const QString &error) {

@@ -54,8 +54,8 @@ public:
     // again and answers true when they all were.
     using Restart = std::function<QCoro::Task<bool>()>;
     static void setRestart(Restart restart);
-    // The error view's "Retry": registers the core services again; once they are, the route
-    // whose view failed is built anew.
+    // The error view's "Retry": registers the core services again; once they are, the routes
+    // on the stack are bound again and the page whose view failed is built anew.
     Q_INVOKABLE void restartAppServices();
     // A view that could not be built: logged under "[APP]".
     Q_INVOKABLE void reportViewError(const QString &error);

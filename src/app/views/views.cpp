@@ -130,6 +130,22 @@ void Views::replaceRoutes(const QString &route) {
     emit routeStackReplaced(route, page->screen);
 }
 
+void Views::rebindRoutes() {
+    QStringList bound;
+    for (const QString &route : std::as_const(_routes)) {
+        if (bound.contains(route))
+            continue;
+        bound.append(route);
+        prepare(route);
+    }
+}
+
+void Views::rebuildTopRoute() {
+    const ViewRoute *page = findRoute(currentRoute());
+    if (page)
+        emit topRouteRebuilt(page->name, page->screen);
+}
+
 QString Views::currentRoute() const { return _routes.isEmpty() ? QString() : _routes.last(); }
 
 void Views::goBack() {

@@ -77,6 +77,14 @@ public:
     // Back to a fresh window: no notices, dialogs or routes (tests, a new root view).
     void reset();
 
+    // After the services were registered anew: the bindings of the routes on the stack run
+    // again, bottom first, since the restart dropped what they had registered. The routes
+    // stay as they are.
+    void rebindRoutes();
+    // The top route's page is built anew (its screen failed) on what its binding registered;
+    // the routes beneath it stay.
+    void rebuildTopRoute();
+
 signals:
     void noticeChanged();
     void dialogsChanged();
@@ -85,6 +93,7 @@ signals:
     void routePushed(const QString &route, const QUrl &screen);
     void routePopped(const QString &route);
     void routeStackReplaced(const QString &route, const QUrl &screen);
+    void topRouteRebuilt(const QString &route, const QUrl &screen);
     void dialogClosed(int dialogId, const QVariant &result);
 
 private:
