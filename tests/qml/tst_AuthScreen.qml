@@ -35,7 +35,7 @@ Item {
             Views.push("/auth")
             tryVerify(function() { return findChild(root, "loginButton") !== null }, Harness.hangLimitMs)
             tryCompare(findChild(root, "routeStack"), "busy", false, Harness.hangLimitMs)
-            waitForItemPolished(findChild(findChild(root, "formArea").item, "formColumn"), Harness.hangLimitMs)
+            waitForItemPolished(findChild(findChild(root, "formArea").item, "formColumn"))
         }
 
         // A part of the form on display (a discarded form may linger until it is deleted).

@@ -49,7 +49,7 @@ TestCase {
         const slider = findChild(root, "connectionSlider")
         verify(slider, "the home screen shows the slider")
         tryVerify(function() { return findChild(root, "knob") !== null }, Harness.hangLimitMs)
-        waitForRendering(slider, Harness.hangLimitMs)
+        waitForRendering(slider)
         return slider
     }
 

@@ -29,7 +29,7 @@ Item {
         // Waits until a dialog of the gate is open and laid out.
         function dialogShown(root) {
             tryVerify(function() { return Views.dialogOpen }, Harness.hangLimitMs)
-            waitForRendering(root, Harness.hangLimitMs)
+            waitForRendering(root)
         }
 
         function startGate() {

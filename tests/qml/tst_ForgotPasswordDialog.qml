@@ -30,13 +30,13 @@ Item {
             Views.replaceAll("/auth")
             tryVerify(function() { return findChild(root, "forgotPasswordButton") !== null }, Harness.hangLimitMs)
             tryCompare(findChild(root, "routeStack"), "busy", false, Harness.hangLimitMs)
-            waitForItemPolished(findChild(findChild(root, "formArea").item, "formColumn"), Harness.hangLimitMs)
+            waitForItemPolished(findChild(findChild(root, "formArea").item, "formColumn"))
         }
 
         function open() {
             mouseClick(findChild(root, "forgotPasswordButton"))
             tryVerify(function() { return findChild(root, "sendCodeButton") !== null }, Harness.hangLimitMs)
-            waitForItemPolished(findChild(root, "stepOne"), Harness.hangLimitMs)
+            waitForItemPolished(findChild(root, "stepOne"))
             verify(AuthWorld.isResetControllerRegistered())
         }
         function field(name) { return findChild(root, name) }

@@ -30,7 +30,7 @@ Item {
             verify(root)
             Views.open(view)
             verify(Views.dialogOpen)
-            waitForRendering(root, Harness.hangLimitMs)
+            waitForRendering(root)
             return root
         }
 
@@ -69,7 +69,7 @@ Item {
             verify(documentOf(root).indexOf("<p>Line one<br/>Line &lt;two&gt;</p>") > 0)
             Views.back()
             Views.open("TermsDialog")
-            waitForRendering(root, Harness.hangLimitMs)
+            waitForRendering(root)
             verify(documentOf(root).indexOf("<p>Terms of Service content is being loaded...</p>") > 0)
         }
 

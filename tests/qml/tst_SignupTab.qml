@@ -45,7 +45,7 @@ Item {
             const button = index === 0 ? "loginButton" : "signupButton"
             tryVerify(function() { const form = findChild(root, "formArea").item
                                    return form !== null && findChild(form, button) !== null }, Harness.hangLimitMs)
-            waitForItemPolished(findChild(findChild(root, "formArea").item, "formColumn"), Harness.hangLimitMs)
+            waitForItemPolished(findChild(findChild(root, "formArea").item, "formColumn"))
         }
 
         // A part of the form on display (a discarded form may linger until it is deleted).
