@@ -10,8 +10,8 @@
 #include "app/views/app.h"
 #include "app/views/views.h"
 #include "support/fakecommandrunner.h"
-#include "support/locatorcleanup.h"
 #include "support/networktesting.h"
+#include "support/shellreset.h"
 #include "support/standinbackend.h"
 #include "support/storagefixture.h"
 
@@ -59,13 +59,11 @@ private slots:
         Clock::setCurrent(clock.get());
         AppConstants::resetForTests();
         AppConstants::loadFromText(backend->envText());
-        Views::instance()->reset();
-        closeEverythingRegistered();
+        resetShell();
     }
     void cleanup() {
         settle();
-        Views::instance()->reset();
-        closeEverythingRegistered();
+        resetShell();
         Clock::setCurrent(nullptr);
         Platform::setCommands(nullptr);
         clock.reset();

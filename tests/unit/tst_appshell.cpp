@@ -17,7 +17,7 @@
 #include "app/views/views.h"
 #include "support/fakecommandrunner.h"
 #include "support/fakevpnenvironment.h"
-#include "support/locatorcleanup.h"
+#include "support/shellreset.h"
 #include "support/storagefixture.h"
 #include "support/testing.h"
 
@@ -56,12 +56,10 @@ private slots:
         env.write("BASE_URL=http://127.0.0.1:1\n");
         env.close();
         AppConstants::load(env.fileName());
-        Views::instance()->reset();
-        closeEverythingRegistered();
+        resetShell();
     }
     void cleanup() {
-        Views::instance()->reset();
-        closeEverythingRegistered();
+        resetShell();
         Clock::setCurrent(nullptr);
         Platform::setCommands(nullptr);
         clock.reset();

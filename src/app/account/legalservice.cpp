@@ -214,7 +214,7 @@ QCoro::Task<> LegalService::_fetchFromAPI() {
             apply(slot.which, document);
             // Found again after every wait: a restart may have replaced the store meanwhile.
             requireStorage().write(QString::fromLatin1(slot.key),
-                            QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
+                                   QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
         }
         requireStorage().write(QString::fromLatin1(StorageKeys::legalDocsLastFetch),
                                StoredTime::format(Clock::current().now()));

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "app/core/servicelocator.h"
+#include "app/views/views.h"
 
 #include <QCoreApplication>
 
-// Closes and deletes whatever a test left registered, as a restart of the services drops it.
-inline void closeEverythingRegistered() {
+// A fresh shell: no notices, dialogs or routes, and whatever a test left registered closed
+// and deleted, as a restart of the services drops it.
+inline void resetShell() {
+    Views::instance()->reset();
     ServiceLocator &locator = ServiceLocator::instance();
     const std::vector<Registrable *> left = locator.objects();
     locator.reset();
