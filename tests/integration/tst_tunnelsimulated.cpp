@@ -147,7 +147,7 @@ private slots:
         QCOMPARE(run(_client->clock, tun.connectTunVPN(VmessLink::read(link()), kServerIp)), std::optional<bool>(true));
         QVERIFY(!_client->machine.hasRoute(earlierServer, QStringLiteral("255.255.255.255")));
         run(_client->clock, tun.disconnectTunVPN());
-        QTRY_COMPARE(comparableMachine(_client->machine.state()), before);
+        QTRY_COMPARE_WITH_TIMEOUT(comparableMachine(_client->machine.state()), before, kHangLimitMs);
     }
 
     void failedConnectionsLeaveTheMachineAsBefore_data() {

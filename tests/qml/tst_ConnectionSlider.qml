@@ -206,14 +206,14 @@ TestCase {
             many.push({ id: i + 1, device_id: "device-" + i, device_name: "Device " + i, server_name: "Frankfurt", duration_seconds: 90 })
         HomeWorld.answerActiveConnections(many)
         const dialog = createTemporaryObject(limitDialog, stage, { maxDevices: 3, width: 400, height: 700 })
-        tryVerify(function() { HomeWorld.run(100); return findChild(dialog, "deviceRow") !== null })
+        tryVerify(function() { HomeWorld.run(100); return findChild(dialog, "deviceRow") !== null }, Harness.hangLimitMs)
         const list = findChild(dialog, "deviceList")
         compare(list.count, 60)
         const built = findAll(dialog, "deviceRow").length
         verify(built > 0 && built < 60, built + " rows built")
         verify(list.contentHeight > list.height, "the rest scroll")
         list.positionViewAtEnd()
-        tryVerify(function() { return findAll(dialog, "deviceName").some(function(row) { return row.text === "Device 59" }) })
+        tryVerify(function() { return findAll(dialog, "deviceName").some(function(row) { return row.text === "Device 59" }) }, Harness.hangLimitMs)
     }
 
     function test_formatDuration_data() {

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import HalvoVPN
+import HalvoVPN.Testing
 
 // The scroll cue: its handle is in view, before anything moves, exactly while the area hides
 // part of its content.
@@ -51,9 +52,9 @@ Item {
             const cue = findChild(flick, "cue")
             verify(!cue.contentItem.visible)
             flick.contentHeight = 500
-            tryVerify(function() { return cue.contentItem.visible })
+            tryVerify(function() { return cue.contentItem.visible }, Harness.hangLimitMs)
             flick.contentHeight = 100
-            tryVerify(function() { return !cue.contentItem.visible })
+            tryVerify(function() { return !cue.contentItem.visible }, Harness.hangLimitMs)
         }
     }
 }

@@ -51,8 +51,8 @@ Item {
             Views.replaceAll("/dashboard")
             Views.push("/supports")
             const stack = findChild(root, "routeStack")
-            tryCompare(stack, "depth", 2)
-            tryCompare(stack, "busy", false)
+            tryCompare(stack, "depth", 2, Harness.hangLimitMs)
+            tryCompare(stack, "busy", false, Harness.hangLimitMs)
             const beneath = stack.get(0)
             const failed = stack.currentItem
             Views.topRouteRebuilt("/supports", failed.screen)
@@ -62,7 +62,7 @@ Item {
             verify(!stack.currentItem.failed)
             compare(stack.get(0), beneath)
             Views.back()
-            tryCompare(stack, "depth", 1)
+            tryCompare(stack, "depth", 1, Harness.hangLimitMs)
             compare(stack.currentItem, beneath)
         }
 
