@@ -33,14 +33,6 @@ class AppRetryTest : public QObject {
     std::unique_ptr<FakeCommandRunner> commands;
     std::unique_ptr<ManualClock> clock;
 
-    void settle() {
-        QElapsedTimer real;
-        real.start();
-        while (!nothingInFlight() && real.elapsed() < 30000)
-            QTest::qWait(2);
-        ManualClock::settle();
-    }
-
 private slots:
     void initTestCase() {
         Logger::instance().setConsoleEnabled(false);
@@ -62,7 +54,7 @@ private slots:
         resetShell();
     }
     void cleanup() {
-        settle();
+        settleInFlight();
         resetShell();
         Clock::setCurrent(nullptr);
         Platform::setCommands(nullptr);
@@ -99,7 +91,7 @@ private slots:
         // The answer is held back for a while, so the store thread can be held while the
         // request is on the wire: the answer's document then waits there to be prepared, and
         // Retry drops the store meanwhile.
-        settle();
+        settleInFlight();
         backend->delayNext(kLegalPath, 2000);
         legal->refresh();
         QVERIFY(QTest::qWaitFor([] { return HttpClient::requestsInFlight() == 1; }, 30000));
@@ -118,7 +110,7 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         unblock();
         QVERIFY(QTest::qWaitFor([&] { return !legal->isLoading() && rebuilt.count() == 1; }, 30000));
-        settle();
+        settleInFlight();
 
         QCOMPARE(rebuilt.first().first().toString(), QStringLiteral("/profile"));
         QCOMPARE(replaced.count(), 0);

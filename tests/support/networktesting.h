@@ -30,6 +30,16 @@ inline void awaitNetworkTask(QCoro::Task<> task, ManualClock &clock, millisecond
     awaitNetworkTask<bool>(completionOf(std::move(task)), clock, step);
 }
 
+// Waits (in real time, up to the hang limit) until nothing is in flight, then lets what the
+// clock has already made due run.
+inline void settleInFlight() {
+    QElapsedTimer real;
+    real.start();
+    while (!nothingInFlight() && real.elapsed() < kHangLimitMs)
+        QTest::qWait(1);
+    ManualClock::settle();
+}
+
 // Lets time run (virtually) for duration, waiting whenever something is in flight.
 inline void runFor(ManualClock &clock, milliseconds duration, milliseconds step = milliseconds(100)) {
     QElapsedTimer real;
@@ -43,7 +53,5 @@ inline void runFor(ManualClock &clock, milliseconds duration, milliseconds step 
         clock.advance(milliseconds(now));
         left -= now;
     }
-    while (!nothingInFlight() && real.elapsed() < kHangLimitMs)
-        QTest::qWait(1);
-    ManualClock::settle();
+    settleInFlight();
 }
