@@ -16,6 +16,10 @@ int main(int argc, char *argv[]) {
     qputenv("QSG_RENDER_LOOP", "basic");
     // Glyph caches are filled in hash order: a fixed seed draws text the same on every run.
     qputenv("QT_HASH_SEED", "0");
+    // Distance-field glyphs are sampled from an atlas laid out in the order glyphs were first
+    // drawn, which depends on the frames drawn before the picture: their edges then differ by a
+    // level or two between runs. Rasterised glyphs land on whole pixels wherever they sit.
+    qputenv("QML_DISABLE_DISTANCEFIELD", "1");
     QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addOption({QStringLiteral("out"), QStringLiteral("Output folder."), QStringLiteral("dir"),
