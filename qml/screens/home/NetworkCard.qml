@@ -8,6 +8,7 @@ GlassmorphicCard {
     id: card
 
     readonly property real lockedHintSize: Math.round(Responsive.readableSp(7))
+    readonly property real locationDotSize: Math.round(Responsive.sp(7))
 
     readonly property var network: App.networkController ? App.networkController.currentNetwork : undefined
     readonly property bool hasNetwork: network !== undefined && network !== null
@@ -73,7 +74,7 @@ GlassmorphicCard {
                 NumberAnimation { target: header; property: "opacity"; to: 1; duration: 500 }
                 NumberAnimation { target: headerSlide; property: "x"; to: 0; duration: 500 }
             }
-            Icon { codePoint: 62266; size: Responsive.sp(18); color: AppTheme.accent }
+            Icon { codePoint: 62266; size: AppTheme.titleSize; color: AppTheme.accent }
             AppText {
                 Layout.fillWidth: true
                 text: "Network Information"
@@ -85,7 +86,7 @@ GlassmorphicCard {
                 objectName: "networkSpinner"
                 visible: card.lookingUp
                 running: visible
-                size: Responsive.sp(14)
+                size: AppTheme.bodySize
                 color: AppTheme.textOnDark
             }
         }
@@ -106,7 +107,7 @@ GlassmorphicCard {
                     id: warningIcon
                     anchors.verticalCenter: parent.verticalCenter
                     codePoint: 61707
-                    size: Responsive.sp(18)
+                    size: AppTheme.titleSize
                     color: AppTheme.caution
                 }
                 AppText {
@@ -164,7 +165,7 @@ GlassmorphicCard {
                         Item {
                             id: dotPlace
                             anchors.verticalCenter: parent.verticalCenter
-                            width: Responsive.sp(7)
+                            width: card.locationDotSize
                             height: width
                         }
                         AppText {
@@ -233,7 +234,7 @@ GlassmorphicCard {
                                 elide: Text.ElideRight
                             }
                         }
-                        Icon { codePoint: 62870; size: Responsive.sp(18); color: AppTheme.withAlpha(AppTheme.textOnDark, 0.6) }
+                        Icon { codePoint: 62870; size: AppTheme.titleSize; color: AppTheme.withAlpha(AppTheme.textOnDark, 0.6) }
                     }
                 }
             }
@@ -271,7 +272,7 @@ GlassmorphicCard {
                     objectName: "serverWarning"
                     visible: App.serverController !== null && App.serverController.hasError
                     codePoint: 61707
-                    size: Responsive.sp(14)
+                    size: AppTheme.bodySize
                     color: AppTheme.caution
                 }
             }
@@ -291,7 +292,7 @@ GlassmorphicCard {
                 Layout.alignment: Qt.AlignHCenter
                 visible: servers.loading
                 spacing: Responsive.wp(2)
-                ProgressRing { running: parent.visible; size: Responsive.sp(12); color: AppTheme.textOnDark }
+                ProgressRing { running: parent.visible; size: AppTheme.smallSize; color: AppTheme.textOnDark }
                 AppText {
                     text: "Loading servers..."
                     color: AppTheme.withAlpha(AppTheme.textOnDark, 0.7)
@@ -325,7 +326,7 @@ GlassmorphicCard {
                                 readonly property bool hasServer: !isMore && serverIndex < grid.shown.count
                                 Layout.fillWidth: true
                                 Layout.preferredWidth: 1
-                                Layout.preferredHeight: Responsive.wp(6) + Responsive.sp(9) + Responsive.hp(2.4)
+                                Layout.preferredHeight: Responsive.wp(6) + AppTheme.miniSize + Responsive.hp(2.4)
 
                                 ServerTile {
                                     anchors.fill: parent
