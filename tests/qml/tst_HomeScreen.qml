@@ -255,19 +255,21 @@ TestCase {
     // Off is a still grey orb at sp(12), also after the pulse of "on" was stopped midway.
     function test_theKillSwitchOrbIsStillWhenOff_data() {
         return [
-            { tag: "never on", pulseMs: 0 },
-            { tag: "switched off while pulsing", pulseMs: 700 },
+            { tag: "never on", pulsed: false },
+            { tag: "switched off while pulsing", pulsed: true },
         ]
     }
 
     function test_theKillSwitchOrbIsStillWhenOff(data) {
         showHome()
         const orb = item("killSwitchOrb")
-        if (data.pulseMs > 0) {
+        if (data.pulsed) {
             HomeWorld.setKillSwitch(true)
             compare(orb.width, Responsive.sp(22))
-            wait(data.pulseMs)
-            verify(orb.scale < 1, "the pulse is under way, at " + orb.scale)
+            // The pulse starts from its smallest scale and moves on from there at the next frames,
+            // whenever they come.
+            compare(orb.scale, 0.8)
+            tryVerify(function() { return orb.scale !== 0.8 }, Harness.hangLimitMs, "the pulse is under way")
         }
         HomeWorld.setKillSwitch(false)
         compare(orb.width, Responsive.sp(12))
