@@ -35,6 +35,11 @@ QtObject {
     readonly property real readableCaptionSize: Math.round(Responsive.readableSp(10))
     readonly property real readableFootnoteSize: Math.round(Responsive.readableSp(11))
 
+    // Scrolling areas and dialogs: the width of the scroll cue's handle (never a hairline), and
+    // the dimmed edge a dialog leaves above and below it when it grows to hold its content.
+    readonly property real scrollHandleWidth: Math.max(4, Responsive.wp(1))
+    readonly property real dialogEdge: Math.round(Responsive.wp(4))
+
     // Text styles: {pixelSize, weight, color, letterSpacing}; AppText takes one as textStyle.
     readonly property var headingLarge: ({ pixelSize: heroSize, weight: 800, color: textOnDark, letterSpacing: -0.5 })
     readonly property var headingMedium: ({ pixelSize: headingSize, weight: 700, color: accent, letterSpacing: -0.3 })

@@ -12,6 +12,12 @@ Rectangle {
     function close(result) { Views.close(dialogId, result) }
     function goBack() { Views.back() }
 
+    // The height for content that needs `needed`, given the dialog's own limit `most`: all of
+    // it wherever the window has room (no scroll handle for a few pixels), else the limit, and
+    // the content scrolls.
+    readonly property real roomHeight: Responsive.screenHeight - 2 * AppTheme.dialogEdge
+    function heightFor(needed, most) { return needed <= roomHeight ? needed : Math.min(needed, most) }
+
     // Wide windows size a dialog as a phone window of the content column: the phone's share of it.
     implicitWidth: Responsive.dialogWp(90)
     implicitHeight: Responsive.dialogHp(30)

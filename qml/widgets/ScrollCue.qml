@@ -5,17 +5,23 @@ import HalvoVPN
 // The vertical scroll bar of every scrolling area: while part of the content is hidden its
 // handle stays in view (the style's own shows only while the area moves), so a user sees at
 // once that there is more. Attach it as `ScrollBar.vertical: ScrollCue {}`; onLight for an
-// area on a white surface. Content that reaches the area's right edge leaves it lane.
+// area on a white surface. The bar takes `lane` at the area's right edge, or `reach` where
+// that is wider (a margin beside the content), its handle keeping close to the content.
 ScrollBar {
     id: bar
 
     property bool onLight: false
+    property real reach: 0
     readonly property bool hides: size < 1
-    readonly property real lane: handleWidth + leftPadding + rightPadding + Responsive.wp(1)
-    readonly property real handleWidth: Math.max(4, Responsive.wp(1))
+    readonly property real gap: Responsive.wp(1)
+    readonly property real handleWidth: AppTheme.scrollHandleWidth
+    readonly property real lane: gap + handleWidth + 2 * padding
 
     policy: hides ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
     padding: Responsive.wp(0.5)
+    width: Math.max(lane, reach)
+    leftPadding: gap + padding
+    rightPadding: width - leftPadding - handleWidth
 
     contentItem: Rectangle {
         objectName: "scrollHandle"

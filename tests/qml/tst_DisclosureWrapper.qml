@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import HalvoVPN
+import HalvoVPN.Core
 import HalvoVPN.Testing
 
 // The start-up gate in the whole window: the disclosure on a first run, the update wall that
@@ -24,6 +25,9 @@ Item {
             Harness.reset()
             GateWorld.install()
         }
+        function cleanup() {
+            ResponsiveState.textScale = 1
+        }
 
         // The root view on "/disclosure", past its 500 ms start.
         // Waits until a dialog of the gate is open and laid out.
@@ -32,8 +36,8 @@ Item {
             waitForRendering(root)
         }
 
-        function startGate() {
-            const root = createTemporaryObject(rootView, stage)
+        function startGate(size) {
+            const root = createTemporaryObject(rootView, stage, size)
             verify(root)
             compare(Views.currentRoute, "/disclosure")
             verify(findChild(root, "loadingView").visible)
@@ -83,13 +87,42 @@ Item {
         function test_legalLinksOpenAboveTheDisclosureAndCloseBackToIt() {
             const root = startGate()
             dialogShown(root)
-            const scroll = findChild(root, "disclosureScroll")
-            scroll.contentY = scroll.contentHeight - scroll.height
             mouseClick(findChild(root, "termsLink"))
             compare(Views.dialogs.rowCount(), 2)
             mouseClick(findChild(root, "closeButton"))
             compare(Views.dialogs.rowCount(), 1)
             verify(findChild(root, "acceptButton").visible)
+        }
+
+        // What "Accept & Continue" accepts stays on screen: on a short window and at a large
+        // text scale the message scrolls, the legal links and the buttons do not. Where the
+        // window has room the dialog holds the whole message, with no scroll handle.
+        function test_theLegalLinksStandWithTheButtonsAtEverySize_data() {
+            return [
+                { tag: "400x600 at 175 %", size: [400, 600], scale: 1.75, scrolls: true },
+                { tag: "450x800", size: [450, 800], scale: 1, scrolls: true },
+                { tag: "700x900", size: [700, 900], scale: 1, scrolls: false },
+                { tag: "1200x1000", size: [1200, 1000], scale: 1, scrolls: false },
+                { tag: "1200x1000 at 175 %", size: [1200, 1000], scale: 1.75, scrolls: true },
+            ]
+        }
+        function test_theLegalLinksStandWithTheButtonsAtEverySize(data) {
+            ResponsiveState.textScale = data.scale
+            const root = startGate({ width: data.size[0], height: data.size[1] })
+            dialogShown(root)
+            const scroll = findChild(root, "disclosureScroll")
+            const panel = findChild(root, "disclosureModal")
+            for (const name of ["termsLink", "privacyLink", "notNowButton", "acceptButton"]) {
+                const item = findChild(root, name)
+                const inPanel = item.mapToItem(panel, 0, 0)
+                verify(inPanel.x >= 0 && inPanel.y >= 0 && inPanel.x + item.width <= panel.width + 0.5
+                       && inPanel.y + item.height <= panel.height + 0.5, name + " lies inside the dialog")
+                const inWindow = item.mapToItem(root, 0, 0)
+                verify(inWindow.y >= 0 && inWindow.y + item.height <= root.height + 0.5, name + " lies on screen")
+                verify(inWindow.y >= scroll.mapToItem(root, 0, scroll.height).y - 0.5, name + " stands below the message")
+            }
+            compare(scroll.contentHeight > scroll.height + 0.5, data.scrolls, "the message scrolls")
+            compare(findChild(scroll, "scrollHandle").visible, data.scrolls, "a scroll handle where the message is cut")
         }
 
         function test_notNowEndsTheProgramWithZero() {

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import HalvoVPN
 
 // The raised white card that holds a form, with a soft shadow for its elevation; its content
@@ -25,25 +24,23 @@ Item {
         color: AppTheme.surface
     }
 
-    Flickable {
+    ScrollArea {
         id: scroller
         objectName: "formScroller"
         anchors.fill: parent
         anchors.margins: card.margin
-        // The scroll bar runs in the right margin, beside the fields.
-        anchors.rightMargin: card.margin - bar.lane
-        clip: true
-        contentWidth: width
-        contentHeight: column.implicitHeight
+        // The scroll cue runs in the right margin, beside the fields.
+        anchors.rightMargin: 0
+        sideRoom: card.margin
+        onLight: true
         boundsBehavior: Flickable.DragAndOvershootBounds
         // Room above the first field for its floating label.
         topMargin: Responsive.hp(0.5)
-        ScrollBar.vertical: ScrollCue { id: bar; onLight: true }
 
         Column {
             id: column
             objectName: "formColumn"
-            width: scroller.width - bar.lane
+            width: scroller.bodyWidth
         }
     }
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import HalvoVPN
 
 // Shown after an accepted registration: asks the user to confirm the address before signing
@@ -19,24 +18,22 @@ DialogBase {
 
     readonly property real margin: Responsive.wp(6)
 
-    implicitHeight: Math.min(Responsive.dialogHp(85), column.implicitHeight + actions.implicitHeight + 2 * margin)
+    implicitHeight: heightFor(column.implicitHeight + actions.implicitHeight + 2 * margin, Responsive.dialogHp(85))
 
     // What a short window or a large text scale leaves no room for scrolls; the button stays.
-    Flickable {
+    ScrollArea {
         id: scroller
         x: modal.margin
         y: modal.margin
-        // The scroll bar runs in the right margin, beside the content.
-        width: modal.width - 2 * modal.margin + bar.lane
+        // The scroll cue runs in the right margin, beside the content.
+        width: modal.width - modal.margin
+        sideRoom: modal.margin
         height: modal.height - 2 * modal.margin - actions.height
-        contentHeight: column.implicitHeight
-        clip: true
-        boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollCue { id: bar; onLight: true }
+        onLight: true
 
         Column {
             id: column
-            width: scroller.width - bar.lane
+            width: scroller.bodyWidth
 
             Rectangle {
                 anchors.horizontalCenter: parent.horizontalCenter

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import HalvoVPN
 import "AuthFormChecks.js" as Checks
 
@@ -23,7 +22,7 @@ DialogBase {
     readonly property real buttonHeight: Responsive.isMobile ? Responsive.hp(5.5) : Responsive.hp(6.5)
 
     implicitWidth: Responsive.dialogWp(90)
-    implicitHeight: Math.min(maxHeight, scroller.contentHeight + actions.implicitHeight + 2 * margin)
+    implicitHeight: heightFor(scroller.contentHeight + actions.implicitHeight + 2 * margin, maxHeight)
 
     PasswordResetScope { dialogId: dialog.dialogId }
 
@@ -48,145 +47,148 @@ DialogBase {
             reset.startResetPassword(codeField.text, newPasswordField.text)
     }
 
-    Flickable {
+    // The scroll cue runs in the right margin, beside the fields.
+    ScrollArea {
         id: scroller
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
         anchors.bottom: actions.top
         anchors.leftMargin: dialog.margin
-        anchors.rightMargin: dialog.margin - bar.lane
         anchors.topMargin: dialog.margin
-        clip: true
-        ScrollBar.vertical: ScrollCue { id: bar; onLight: true }
-        contentWidth: width
-        contentHeight: dialog.step === 1 ? stepOne.implicitHeight : stepTwo.implicitHeight
+        sideRoom: dialog.margin
+        onLight: true
         boundsBehavior: Flickable.DragAndOvershootBounds
 
+        // The step on display: a column shows only its visible children.
         Column {
-            id: stepOne
-            objectName: "stepOne"
-            width: scroller.width - bar.lane
-            visible: dialog.step === 1
+            width: scroller.bodyWidth
 
-            ResetStepHeader {
+            Column {
+                id: stepOne
+                objectName: "stepOne"
                 width: parent.width
-                iconCodePoint: 62327
-                title: "Reset Password"
-                onCloseClicked: dialog.closeFromIcon()
-            }
-            AuthGap { height: Responsive.hp(2.5) }
-            AppText {
-                width: parent.width
-                wrapMode: Text.Wrap
-                lineHeight: 1.4
-                text: "Enter your email address and we'll send you a verification code."
-                color: dialog.hintGrey
-                font.pixelSize: AppTheme.bodySize
-            }
-            AuthGap { height: Responsive.hp(2.5) }
-            AuthTextField {
-                id: emailField
-                objectName: "resetEmailField"
-                width: parent.width
-                label: "Email"
-                iconCodePoint: 62388
-                inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
-                fontSize: AppTheme.subtitleSize
-                labelSize: AppTheme.bodySize
-                iconSize: Responsive.mediumIcon()
-                fieldHPadding: Responsive.wp(4)
-                fieldVPadding: dialog.fieldPadding
-            }
-        }
+                visible: dialog.step === 1
 
-        Column {
-            id: stepTwo
-            objectName: "stepTwo"
-            width: scroller.width - bar.lane
-            visible: dialog.step !== 1
-
-            ResetStepHeader {
-                width: parent.width
-                iconCodePoint: 62655
-                title: "Verify & Reset"
-                onCloseClicked: dialog.closeFromIcon()
-            }
-            AuthGap { height: Responsive.hp(1.5) }
-            AppText {
-                text: "Verification code sent to:"
-                color: dialog.hintGrey
-                font.pixelSize: AppTheme.compactSize
-            }
-            AuthGap { height: Responsive.hp(0.5) }
-            Rectangle {
-                width: parent.width
-                height: sentTo.implicitHeight + 2 * Responsive.hp(2)
-                radius: Responsive.wp(2)
-                color: AppTheme.authAccentLight
-                border.color: dialog.noteBorder
+                ResetStepHeader {
+                    width: parent.width
+                    iconCodePoint: 62327
+                    title: "Reset Password"
+                    onCloseClicked: dialog.closeFromIcon()
+                }
+                AuthGap { height: Responsive.hp(2.5) }
                 AppText {
-                    id: sentTo
-                    objectName: "sentToEmail"
-                    x: Responsive.wp(3)
-                    width: parent.width - 2 * Responsive.wp(3)
-                    anchors.verticalCenter: parent.verticalCenter
-                    wrapMode: Text.WrapAnywhere
-                    text: dialog.reset ? dialog.reset.email : ""
-                    color: AppTheme.authAccent
+                    width: parent.width
+                    wrapMode: Text.Wrap
+                    lineHeight: 1.4
+                    text: "Enter your email address and we'll send you a verification code."
+                    color: dialog.hintGrey
                     font.pixelSize: AppTheme.bodySize
-                    font.weight: Font.Bold
+                }
+                AuthGap { height: Responsive.hp(2.5) }
+                AuthTextField {
+                    id: emailField
+                    objectName: "resetEmailField"
+                    width: parent.width
+                    label: "Email"
+                    iconCodePoint: 62388
+                    inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
+                    fontSize: AppTheme.subtitleSize
+                    labelSize: AppTheme.bodySize
+                    iconSize: Responsive.mediumIcon()
+                    fieldHPadding: Responsive.wp(4)
+                    fieldVPadding: dialog.fieldPadding
                 }
             }
-            AuthGap { height: Responsive.hp(2) }
-            AuthTextField {
-                id: codeField
-                objectName: "codeField"
+
+            Column {
+                id: stepTwo
+                objectName: "stepTwo"
                 width: parent.width
-                label: "Verification Code"
-                iconCodePoint: 62282
-                maximumLength: 5
-                inputMethodHints: Qt.ImhDigitsOnly
-                fontSize: AppTheme.titleSize
-                fontWeight: Font.Bold
-                letterSpacing: Responsive.wp(1)
-                textAlignment: TextInput.AlignHCenter
-                labelSize: AppTheme.bodySize
-                iconSize: Responsive.mediumIcon()
-                fieldHPadding: Responsive.wp(4)
-                fieldVPadding: dialog.fieldPadding
-            }
-            AuthGap { height: Responsive.hp(1.5) }
-            AuthTextField {
-                id: newPasswordField
-                objectName: "newPasswordField"
-                width: parent.width
-                label: "New Password"
-                iconCodePoint: 62382
-                secret: true
-                obscured: dialog.reset ? dialog.reset.obscureNewPassword : true
-                onEyeClicked: if (dialog.reset) dialog.reset.toggleNewPasswordVisibility()
-                fontSize: AppTheme.subtitleSize
-                labelSize: AppTheme.bodySize
-                iconSize: Responsive.mediumIcon()
-                fieldHPadding: Responsive.wp(4)
-                fieldVPadding: dialog.fieldPadding
-            }
-            AuthGap { height: Responsive.hp(1.5) }
-            AuthTextField {
-                id: confirmField
-                objectName: "confirmNewPasswordField"
-                width: parent.width
-                label: "Confirm New Password"
-                iconCodePoint: 62382
-                secret: true
-                obscured: dialog.reset ? dialog.reset.obscureConfirmPassword : true
-                onEyeClicked: if (dialog.reset) dialog.reset.toggleConfirmPasswordVisibility()
-                fontSize: AppTheme.subtitleSize
-                labelSize: AppTheme.bodySize
-                iconSize: Responsive.mediumIcon()
-                fieldHPadding: Responsive.wp(4)
-                fieldVPadding: dialog.fieldPadding
+                visible: dialog.step !== 1
+
+                ResetStepHeader {
+                    width: parent.width
+                    iconCodePoint: 62655
+                    title: "Verify & Reset"
+                    onCloseClicked: dialog.closeFromIcon()
+                }
+                AuthGap { height: Responsive.hp(1.5) }
+                AppText {
+                    text: "Verification code sent to:"
+                    color: dialog.hintGrey
+                    font.pixelSize: AppTheme.compactSize
+                }
+                AuthGap { height: Responsive.hp(0.5) }
+                Rectangle {
+                    width: parent.width
+                    height: sentTo.implicitHeight + 2 * Responsive.hp(2)
+                    radius: Responsive.wp(2)
+                    color: AppTheme.authAccentLight
+                    border.color: dialog.noteBorder
+                    AppText {
+                        id: sentTo
+                        objectName: "sentToEmail"
+                        x: Responsive.wp(3)
+                        width: parent.width - 2 * Responsive.wp(3)
+                        anchors.verticalCenter: parent.verticalCenter
+                        wrapMode: Text.WrapAnywhere
+                        text: dialog.reset ? dialog.reset.email : ""
+                        color: AppTheme.authAccent
+                        font.pixelSize: AppTheme.bodySize
+                        font.weight: Font.Bold
+                    }
+                }
+                AuthGap { height: Responsive.hp(2) }
+                AuthTextField {
+                    id: codeField
+                    objectName: "codeField"
+                    width: parent.width
+                    label: "Verification Code"
+                    iconCodePoint: 62282
+                    maximumLength: 5
+                    inputMethodHints: Qt.ImhDigitsOnly
+                    fontSize: AppTheme.titleSize
+                    fontWeight: Font.Bold
+                    letterSpacing: Responsive.wp(1)
+                    textAlignment: TextInput.AlignHCenter
+                    labelSize: AppTheme.bodySize
+                    iconSize: Responsive.mediumIcon()
+                    fieldHPadding: Responsive.wp(4)
+                    fieldVPadding: dialog.fieldPadding
+                }
+                AuthGap { height: Responsive.hp(1.5) }
+                AuthTextField {
+                    id: newPasswordField
+                    objectName: "newPasswordField"
+                    width: parent.width
+                    label: "New Password"
+                    iconCodePoint: 62382
+                    secret: true
+                    obscured: dialog.reset ? dialog.reset.obscureNewPassword : true
+                    onEyeClicked: if (dialog.reset) dialog.reset.toggleNewPasswordVisibility()
+                    fontSize: AppTheme.subtitleSize
+                    labelSize: AppTheme.bodySize
+                    iconSize: Responsive.mediumIcon()
+                    fieldHPadding: Responsive.wp(4)
+                    fieldVPadding: dialog.fieldPadding
+                }
+                AuthGap { height: Responsive.hp(1.5) }
+                AuthTextField {
+                    id: confirmField
+                    objectName: "confirmNewPasswordField"
+                    width: parent.width
+                    label: "Confirm New Password"
+                    iconCodePoint: 62382
+                    secret: true
+                    obscured: dialog.reset ? dialog.reset.obscureConfirmPassword : true
+                    onEyeClicked: if (dialog.reset) dialog.reset.toggleConfirmPasswordVisibility()
+                    fontSize: AppTheme.subtitleSize
+                    labelSize: AppTheme.bodySize
+                    iconSize: Responsive.mediumIcon()
+                    fieldHPadding: Responsive.wp(4)
+                    fieldVPadding: dialog.fieldPadding
+                }
             }
         }
     }

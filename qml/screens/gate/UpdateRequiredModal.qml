@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import HalvoVPN
 
 // The update wall: nothing closes it (no close control, no outside click, no back action).
@@ -11,8 +10,10 @@ DialogBase {
     property string minimumVersionName: ""
     property string message: ""
 
+    readonly property real margin: Responsive.wp(6)
+
     width: Responsive.dialogWp(85)
-    height: Math.min(Responsive.dialogHp(80), content.implicitHeight + 2 * Responsive.wp(6))
+    height: heightFor(content.implicitHeight + 2 * margin, Responsive.dialogHp(80))
     radius: Responsive.wp(5)
     color: "transparent"
 
@@ -26,21 +27,17 @@ DialogBase {
         }
     }
 
-    // The scroll bar runs in the right margin, beside the content.
-    Flickable {
+    // The scroll cue runs in the right margin, beside the content.
+    ScrollArea {
         id: scroller
         anchors.fill: parent
-        anchors.margins: Responsive.wp(6)
-        anchors.rightMargin: Responsive.wp(6) - lane
-        readonly property real lane: bar.lane
-        contentHeight: content.implicitHeight
-        clip: true
-        boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollCue { id: bar }
+        anchors.margins: wall.margin
+        anchors.rightMargin: 0
+        sideRoom: wall.margin
 
         Column {
             id: content
-            width: scroller.width - scroller.lane
+            width: scroller.bodyWidth
             spacing: 0
 
             Rectangle {

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import HalvoVPN
 
@@ -21,7 +20,7 @@ DialogBase {
     }
 
     implicitWidth: Responsive.dialogWp(85)
-    implicitHeight: Math.min(Responsive.dialogHp(90), layout.implicitHeight + 2 * Responsive.wp(5))
+    implicitHeight: heightFor(layout.implicitHeight + 2 * Responsive.wp(5), Responsive.dialogHp(90))
     radius: Responsive.wp(5)
     // Opaque: no text of the view beneath may read through.
     gradient: Gradient {
@@ -41,19 +40,15 @@ DialogBase {
         anchors.margins: Responsive.wp(5)
         spacing: Responsive.hp(1.5)
 
-        Flickable {
+        ScrollArea {
             id: scroller
             Layout.fillWidth: true
             Layout.fillHeight: true
             implicitHeight: body.implicitHeight
-            contentHeight: body.implicitHeight
-            clip: true
-            boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollCue {}
 
             ColumnLayout {
                 id: body
-                width: parent.width
+                width: scroller.bodyWidth
                 spacing: Responsive.hp(1.5)
 
                 Rectangle {
@@ -133,23 +128,19 @@ DialogBase {
                             font.pixelSize: AppTheme.readableFootnoteSize
                         }
                         // Only the rows in view are built; a long list scrolls inside the box.
-                        ListView {
+                        ScrollArea {
                             id: rows
                             objectName: "deviceList"
                             Layout.fillWidth: true
                             Layout.preferredHeight: Math.min(contentHeight, Responsive.hp(30))
                             visible: !connections.loading && connections.devices.length > 0
                             interactive: contentHeight > height
-                            clip: true
                             spacing: Responsive.hp(1)
-                            boundsBehavior: Flickable.StopAtBounds
                             model: connections.loading ? [] : connections.devices
-                            ScrollBar.vertical: ScrollCue { id: rowsBar }
                             delegate: Rectangle {
                                 required property var modelData
                                 objectName: "deviceRow"
-                                // The scroll bar keeps a lane of its own beside the rows.
-                                width: rows.width - (rowsBar.hides ? rowsBar.lane : 0)
+                                width: rows.bodyWidth
                                 implicitHeight: row.implicitHeight + 2 * Responsive.wp(2.5)
                                 radius: Responsive.wp(2)
                                 color: AppTheme.withAlpha(AppTheme.glass, modelData.isCurrent ? 0.15 : 0.08)

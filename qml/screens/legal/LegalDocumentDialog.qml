@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import HalvoVPN
 import "LegalStyles.js" as LegalStyles
 
@@ -98,28 +97,31 @@ DialogBase {
                 }
             }
 
-            Flickable {
+            // The service's document keeps an inner spacing on every side; the scroll cue runs
+            // in it where it is wide enough.
+            ScrollArea {
                 id: scroller
+                readonly property real inset: dialog.followsService ? Responsive.wp(2) : 0
                 anchors.fill: parent
                 visible: !dialog.serviceLoading
-                clip: true
-                contentWidth: width
-                contentHeight: documentText.height + 2 * documentText.y
-                flickableDirection: Flickable.VerticalFlick
-                boundsBehavior: Flickable.StopAtBounds
-                ScrollBar.vertical: ScrollCue { id: documentBar; onLight: !AppTheme.dark }
+                sideRoom: inset
+                onLight: !AppTheme.dark
 
-                // The renderer's own text: the document is markup we reduced to a safe subset.
-                Text {
-                    id: documentText
-                    objectName: "documentText"
-                    x: dialog.followsService ? Responsive.wp(2) : 0
-                    y: x
-                    // The scroll bar keeps a lane of its own at the right.
-                    width: scroller.width - x - Math.max(x, documentBar.lane)
-                    textFormat: Text.RichText
-                    wrapMode: Text.Wrap
-                    text: dialog.bodyHtml
+                Item {
+                    width: scroller.width
+                    height: documentText.height + 2 * scroller.inset
+
+                    // The renderer's own text: the document is markup we reduced to a safe subset.
+                    Text {
+                        id: documentText
+                        objectName: "documentText"
+                        x: scroller.inset
+                        y: scroller.inset
+                        width: scroller.bodyWidth - scroller.inset
+                        textFormat: Text.RichText
+                        wrapMode: Text.Wrap
+                        text: dialog.bodyHtml
+                    }
                 }
             }
         }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import HalvoVPN
 import "DeviceIcons.js" as DeviceIcons
 
@@ -168,21 +167,18 @@ Rectangle {
                 }
             }
             // Only the rows in view are built; a long list scrolls inside the card.
-            ListView {
+            ScrollArea {
                 id: list
                 objectName: "deviceList"
                 width: parent.width
                 height: Math.min(contentHeight, Responsive.hp(50))
                 visible: !devices.isLoading && devices.devices.length > 0
                 interactive: contentHeight > height
-                clip: true
                 spacing: Responsive.hp(1)
-                boundsBehavior: Flickable.StopAtBounds
                 model: devices.devices
-                ScrollBar.vertical: ScrollCue { id: listBar; onLight: true }
+                onLight: true
                 delegate: DeviceRow {
-                    // The scroll bar keeps a lane of its own beside the rows.
-                    width: list.width - (listBar.hides ? listBar.lane : 0)
+                    width: list.bodyWidth
                     device: modelData
                     onDisconnectClicked: devices.disconnectDevice(modelData.id, modelData.deviceName)
                 }
