@@ -222,6 +222,31 @@ Item {
             verify(!Views.dialogOpen)
         }
 
+        // The dialog holds all of its content wherever the window has room, with no scroll
+        // handle; only a window too short for it scrolls the content, above the button.
+        function test_theVerificationDialogScrollsOnlyWhatItCannotHold_data() {
+            return [
+                { tag: "450x800", size: [450, 800], scale: 1, scrolls: false },
+                { tag: "700x900", size: [700, 900], scale: 1, scrolls: false },
+                { tag: "1200x1000", size: [1200, 1000], scale: 1, scrolls: false },
+                { tag: "400x600 at 175 %", size: [400, 600], scale: 1.75, scrolls: true },
+            ]
+        }
+        function test_theVerificationDialogScrollsOnlyWhatItCannotHold(data) {
+            root.width = data.size[0]
+            root.height = data.size[1]
+            ResponsiveState.textScale = data.scale
+            Views.open("EmailVerificationModal", { email: "ann.lee@example.com" })
+            const scroll = findChild(root, "verificationScroll")
+            waitForItemPolished(scroll)
+            compare(scroll.contentHeight > scroll.height + 0.5, data.scrolls, "the content is cut")
+            compare(findChild(scroll, "scrollHandle").visible, data.scrolls, "a scroll handle")
+            const ok = findChild(root, "confirmButton")
+            const place = ok.mapToItem(root, 0, 0)
+            verify(place.y >= 0 && place.y + ok.height <= root.height, "the button lies on screen")
+            verify(place.y >= scroll.mapToItem(root, 0, scroll.height).y - 0.5, "the button stands below the content")
+        }
+
         function test_switchingAwayDiscardsTheForm() {
             fill("ann", "ann@example.com", "12345678", "12345678")
             mouseClick(consentBox("termsRow"))

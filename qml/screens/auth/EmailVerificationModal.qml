@@ -23,6 +23,7 @@ DialogBase {
     // What a short window or a large text scale leaves no room for scrolls; the button stays.
     ScrollArea {
         id: scroller
+        objectName: "verificationScroll"
         x: modal.margin
         y: modal.margin
         // The scroll cue runs in the right margin, beside the content.
