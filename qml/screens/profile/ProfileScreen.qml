@@ -29,7 +29,7 @@ Item {
                 id: refreshButton
                 objectName: "profileRefresh"
                 name: "refresh"
-                size: Math.max(Responsive.sp(22), 24)
+                size: Responsive.titleIconSize()
                 color: AppTheme.textOnDark
                 visible: !refresher.isRefreshing
                 enabled: !refresher.isRefreshing
