@@ -13,6 +13,8 @@ Text {
     font.letterSpacing: textStyle ? textStyle.letterSpacing : 0
     color: textStyle ? textStyle.color : AppTheme.textOnSurface
     lineHeightMode: Text.ProportionalHeight
-    // Wider than its room: it wraps (read from the width, as the line count follows the line height).
-    lineHeight: wrapMode !== Text.NoWrap && implicitWidth > width ? AppTheme.readingLineHeight : 1
+    // More than one line: wider than its room, or broken into lines (read from the width and
+    // the text, as the line count follows the line height).
+    lineHeight: wrapMode !== Text.NoWrap && (implicitWidth > width || text.indexOf("\n") !== -1)
+                ? AppTheme.readingLineHeight : 1
 }
