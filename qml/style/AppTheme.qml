@@ -40,6 +40,10 @@ QtObject {
     readonly property real scrollHandleWidth: Math.max(4, Responsive.wp(1))
     readonly property real dialogEdge: Math.round(Responsive.wp(4))
 
+    // The line height of text that wraps to more than one line, so descenders clear the next
+    // line (a view that sets its own keeps it).
+    readonly property real readingLineHeight: 1.35
+
     // Text styles: {pixelSize, weight, color, letterSpacing}; AppText takes one as textStyle.
     readonly property var headingLarge: ({ pixelSize: heroSize, weight: 800, color: textOnDark, letterSpacing: -0.5 })
     readonly property var headingMedium: ({ pixelSize: headingSize, weight: 700, color: accent, letterSpacing: -0.3 })

@@ -51,4 +51,9 @@ QtObject {
     function controlHeight(height) { return ResponsiveState.revision, ResponsiveState.controlHeight(height) }
     function dialogWp(x) { return ResponsiveState.revision, ResponsiveState.dialogWp(x) }
     function dialogHp(x) { return ResponsiveState.revision, ResponsiveState.dialogHp(x) }
+
+    // A screen's title bar: its icons' size, and its height with room for their round buttons
+    // (an IconButton is 1.6 times its icon) at any text scale. Top notices show below it.
+    function titleIconSize() { return Math.max(sp(22), 24) }
+    function titleBarHeight() { return Math.max(hp(7), 48, titleIconSize() * 1.6) }
 }

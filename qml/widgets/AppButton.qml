@@ -27,15 +27,18 @@ Button {
 
     contentItem: Item {
         id: face
-        // From the label's text on one line: the label's own width follows the button's.
-        implicitWidth: busy ? ring.implicitWidth : (icon.visible ? icon.width + row.spacing : 0) + labelLine
+        // From the label's text on one line: the label's own width follows the button's. A busy
+        // button keeps its idle size, the ring inside the label's height.
+        readonly property bool hasIcon: button.iconCodePoint !== 0
+        implicitWidth: (hasIcon ? icon.width + row.spacing : 0) + labelLine
         readonly property real labelLine: Math.ceil(oneLine.advanceWidth) + 1
         TextMetrics {
             id: oneLine
             font: label.font
             text: button.text
         }
-        implicitHeight: Math.max(row.implicitHeight, ring.implicitHeight)
+        readonly property real idleHeight: Math.max(label.implicitHeight, hasIcon ? icon.height : 0)
+        implicitHeight: idleHeight
 
         Row {
             id: row
@@ -44,7 +47,7 @@ Button {
             spacing: Responsive.wp(2)
             Icon {
                 id: icon
-                visible: button.iconCodePoint !== 0
+                visible: face.hasIcon
                 codePoint: button.iconCodePoint
                 size: button.fontSize * 1.3
                 color: label.color
@@ -59,7 +62,7 @@ Button {
                 font.weight: button.fontWeight
                 anchors.verticalCenter: parent.verticalCenter
                 // A label wider than the button (a large text scale) wraps.
-                width: Math.min(face.labelLine, button.availableWidth - (icon.visible ? icon.width + row.spacing : 0))
+                width: Math.min(face.labelLine, button.availableWidth - (face.hasIcon ? icon.width + row.spacing : 0))
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter
             }
@@ -70,7 +73,7 @@ Button {
             visible: button.busy
             running: visible
             color: button.textColor
-            size: button.fontSize * 1.2
+            size: Math.min(button.fontSize * 1.2, face.idleHeight)
         }
     }
 

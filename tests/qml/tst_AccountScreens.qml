@@ -28,6 +28,7 @@ Item {
         }
         function cleanup() {
             ResponsiveState.setWindowSize(450, 800)
+            ResponsiveState.textScale = 1
         }
 
         function test_plansWithoutAControllerShowTheEmptyState() {
@@ -39,20 +40,56 @@ Item {
             verify(Harness.logged("🔍 [MEMBERSHIP] Building plans grid with 0 plans"))
         }
 
-        // A wide window's grid sits in the same column as a 700 one's and keeps its cards.
-        function test_plansGridShapeFollowsItsColumn_data() {
+        // The grid takes its columns from the window and spans it, with margins and gaps of 4% of
+        // its width, while the header keeps to the content column of the other screens.
+        function test_plansGridFollowsItsWindow_data() {
             return [
-                { tag: "450", width: 450, height: 800, columns: 1, ratio: 0.65 },
-                { tag: "700", width: 700, height: 900, columns: 2, ratio: 0.6 },
-                { tag: "1200", width: 1200, height: 1000, columns: 2, ratio: 0.6 },
+                { tag: "450", width: 450, height: 800, columns: 1, cardWidth: 414, column: 414 },
+                { tag: "599", width: 599, height: 800, columns: 1, cardWidth: 551.08, column: 551.08 },
+                { tag: "700", width: 700, height: 900, columns: 2, cardWidth: 308, column: 588.8 },
+                { tag: "1200", width: 1200, height: 1000, columns: 3, cardWidth: 336, column: 588.8 },
             ]
         }
-        function test_plansGridShapeFollowsItsColumn(data) {
+        function test_plansGridFollowsItsWindow(data) {
             ResponsiveState.setWindowSize(data.width, data.height)
             const screen = createTemporaryObject(plans, stage, { width: data.width, height: data.height })
             const grid = findChild(screen, "plansGrid")
             compare(grid.cardColumns, data.columns)
-            compare(grid.ratio, data.ratio)
+            fuzzyCompare(grid.cardWidth, data.cardWidth, 0.01)
+            fuzzyCompare(findChild(screen, "plansTitle").width, data.column, 0.01)
+        }
+
+        // A wider window never shows a plan's text smaller than the 450 x 800 start window.
+        function test_planTextNeverShrinksInAWiderWindow_data() {
+            return [
+                { tag: "700", width: 700, height: 900 },
+                { tag: "1200", width: 1200, height: 1000 },
+            ]
+        }
+        function test_planTextNeverShrinksInAWiderWindow(data) {
+            const names = ["badgeSize", "nameSize", "durationSize", "priceSize", "originalPriceSize", "featureSize"]
+            const card = createTemporaryObject(planCard, stage, { plan: monthly })
+            const atStart = names.map(function(name) { return card[name] })
+            ResponsiveState.setWindowSize(data.width, data.height)
+            for (let i = 0; i < names.length; ++i)
+                verify(card[names[i]] >= atStart[i], names[i] + ": " + card[names[i]] + " against " + atStart[i])
+        }
+
+        // At a large system text scale, in the narrowest card of a wide window, every feature
+        // shows whole and the button stays below them: the card grows with its text.
+        function test_aPlanCardHoldsItsTextAtALargeTextScale() {
+            ResponsiveState.setWindowSize(700, 900)
+            ResponsiveState.textScale = 1.75
+            const card = createTemporaryObject(planCard, stage, {
+                width: 308, plan: Object.assign({}, monthly, { features: monthly.features.concat(["One device support"]) }) })
+            card.height = card.implicitHeight
+            waitForRendering(card)
+            const button = findChild(card, "planButton")
+            for (const feature of findAll(card, "planFeature")) {
+                const bottom = feature.mapToItem(card, 0, feature.height).y
+                verify(bottom <= button.y, feature.text + " ends at " + bottom + ", above the button at " + button.y)
+                verify(!feature.truncated, feature.text + " shows whole")
+            }
         }
 
         // A card holds its name, duration, price, features and button with its paddings and no

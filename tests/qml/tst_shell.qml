@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import HalvoVPN
+import HalvoVPN.Core
 import HalvoVPN.Testing
 
 // The shell's views layer as screens and controllers use it: the notice queue on the
@@ -20,8 +21,19 @@ Item {
             Main { initialRoute: ""; width: 450; height: 800 }
         }
 
+        Component {
+            id: titleBarView
+            ScreenTitleBar {
+                title: "Membership Plans"
+                IconButton { name: "refresh"; size: Responsive.titleIconSize() }
+            }
+        }
+
         function init() {
             Harness.reset()
+        }
+        function cleanup() {
+            ResponsiveState.textScale = 1
         }
 
         function showRoot() {
@@ -70,8 +82,32 @@ Item {
             const root = showRoot()
             notice("Styled", 3000, Object.assign({ top: true }, data.notice))
             const bar = findChild(root, "noticeBar")
-            fuzzyCompare(bar.y, data.margin, 0.5)
+            fuzzyCompare(bar.y, Responsive.titleBarHeight() + data.margin, 0.5)
             fuzzyCompare(bar.width, root.width - 2 * data.margin, 0.5)
+        }
+
+        // A top notice shows below a screen's title bar: its back arrow and actions stay in
+        // reach at every size and text scale.
+        function test_aTopNoticeLeavesTheTitleBarClear_data() {
+            return [
+                { tag: "450", width: 450, height: 800, scale: 1 },
+                { tag: "700", width: 700, height: 900, scale: 1 },
+                { tag: "1200", width: 1200, height: 1000, scale: 1 },
+                { tag: "450 at 175 %", width: 450, height: 800, scale: 1.75 },
+                { tag: "1200 at 175 %", width: 1200, height: 1000, scale: 1.75 },
+            ]
+        }
+        function test_aTopNoticeLeavesTheTitleBarClear(data) {
+            const root = showRoot()
+            root.width = data.width
+            root.height = data.height
+            ResponsiveState.textScale = data.scale
+            const titleBar = createTemporaryObject(titleBarView, stage, { width: data.width })
+            notice("Profile Updated", 3000, { top: true })
+            const bar = findChild(root, "noticeBar")
+            verify(bar.y >= titleBar.height, "the notice at " + bar.y + " under a title bar " + titleBar.height + " tall")
+            root.width = 450
+            root.height = 800
         }
 
         function test_aWideWindowKeepsTheNoticeToTheColumnAndOpaque() {

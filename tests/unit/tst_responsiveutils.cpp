@@ -4,7 +4,7 @@
 
 // Sizing by window: the class boundaries, the units of the window or, in wide windows, of the
 // centred column, the limited font factor and the text scale, the paddings and the dialog
-// measures.
+// measures, paddings and spacing.
 class ResponsiveUtilsTest : public QObject {
     Q_OBJECT
 
@@ -180,6 +180,43 @@ private slots:
         QCOMPARE(ResponsiveUtils::getModalLineHeight(), lineHeight);
         QVERIFY(qAbs(ResponsiveUtils::getModalTitleFontSize() - ResponsiveUtils::readableSp(18) * fontFactor) < 1e-9);
         QCOMPARE(ResponsiveUtils::getModalButtonPadding(), buttonPadding);
+    }
+
+    // The disclosure dialog's inner measures by window: narrow (below 360 of layout width) and
+    // short (below 700 high) windows take the tighter ones; wide windows those of the column.
+    void modalMeasures_data() {
+        QTest::addColumn<QSizeF>("window");
+        QTest::addColumn<double>("contentSide");
+        QTest::addColumn<double>("messagePadding");
+        QTest::addColumn<double>("legalPadding");
+        QTest::addColumn<double>("buttonVertical");
+        QTest::addColumn<double>("logo");
+        QTest::addColumn<double>("buttonSpacing");
+        QTest::newRow("narrow and short") << QSizeF(350, 650) << 14.0 << 10.5 << 7.0 << 13.0 << 70.0 << 7.0;
+        QTest::newRow("below 400 wide") << QSizeF(380, 750) << 19.0 << 13.3 << 9.5 << 18.75 << 83.6 << 11.4;
+        QTest::newRow("start size") << QSizeF(450, 800) << 22.5 << 15.75 << 11.25 << 20.0 << 108.0 << 13.5;
+        QTest::newRow("tablet: the column's") << QSizeF(700, 900) << 32.0 << 22.4 << 16.0 << 22.5 << 153.6 << 19.2;
+        QTest::newRow("desktop: the column's") << QSizeF(1200, 1000) << 32.0 << 22.4 << 16.0 << 25.0 << 153.6
+                                               << 19.2;
+        QTest::newRow("narrow tablet") << QSizeF(600, 900) << 30.0 << 21.0 << 15.0 << 22.5 << 144.0 << 18.0;
+        QTest::newRow("short tablet") << QSizeF(700, 600) << 32.0 << 22.4 << 16.0 << 12.0 << 153.6 << 19.2;
+    }
+    void modalMeasures() {
+        QFETCH(QSizeF, window);
+        ResponsiveUtils::init(window);
+        QFETCH(double, contentSide);
+        QFETCH(double, messagePadding);
+        QFETCH(double, legalPadding);
+        QFETCH(double, buttonVertical);
+        QFETCH(double, logo);
+        QFETCH(double, buttonSpacing);
+        QCOMPARE(ResponsiveUtils::getModalContentPadding(), QMarginsF(contentSide, 0, contentSide, 0));
+        QCOMPARE(ResponsiveUtils::getModalMessagePadding(),
+                 QMarginsF(messagePadding, messagePadding, messagePadding, messagePadding));
+        QCOMPARE(ResponsiveUtils::getModalLegalPadding(), QMarginsF(legalPadding, legalPadding, legalPadding, legalPadding));
+        QCOMPARE(ResponsiveUtils::getModalButtonVerticalPadding(), QMarginsF(0, buttonVertical, 0, buttonVertical));
+        QCOMPARE(ResponsiveUtils::getModalLogoSize(), logo);
+        QCOMPARE(ResponsiveUtils::getModalButtonSpacing(), buttonSpacing);
     }
 
     // Dialogs never shrink below their size at 700 x 900 in wide windows, within the window.

@@ -29,7 +29,8 @@ Button {
     rightPadding: Responsive.wp(3)
 
     contentItem: Item {
-        implicitHeight: Math.max(label.implicitHeight, ring.implicitHeight)
+        // Busy or idle, as tall as the label: the ring fits in its height.
+        implicitHeight: label.implicitHeight
         implicitWidth: label.implicitWidth
 
         AppText {
@@ -49,7 +50,7 @@ Button {
             visible: button.busy
             running: visible
             color: AppTheme.textOnDark
-            size: button.ringSize
+            size: Math.min(button.ringSize, label.implicitHeight)
             stroke: button.ringStroke
         }
     }

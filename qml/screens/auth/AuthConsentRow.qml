@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import HalvoVPN
 
-// One consent row of the sign-up form: a small checkbox, "I agree to the " and a link. The box
+// One consent row of the sign-up form: a checkbox, "I agree to the " and a link. The box
 // and the plain text change the flag; the link opens its text and leaves the flag alone.
 Row {
     id: row
@@ -21,15 +21,19 @@ Row {
         id: box
         objectName: "consentBox"
         checked: row.accepted
-        scale: 0.8
-        padding: 0
+        // A small box in a hit area a finger or a pointer finds next to the form's fields.
+        readonly property real boxSize: 18
+        readonly property real hitSize: 26
+        implicitWidth: hitSize
+        implicitHeight: hitSize
+        padding: (hitSize - boxSize) / 2
         topInset: 0
         bottomInset: 0
         leftInset: 0
         rightInset: 0
         indicator: Rectangle {
-            implicitWidth: 20
-            implicitHeight: 20
+            implicitWidth: box.boxSize
+            implicitHeight: box.boxSize
             x: box.leftPadding
             y: (box.height - height) / 2
             radius: 2
@@ -39,7 +43,7 @@ Row {
             Icon {
                 anchors.centerIn: parent
                 name: "check"
-                size: 16
+                size: box.boxSize - 4
                 color: AppTheme.textOnDark
                 visible: box.checked
             }

@@ -8,7 +8,6 @@ Row {
     id: row
 
     property Item home: null
-    readonly property real badgeTextSize: Math.round(Responsive.sp(8))
     // Each reads the account itself, so none sees a half-updated sign-in.
     readonly property var user: home ? home.user : undefined
     readonly property bool signedIn: user !== undefined && user !== null
@@ -117,7 +116,8 @@ Row {
                     anchors.centerIn: parent
                     text: row.badge.text
                     color: AppTheme.textOnDark
-                    font.pixelSize: row.badgeTextSize
+                    // The plan read at a glance: at the reading floor.
+                    font.pixelSize: AppTheme.readableCaptionSize
                     font.weight: Font.Bold
                 }
             }

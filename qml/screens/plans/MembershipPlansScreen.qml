@@ -49,7 +49,7 @@ Item {
         IconButton {
             objectName: "plansRefresh"
             name: "refresh"
-            size: Math.max(Responsive.sp(22), 24)
+            size: Responsive.titleIconSize()
             color: AppTheme.textOnDark
             ToolTip.visible: hovered
             ToolTip.text: "Refresh Plans"
@@ -93,16 +93,14 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollCue {}
 
+        // The header and the status card keep to the content column; the grid spans the
+        // window, its columns taken from the window's width, with a margin and a gap between
+        // columns of 4% of that width.
         readonly property real inset: Responsive.sideInset(4)
         readonly property real innerWidth: width - 2 * inset
-        readonly property real gap: Responsive.wp(4)
-        // The cards' shape follows the column the grid sits in, which wide windows cap.
-        readonly property real layoutWidth: Responsive.columnWidth(Responsive.screenWidth)
-        readonly property int cardColumns: AccountText.gridColumns(layoutWidth)
-        readonly property real ratio: AccountText.gridAspectRatio(layoutWidth)
-        readonly property real cardWidth: (innerWidth - (cardColumns - 1) * gap) / cardColumns
-        // A card is as tall as its content; the shape of the plans only bounds it.
-        readonly property real cardMaxHeight: cardWidth / ratio
+        readonly property real gap: Responsive.screenWidth / 100 * 4
+        readonly property int cardColumns: AccountText.gridColumns(Responsive.screenWidth)
+        readonly property real cardWidth: (width - 2 * gap - (cardColumns - 1) * gap) / cardColumns
         spacing: Responsive.hp(2)
 
         model: Math.ceil(screen.shownPlans.length / cardColumns)
@@ -117,9 +115,9 @@ Item {
 
             Row {
                 id: cards
-                x: page.inset
+                x: page.gap
                 spacing: page.gap
-                // The cards of a row share the height of its tallest content.
+                // The cards of a row share the height of its tallest content, at any text scale.
                 readonly property real cardHeight: {
                     let tallest = 0
                     for (let i = 0; i < rowCards.count; ++i) {
@@ -127,7 +125,7 @@ Item {
                         if (item)
                             tallest = Math.max(tallest, item.implicitHeight)
                     }
-                    return Math.min(tallest, page.cardMaxHeight)
+                    return tallest
                 }
                 Repeater {
                     id: rowCards
@@ -246,6 +244,8 @@ Item {
                     }
                     AppText {
                         objectName: "daysLine"
+                        width: parent.width
+                        wrapMode: Text.WordWrap
                         visible: screen.statusCase === "active" && screen.statusDays > 0
                         text: screen.statusDays + " days remaining"
                         color: AppTheme.withAlpha(AppTheme.textOnDark, 0.75)
@@ -253,6 +253,8 @@ Item {
                     }
                     AppText {
                         objectName: "filteredLine"
+                        width: parent.width
+                        wrapMode: Text.WordWrap
                         visible: screen.statusCase === "active" && screen.statusFiltered
                         text: "Showing upgrade options only"
                         color: AppTheme.withAlpha(AppTheme.textOnDark, 0.75)

@@ -13,9 +13,11 @@ Rectangle {
     signal selected()
 
     readonly property bool popular: plan.isPopular === true
-    readonly property real textScale: Responsive.isMobile ? 1.1 : 1
+    // The card's text is a step above the usual sizes in every window: as the usual sizes
+    // grow with the window, a wider window never shows it smaller.
+    readonly property real textStep: 1.1
     // The card's own text sizes: the usual steps, scaled with the card before they are rounded.
-    function scaledSize(x) { return Math.round(Responsive.sp(x) * textScale) }
+    function scaledSize(x) { return Math.round(Responsive.sp(x) * textStep) }
     readonly property real badgeSize: scaledSize(10)
     readonly property real nameSize: scaledSize(17)
     readonly property real durationSize: scaledSize(13)
@@ -23,8 +25,8 @@ Rectangle {
     readonly property real originalPriceSize: scaledSize(14)
     readonly property real featureSize: scaledSize(12)
 
-    // As tall as what it holds; the grid may make it taller (a row's taller card) or cut it
-    // (the plans' shape bounds it), and the features take the height that is left.
+    // As tall as what it holds at any text scale; the grid may make it taller (a row's taller
+    // card), and the features take the height that is left.
     readonly property real contentTop: popular || current ? Responsive.hp(4) : Responsive.hp(2)
     readonly property real featureGap: Responsive.hp(1)
     readonly property real contentBottom: Responsive.hp(1.5)
@@ -150,12 +152,12 @@ Rectangle {
                 spacing: Responsive.wp(1.5)
                 Icon {
                     name: "check_circle"
-                    size: Responsive.sp(14) * card.textScale
+                    size: Responsive.sp(14) * card.textStep
                     color: AppTheme.success
                 }
                 AppText {
                     objectName: "planFeature"
-                    width: parent.width - Responsive.sp(14) * card.textScale - parent.spacing
+                    width: parent.width - Responsive.sp(14) * card.textStep - parent.spacing
                     text: modelData
                     color: AppTheme.textBody
                     font.pixelSize: card.featureSize

@@ -29,7 +29,7 @@ Item {
                 id: refreshButton
                 objectName: "profileRefresh"
                 name: "refresh"
-                size: Math.max(Responsive.sp(22), 24)
+                size: Responsive.titleIconSize()
                 color: AppTheme.textOnDark
                 visible: !refresher.isRefreshing
                 enabled: !refresher.isRefreshing
@@ -99,11 +99,12 @@ Item {
 
         Column {
             id: column
-            x: Responsive.isMobile ? Responsive.wp(4) : (parent.width - width) / 2
+            // The content column every screen keeps to.
+            x: Responsive.sideInset(4)
             // While a pulled refresh runs the content moves down below the indicator.
             y: Responsive.hp(3) + (pullIndicator.holding ? pullIndicator.height : 0)
             Behavior on y { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
-            width: Responsive.isMobile ? parent.width - 2 * Responsive.wp(4) : Math.min(parent.width * 0.85, 640)
+            width: parent.width - 2 * x
             spacing: Responsive.hp(2)
 
             // Greeting.

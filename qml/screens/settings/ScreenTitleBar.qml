@@ -10,7 +10,7 @@ Rectangle {
     default property alias actions: actionRow.data
 
     // Taller when a large text scale grows its buttons.
-    implicitHeight: Math.max(Responsive.hp(7), 48, backButton.implicitHeight, actionRow.implicitHeight)
+    implicitHeight: Math.max(Responsive.titleBarHeight(), backButton.implicitHeight, actionRow.implicitHeight)
     color: AppTheme.brand
 
     IconButton {
@@ -19,7 +19,7 @@ Rectangle {
         anchors.leftMargin: Responsive.wp(1)
         anchors.verticalCenter: parent.verticalCenter
         name: "arrow_back"
-        size: Math.max(Responsive.sp(22), 24)
+        size: Responsive.titleIconSize()
         color: AppTheme.textOnDark
         onClicked: Views.back()
     }
