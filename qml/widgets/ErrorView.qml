@@ -7,9 +7,10 @@ import HalvoVPN
 Rectangle {
     id: view
     readonly property color errorRed: "#F44336"
-    // This page keeps fixed sizes: it stands in for a view that could not be built.
-    readonly property real titleSize: 18
-    readonly property real messageSize: 14
+    // This page keeps fixed sizes, as it stands in for a view that could not be built; its
+    // text alone grows with the system's text scale.
+    readonly property int titleSize: Math.round(18 * Responsive.textScale)
+    readonly property int messageSize: Math.round(14 * Responsive.textScale)
     color: AppTheme.surface
 
     Column {
@@ -25,6 +26,7 @@ Rectangle {
         Item { width: 1; height: 16 }
         AppText {
             anchors.horizontalCenter: parent.horizontalCenter
+            objectName: "errorTitle"
             text: "Something went wrong"
             font.pixelSize: view.titleSize
             font.weight: Font.Bold
@@ -33,6 +35,7 @@ Rectangle {
         Item { width: 1; height: 8 }
         AppText {
             anchors.horizontalCenter: parent.horizontalCenter
+            objectName: "errorMessage"
             text: "Please restart the app"
             font.pixelSize: view.messageSize
             color: AppTheme.withAlpha(AppTheme.ink, 0.54)

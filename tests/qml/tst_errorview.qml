@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import HalvoVPN
+import HalvoVPN.Core
 import HalvoVPN.Testing
 
 // A screen that cannot be built gives way to the error view, whose "Retry" restarts the
@@ -44,6 +45,10 @@ Item {
             Harness.reset()
         }
 
+        function cleanup() {
+            ResponsiveState.textScale = 1
+        }
+
         // After a Retry only the failed page is built again: the page beneath stays, and the
         // back step leads to it.
         function test_aRebuiltPageReplacesOnlyTheTopOfTheStack() {
@@ -74,6 +79,21 @@ Item {
             verify(retry && retry.visible)
             mouseClick(retry)
             verify(Harness.logged("🔄 [APP] Attempting to restart app services..."))
+        }
+
+        // The page's sizes are fixed but for its text, which follows the system's text scale.
+        function test_theTextFollowsTheSystemTextScale_data() {
+            return [
+                { tag: "no text scale", scale: 1, title: 18, message: 14 },
+                { tag: "175 %", scale: 1.75, title: 32, message: 25 },
+            ]
+        }
+        function test_theTextFollowsTheSystemTextScale(data) {
+            ResponsiveState.textScale = data.scale
+            const page = createTemporaryObject(brokenPage, stage)
+            verify(page.failed)
+            compare(findChild(page, "errorTitle").font.pixelSize, data.title)
+            compare(findChild(page, "errorMessage").font.pixelSize, data.message)
         }
     }
 }

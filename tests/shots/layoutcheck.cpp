@@ -6,9 +6,15 @@
 
 #include <QFontInfo>
 #include <QJSValue>
+#include <QQmlListReference>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRectF>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <climits>
+#include <cmath>
 
 namespace {
 constexpr double kCaptionFloor = ResponsiveUtils::kCaptionFloor;
@@ -50,6 +56,12 @@ bool isReading(QQuickItem *item) {
            }) != nullptr;
 }
 
+// Text with a letter or a digit is read; a lone symbol (an emoji badge, a separator) is a picture.
+bool isRead(QQuickItem *text) {
+    const QString content = text->property("text").toString();
+    return std::any_of(content.begin(), content.end(), [](QChar c) { return c.isLetterOrNumber(); });
+}
+
 QString typeName(const QObject *object) {
     QString name = QString::fromLatin1(object->metaObject()->className());
     const int cut = name.indexOf(QLatin1String("_QML"));
@@ -74,23 +86,36 @@ QString size(const QRectF &rect) {
         .arg(rect.width(), 0, 'f', 0).arg(rect.height(), 0, 'f', 0).arg(rect.x(), 0, 'f', 0).arg(rect.y(), 0, 'f', 0);
 }
 
-bool shown(QQuickItem *item) {
+double opacityOf(QQuickItem *item) {
     double opacity = 1;
-    for (QQuickItem *up = item; up; up = up->parentItem()) {
+    for (QQuickItem *up = item; up; up = up->parentItem())
+        opacity *= up->opacity();
+    return opacity;
+}
+
+bool shown(QQuickItem *item) {
+    for (QQuickItem *up = item; up; up = up->parentItem())
         if (!up->isVisible())
             return false;
-        opacity *= up->opacity();
-    }
-    return opacity > 0.01 && item->width() > 0 && item->height() > 0;
+    return opacityOf(item) > 0.01 && item->width() > 0 && item->height() > 0;
 }
 
 QRectF sceneRect(QQuickItem *item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
+
+// An item draws nothing of its children outside itself when it clips, or when it is drawn
+// through a layer (a texture of its own size: a mask of rounded corners).
+bool clips(QQuickItem *item) {
+    if (item->clip())
+        return true;
+    const auto *layer = item->property("layer").value<QObject *>();
+    return layer && layer->property("enabled").toBool();
+}
 
 // The part of the item that can be seen: inside every clipping ancestor and the window.
 QRectF seen(QQuickItem *item, const QRectF &rect) {
     QRectF visible = rect & QRectF(QPointF(0, 0), item->window()->size());
     for (QQuickItem *up = item->parentItem(); up && !visible.isEmpty(); up = up->parentItem())
-        if (up->clip())
+        if (clips(up))
             visible &= sceneRect(up);
     return visible;
 }
@@ -140,13 +165,30 @@ bool reachable(QQuickItem *flickable, const QRectF &rect) {
     return contains(extent, local);
 }
 
-// Whether the item can be seen whole: inside the window and its dialog, or inside a
-// scrolling area that can bring it into view (which itself lies inside them).
+// The first clip from the item (a text may clip its own lines) up to stop (not included) that
+// cuts the rectangle, or none: the item is seen whole once stop shows it.
+QQuickItem *cutBy(QQuickItem *item, QQuickItem *stop, const QRectF &rect) {
+    for (QQuickItem *up = item; up && up != stop; up = up->parentItem())
+        if (clips(up) && !contains(sceneRect(up), rect))
+            return up;
+    return nullptr;
+}
+
+// Whether the item can be seen whole: inside every clip it lies in, and inside the window and
+// its dialog, or inside a scrolling area that can bring it into view (which is checked to lie
+// inside them in its turn).
 QString placement(QQuickItem *item, const QRectF &rect) {
     const QRectF window(QPointF(0, 0), item->window()->size());
     QQuickItem *dialog = nearest(item, isDialog);
     QQuickItem *scroller = nearest(item, isScrolling);
-    if (scroller && (!dialog || nearest(scroller, isDialog) == dialog)) {
+    if (scroller && dialog && nearest(scroller, isDialog) != dialog)
+        scroller = nullptr;
+    if (QQuickItem *clip = cutBy(item, scroller, rect)) {
+        const bool hidden = (sceneRect(clip) & rect).isEmpty();
+        return QStringLiteral("%1 by the clip of %2 (%3)")
+            .arg(hidden ? QStringLiteral("is hidden") : QStringLiteral("is cut"), describe(clip), size(rect));
+    }
+    if (scroller) {
         if (!reachable(scroller, rect))
             return QStringLiteral("lies beyond the end of its scrolling area");
         return QString();
@@ -154,7 +196,7 @@ QString placement(QQuickItem *item, const QRectF &rect) {
     if (!contains(window, rect))
         return QStringLiteral("lies outside the window (%1)").arg(size(rect));
     if (dialog && !contains(sceneRect(dialog), rect))
-        return QStringLiteral("lies outside its dialog");
+        return QStringLiteral("lies outside its dialog (%1)").arg(size(rect));
     return QString();
 }
 
@@ -172,27 +214,76 @@ void collect(QQuickItem *item, Found &found) {
             found.controls.append(item);
         if (isDialog(item))
             found.dialogs.append(item);
-        if (isScrolling(item))
-            found.scrollers.append(item);
     }
+    // An area with no height still holds what it hides.
+    if (isScrolling(item))
+        found.scrollers.append(item);
     for (QQuickItem *child : item->childItems())
         collect(child, found);
 }
 
-// An opaque face drawn in the subtree that covers the rectangle (scene coordinates).
-bool coveredWithin(QQuickItem *item, const QRectF &rect) {
-    if (!item->isVisible() || item->opacity() < 0.9)
+constexpr double kOpaque = 0.9;
+
+bool opaque(const QColor &colour) { return colour.alphaF() > kOpaque; }
+
+// A gradient (of a rectangle or a shape's path) none of whose stops lets through what lies behind.
+bool opaque(QObject *gradient) {
+    QQmlListReference stops(gradient, "stops");
+    if (!stops.isValid() || stops.count() == 0)
         return false;
-    const QJSValue gradient = item->property("gradient").value<QJSValue>();
-    const bool face = item->inherits("QQuickShape") ||
-                      (item->inherits("QQuickRectangle") && ((!gradient.isUndefined() && !gradient.isNull()) ||
-                                                             item->property("color").value<QColor>().alphaF() > 0.9));
-    if (face && contains(sceneRect(item), rect))
+    for (qsizetype i = 0; i < stops.count(); ++i)
+        if (!opaque(stops.at(i)->property("color").value<QColor>()))
+            return false;
+    return true;
+}
+
+// Whether the item itself hides what lies behind its rectangle: an opaque fill, or frosted
+// glass (which shows it blurred past reading).
+bool hidesBehind(QQuickItem *item) {
+    if (item->inherits("QQuickRectangle")) {
+        if (auto *gradient = item->property("gradient").value<QJSValue>().toQObject())
+            return opaque(gradient);
+        return opaque(item->property("color").value<QColor>());
+    }
+    if (item->inherits("QQuickShape")) {
+        QQmlListReference paths(item, "data");
+        for (qsizetype i = 0; paths.isValid() && i < paths.count(); ++i) {
+            QObject *path = paths.at(i);
+            if (!path->inherits("QQuickShapePath"))
+                continue;
+            auto *gradient = path->property("fillGradient").value<QObject *>();
+            if (gradient ? opaque(gradient) : opaque(path->property("fillColor").value<QColor>()))
+                return true;
+        }
+        return false;
+    }
+    if (isType(item, "FrostedGlass")) {
+        const auto *backdrop = item->property("backdrop").value<QObject *>();
+        return backdrop && backdrop->property("source").value<QObject *>();
+    }
+    return false;
+}
+
+// A face drawn in the subtree that hides what lies behind the rectangle (scene coordinates).
+bool coveredWithin(QQuickItem *item, const QRectF &rect) {
+    if (!item->isVisible() || item->opacity() < kOpaque)
+        return false;
+    if (hidesBehind(item) && contains(sceneRect(item), rect))
         return true;
     for (QQuickItem *child : item->childItems())
         if (coveredWithin(child, rect))
             return true;
     return false;
+}
+
+// A dialog hides the screen beneath it: no text of the screen reads through its panel.
+QString seeThrough(QQuickItem *dialog) {
+    if (opacityOf(dialog) < kOpaque)
+        return QStringLiteral("the dialog is drawn at %1 opacity: the screen beneath shows through")
+            .arg(opacityOf(dialog), 0, 'f', 2);
+    if (!coveredWithin(dialog, sceneRect(dialog)))
+        return QStringLiteral("the dialog has no opaque face: the screen beneath shows through");
+    return QString();
 }
 
 // Whether one of the two texts lies under an opaque face of the branch drawn above it (a
@@ -220,29 +311,88 @@ bool hidden(QQuickItem *a, QQuickItem *b, const QRectF &overlap) {
     return coveredWithin(aOnTop ? branchA : branchB, overlap);
 }
 
-// A vertical scroll bar whose handle is drawn: the style may keep a bar shown yet fade its
-// handle out until the area is moved.
+// A vertical scroll bar whose handle is drawn where a user sees it whole: the style may keep a
+// bar shown yet fade its handle out until the area is moved, and a clip, the window's edge or
+// its dialog's may cut it.
 bool showsScrollHandle(QQuickItem *flickable) {
     for (QQuickItem *child : flickable->childItems()) {
         if (!child->inherits("QQuickScrollBar") || !shown(child) ||
             child->property("orientation").toInt() != Qt::Vertical)
             continue;
-        if (auto *handle = child->property("contentItem").value<QQuickItem *>(); handle && shown(handle))
+        auto *handle = child->property("contentItem").value<QQuickItem *>();
+        if (!handle || !shown(handle))
+            continue;
+        const QRectF rect = sceneRect(handle);
+        QQuickItem *dialog = nearest(handle, isDialog);
+        if (contains(seen(handle, rect), rect) && (!dialog || contains(sceneRect(dialog), rect)))
             return true;
     }
     return false;
 }
 
-// Every scrolling area that hides part of its content shows it with a scroll bar's handle,
-// before the user touches it.
-QStringList scrollCueProblems(const QList<QQuickItem *> &scrollers) {
+// Every scrolling area lies where it can be seen whole, and one that hides part of its
+// content shows it with a scroll bar's handle, before the user touches it.
+QStringList scrollerProblems(const QList<QQuickItem *> &scrollers) {
     QStringList problems;
     for (QQuickItem *scroller : scrollers) {
-        const double hidden = scroller->property("contentHeight").toDouble() - scroller->height();
+        const double contentHeight = scroller->property("contentHeight").toDouble();
+        if (scroller->height() < kTolerance && contentHeight > kTolerance) {
+            problems << describe(scroller) + QStringLiteral(": has no height, so its %1 px of content cannot be seen")
+                                                 .arg(contentHeight, 0, 'f', 0);
+            continue;
+        }
+        if (!shown(scroller))
+            continue;
+        if (const QString where = placement(scroller, sceneRect(scroller)); !where.isEmpty())
+            problems << describe(scroller) + QStringLiteral(": the scrolling area ") + where;
+        const double hidden = contentHeight - scroller->height();
         if (hidden > kTolerance && !showsScrollHandle(scroller))
             problems << describe(scroller) + QStringLiteral(": hides %1 px without a visible scroll bar").arg(hidden, 0, 'f', 0);
     }
     return problems;
+}
+
+int pixelSize(const QFont &font) { return font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize(); }
+
+// The size of a text's smallest letters: rich text sets its own sizes in its markup.
+int pixelSize(QQuickItem *text) {
+    const QFont font = text->property("font").value<QFont>();
+    if (text->property("textFormat").toInt() != Qt::RichText)
+        return pixelSize(font);
+    QTextDocument document;
+    document.setDefaultFont(font);
+    document.setHtml(text->property("text").toString());
+    int smallest = INT_MAX;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment)
+            if (!fragment.fragment().text().trimmed().isEmpty())
+                smallest = std::min(smallest, pixelSize(fragment.fragment().charFormat().font()));
+    return smallest == INT_MAX ? pixelSize(font) : smallest;
+}
+
+// A text's place in the visual tree (each step the item's type and its index among its
+// siblings) and its text: the same text of the same scene built at another text scale.
+QString placeOf(QQuickItem *text) {
+    QString place = text->property("text").toString();
+    for (QQuickItem *item = text; item->parentItem(); item = item->parentItem())
+        place.prepend(typeName(item) + QLatin1Char('#') + QString::number(item->parentItem()->childItems().indexOf(item)) +
+                      QLatin1Char('/'));
+    return place;
+}
+
+// Text under its floor, which grows with the system's text scale: a user who set one reads
+// text at the size they asked for. Text scrolled out of view is read once it is scrolled in:
+// it keeps its floor. Both sizes compared are whole pixels: a pixel of rounding each is no fault.
+QString sizeProblem(QQuickItem *text, double textScale, const LayoutCheck::TextSizes &unscaled) {
+    const int pixels = pixelSize(text);
+    const double floor = std::floor((isReading(text) ? kReadingFloor : kCaptionFloor) * textScale);
+    if (pixels < floor)
+        return QStringLiteral("text of %1 px, under %2 px").arg(pixels).arg(floor);
+    const auto before = unscaled.constFind(placeOf(text));
+    if (before == unscaled.constEnd() || pixels >= (*before - kTolerance) * textScale - kTolerance)
+        return QString();
+    return QStringLiteral("text of %1 px, %2 px without the system text scale: it does not grow with it (to %3 px)")
+        .arg(pixels).arg(*before).arg(*before * textScale, 0, 'f', 0);
 }
 } // namespace
 
@@ -264,30 +414,32 @@ void useTextScale(double scale) {
     ResponsiveState::instance()->followTextScale(source);
 }
 
-QStringList problems(QQuickItem *root) {
+TextSizes textSizes(QQuickItem *root) {
+    Found found;
+    collect(root, found);
+    TextSizes sizes;
+    for (QQuickItem *text : found.texts)
+        sizes.insert(placeOf(text), pixelSize(text));
+    return sizes;
+}
+
+QStringList problems(QQuickItem *root, double textScale, const TextSizes &unscaled) {
     Found found;
     collect(root, found);
     QStringList problems;
 
     QList<QPair<QQuickItem *, QRectF>> seenTexts;
     for (QQuickItem *text : found.texts) {
+        if (const QString sized = isRead(text) ? sizeProblem(text, textScale, unscaled) : QString(); !sized.isEmpty())
+            problems << describe(text) + QStringLiteral(": ") + sized;
         const QRectF drawn = glyphs(text);
-        const QRectF visible = seen(text, drawn);
-        if (visible.width() < kTolerance || visible.height() < kTolerance) {
-            // Scrolled out of view is fine when a scrolling area can bring it back.
-            if (!nearest(text, isScrolling) && !drawn.isEmpty())
-                if (const QString where = placement(text, drawn); !where.isEmpty())
-                    problems << describe(text) + QStringLiteral(": ") + where;
+        if (drawn.isEmpty())
             continue;
-        }
-        const QFont font = text->property("font").value<QFont>();
-        const int pixelSize = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
-        const double floor = isReading(text) ? kReadingFloor : kCaptionFloor;
-        if (pixelSize < floor)
-            problems << describe(text) + QStringLiteral(": text of %1 px, under %2 px").arg(pixelSize).arg(floor);
         if (const QString where = placement(text, drawn); !where.isEmpty())
             problems << describe(text) + QStringLiteral(": ") + where;
-        seenTexts.append({text, visible});
+        const QRectF visible = seen(text, drawn);
+        if (visible.width() >= kTolerance && visible.height() >= kTolerance)
+            seenTexts.append({text, visible});
     }
 
     for (int i = 0; i < seenTexts.size(); ++i)
@@ -312,11 +464,14 @@ QStringList problems(QQuickItem *root) {
     }
 
     const QRectF window(QPointF(0, 0), root->window()->size());
-    for (QQuickItem *dialog : found.dialogs)
+    for (QQuickItem *dialog : found.dialogs) {
         if (!contains(window, sceneRect(dialog)))
             problems << describe(dialog) + QStringLiteral(": the dialog does not fit the window");
+        if (const QString through = seeThrough(dialog); !through.isEmpty())
+            problems << describe(dialog) + QStringLiteral(": ") + through;
+    }
 
-    problems << scrollCueProblems(found.scrollers);
+    problems << scrollerProblems(found.scrollers);
     return problems;
 }
 

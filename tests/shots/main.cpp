@@ -5,12 +5,14 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QQuickItem>
 
 // Renders every scene (or those whose "<feature>/<name>" contains one of the arguments) at
-// the client's three reference sizes: build/shots/<feature>/<name>-<W>x<H>.png. With
-// --check it writes no pictures: it checks the layout of every scene at those sizes and at
+// the client's three reference sizes: build/shots/<feature>/<name>-<W>x<H>.png (at a system
+// text scale given with --text-scale, <name>-<W>x<H>@<scale>.png). With
+// --check it writes no pictures: it checks the layout of those scenes at those sizes and at
 // the smallest window, at each of its text scales, prints each problem and fails when there
-// is one.
+// is one, or when the check misses the fault of a scene broken on purpose.
 int main(int argc, char *argv[]) {
     // Animations follow the stage's animation time only on the GUI thread's render loop.
     qputenv("QSG_RENDER_LOOP", "basic");
@@ -25,11 +27,19 @@ int main(int argc, char *argv[]) {
     parser.addOption({QStringLiteral("out"), QStringLiteral("Output folder."), QStringLiteral("dir"),
                       QStringLiteral("shots")});
     parser.addOption({QStringLiteral("check"), QStringLiteral("Check the layout instead of writing pictures.")});
+    parser.addOption({QStringLiteral("text-scale"),
+                      QStringLiteral("Draw the pictures at this system text scale (<name>-<W>x<H>@<scale>.png)."),
+                      QStringLiteral("scale"), QStringLiteral("1")});
     parser.addPositionalArgument(QStringLiteral("filter"), QStringLiteral("Scenes to render (default: all)."));
     parser.process(app);
     const QStringList filters = parser.positionalArguments();
     const QString out = parser.value(QStringLiteral("out"));
     const bool check = parser.isSet(QStringLiteral("check"));
+    const double pictureScale = parser.value(QStringLiteral("text-scale")).toDouble();
+    if (pictureScale <= 0) {
+        qWarning("--text-scale takes a number above 0");
+        return 1;
+    }
 
     Logger::instance().setConsoleEnabled(false);
     ManualClock clock;
@@ -37,10 +47,12 @@ int main(int argc, char *argv[]) {
     QList<QSize> sizes = {QSize(450, 800), QSize(700, 900), QSize(1200, 1000)};
     if (check)
         sizes.prepend(QSize(400, 600));
-    // The pictures are drawn at no system text scale; the check runs at each of its scales.
+    // The pictures are drawn at one system text scale; the check runs at each of its scales,
+    // the first of them none, which the others' texts are compared with.
+    const QList<double> textScales = check ? LayoutCheck::textScales() : QList<double>{pictureScale};
     QList<QPair<QSize, double>> cases;
-    for (const double textScale : check ? LayoutCheck::textScales() : QList<double>{1.0})
-        for (const QSize &size : sizes)
+    for (const QSize &size : sizes)
+        for (const double textScale : textScales)
             cases.append({size, textScale});
     int written = 0;
     int problems = 0;
@@ -51,6 +63,7 @@ int main(int argc, char *argv[]) {
             continue;
         if (!check)
             QDir().mkpath(out + QLatin1Char('/') + scene.feature);
+        LayoutCheck::TextSizes unscaled;
         for (const auto &[size, textScale] : cases) {
             ShotStage stage(size, clock);
             LayoutCheck::useTextScale(textScale);
@@ -62,15 +75,33 @@ int main(int argc, char *argv[]) {
                 stage.finishAnimations(2000);
             }
             if (check) {
-                for (const QString &problem : LayoutCheck::problems(stage.window().contentItem())) {
-                    std::printf("%s %dx%d text scale %.2f: %s\n", qPrintable(id), size.width(), size.height(),
-                                textScale, qPrintable(problem));
+                QQuickItem *root = stage.window().contentItem();
+                const bool isUnscaled = textScale == textScales.first();
+                if (isUnscaled)
+                    unscaled = LayoutCheck::textSizes(root);
+                const QStringList found =
+                    LayoutCheck::problems(root, textScale, isUnscaled ? LayoutCheck::TextSizes() : unscaled);
+                const QString where = QStringLiteral("%1 %2x%3 text scale %4")
+                                          .arg(id).arg(size.width()).arg(size.height()).arg(textScale, 0, 'f', 2);
+                if (!scene.fault.isEmpty()) {
+                    // A scene broken on purpose passes when the check finds its fault.
+                    const bool caught = std::any_of(found.begin(), found.end(),
+                                                    [&scene](const QString &problem) { return problem.contains(scene.fault); });
+                    if (!caught && textScale == textScales.last()) {
+                        std::printf("%s: the check missed \"%s\"\n", qPrintable(where), qPrintable(scene.fault));
+                        ++problems;
+                    }
+                    continue;
+                }
+                for (const QString &problem : found) {
+                    std::printf("%s: %s\n", qPrintable(where), qPrintable(problem));
                     ++problems;
                 }
                 continue;
             }
+            const QString scaleMark = textScale == 1.0 ? QString() : QStringLiteral("@%1").arg(textScale);
             const QString path =
-                QStringLiteral("%1/%2-%3x%4.png").arg(out, id).arg(size.width()).arg(size.height());
+                QStringLiteral("%1/%2-%3x%4%5.png").arg(out, id).arg(size.width()).arg(size.height()).arg(scaleMark);
             if (!stage.window().grabWindow().save(path)) {
                 qWarning("could not write %s", qPrintable(path));
                 return 1;

@@ -67,22 +67,29 @@ struct ShotScene {
     QString feature;
     QString name;
     ShotSetup setup;
+    // A scene broken on purpose: what the layout check must report of it (at every size, at
+    // the largest text scale); none for a screen of the client.
+    QString fault;
 };
 
 std::vector<ShotScene> &shotScenes();
 
 struct ShotRegistration {
-    ShotRegistration(const char *feature, const char *name, ShotSetup setup) {
-        shotScenes().push_back({QString::fromUtf8(feature), QString::fromUtf8(name), std::move(setup)});
+    ShotRegistration(const char *feature, const char *name, const char *fault, ShotSetup setup) {
+        shotScenes().push_back(
+            {QString::fromUtf8(feature), QString::fromUtf8(name), std::move(setup), QString::fromUtf8(fault)});
     }
 };
 
 #define HALVO_SHOT_JOIN2(a, b) a##b
 #define HALVO_SHOT_JOIN(a, b) HALVO_SHOT_JOIN2(a, b)
-// A scene: feature and name give build/shots/<feature>/<name>-<W>x<H>.png; the body sets the
-// scene up on `stage`.
-#define HALVO_SHOT(feature, name)                                                                                    \
+#define HALVO_SHOT_SCENE(feature, name, fault)                                                                       \
     static void HALVO_SHOT_JOIN(halvoShot, __LINE__)(ShotStage & stage);                                              \
     static const ShotRegistration HALVO_SHOT_JOIN(halvoShotRegistration, __LINE__)(                                   \
-        feature, name, HALVO_SHOT_JOIN(halvoShot, __LINE__));                                                          \
+        feature, name, fault, HALVO_SHOT_JOIN(halvoShot, __LINE__));                                                   \
     static void HALVO_SHOT_JOIN(halvoShot, __LINE__)(ShotStage & stage)
+// A scene: feature and name give build/shots/<feature>/<name>-<W>x<H>.png; the body sets the
+// scene up on `stage`.
+#define HALVO_SHOT(feature, name) HALVO_SHOT_SCENE(feature, name, "")
+// A scene of the feature "faults", broken on purpose: the layout check must report fault.
+#define HALVO_FAULT(name, fault) HALVO_SHOT_SCENE("faults", name, fault)

@@ -70,7 +70,9 @@ Item {
                 textFormat: Text.PlainText
                 font.family: "Noto Color Emoji"
                 font.pixelSize: AppTheme.subtitleSize
-                width: pill.selected ? 24 : 0
+                // The glyph's own width, which grows with the font: the clip only hides it
+                // while it folds away.
+                width: pill.selected ? implicitWidth : 0
                 clip: true
                 horizontalAlignment: Text.AlignHCenter
                 anchors.verticalCenter: parent.verticalCenter
