@@ -3,6 +3,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <algorithm>
 
 Q_DECLARE_METATYPE(std::vector<qint64>)
 
@@ -117,11 +118,18 @@ private slots:
             finished = true;
         }(api, failure, done), QStringLiteral("silent server"));
 
+        // Every attempt arms two time-outs of the request's length: its connect time-out at the
+        // start and its receive time-out once the client knows the request is out.
+        const qint64 timeout = AppConstants::getTimeoutDuration().count();
+        const auto timeoutsArmed = [&] {
+            const std::vector<qint64> &delays = world->clock.requestedDelays();
+            return int(std::count(delays.begin(), delays.end(), timeout));
+        };
         const qint64 start = world->clock.elapsedMs();
         for (int sent = 1; sent <= 4; ++sent) {
             // Each attempt reaches the server, then waits out its 8 s receive time-out.
             QTRY_COMPARE_WITH_TIMEOUT(world->backend.requests(kProfile).size(), sent, kHangLimitMs);
-            QTest::qWait(20);
+            QTRY_COMPARE_WITH_TIMEOUT(timeoutsArmed(), 2 * sent, kHangLimitMs);
             world->clock.advance(milliseconds(8000));
             QTRY_COMPARE_WITH_TIMEOUT(HttpClient::requestsInFlight(), 0, kHangLimitMs);
             if (sent < 4)

@@ -26,7 +26,8 @@ QString link() {
                                                 R"("id":"b831381d-6324-4d53-ad4f-8cda48b30811","net":"ws","tls":"tls"})"));
 }
 
-template <class Done> bool drive(ManualClock &clock, Done done) { return driveWhileIdle(clock, done, -1, milliseconds(50)); }
+// Time runs in the shared driver's steps whenever no command is in flight, pending delays or not.
+template <class Done> bool drive(ManualClock &clock, Done done) { return driveWhileIdle(clock, done, -1); }
 
 enum class Road { CloseWithKillSwitch, TrayExit, CloseWithoutTray, NotNow, SessionEnd };
 
@@ -117,7 +118,7 @@ private slots:
         const QJsonObject before = comparableMachine(_client->machine.state());
         _vpn->setKillSwitchEnabled(killSwitch);
         _vpn->setSelectedServer(ServerFixtures::frankfurt(QStringLiteral("7"), link()).forConnection());
-        QVERIFY(runWhileIdle(_client->clock, _vpn->connect(), -1, milliseconds(50)));
+        QVERIFY(runWhileIdle(_client->clock, _vpn->connect(), -1));
         QCOMPARE(_vpn->status(), VpnStatus::Connected);
         QCOMPARE(_vpn->isKillSwitchActive(), killSwitch);
         QVERIFY(_client->machine.hasRoute(QStringLiteral("0.0.0.0"), QStringLiteral("128.0.0.0")));
@@ -164,7 +165,7 @@ private slots:
         ManualClock::settle();
         _vpn->setKillSwitchEnabled(true);
         _vpn->setSelectedServer(ServerFixtures::frankfurt(QStringLiteral("7"), link()).forConnection());
-        QVERIFY(runWhileIdle(_client->clock, _vpn->connect(), -1, milliseconds(50)));
+        QVERIFY(runWhileIdle(_client->clock, _vpn->connect(), -1));
         QVERIFY(_vpn->isKillSwitchActive());
 
         SlowPowerShell slow(Platform::commands(), milliseconds(1200));
