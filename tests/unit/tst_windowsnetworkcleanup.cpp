@@ -42,8 +42,10 @@ private slots:
         QTest::newRow("with server address") << "CLEANUP_NEEDED\r\n203.0.113.7\r\n" + both
                                              << QStringList{"route delete 203.0.113.7"} << false << kDns;
         QTest::newRow("empty server address") << "CLEANUP_NEEDED\r\n\r\n" + both << QStringList{} << false << kDns;
-        // An interface the record does not name was not changed.
-        QTest::newRow("marker only") << "CLEANUP_NEEDED" << QStringList{} << false << QStringList{};
+        QTest::newRow("marker only") << "CLEANUP_NEEDED" << QStringList{} << false << kDns;
+        // An interface the tunnel is not known to have changed keeps its DNS.
+        QTest::newRow("DNS left alone") << "CLEANUP_NEEDED\r\n\r\nOriginalDns=Wi-Fi=unchanged|Ethernet=unchanged\r\n"
+                                        << QStringList{} << false << QStringList{};
         QTest::newRow("the user's own DNS") << "CLEANUP_NEEDED\r\n\r\nOriginalDns=Wi-Fi=1.1.1.1|Ethernet=9.9.9.9,149.112.112.112\r\n"
                                             << QStringList{} << false
                                             << QStringList{"netsh interface ip set dns name=\"Wi-Fi\" source=static addr=1.1.1.1",

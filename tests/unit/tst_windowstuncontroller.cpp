@@ -97,16 +97,14 @@ class WindowsTunControllerTest : public QObject {
 
     QStringList runLines() const { return _runner->lines(); }
 
-    // Registry writes, as "RoutesModified/ServerIP" pairs, in order. A connection records
-    // DHCP for both interfaces when their DNS reads as nothing, a clear record no DNS.
+    // Registry writes, as "RoutesModified/ServerIP" pairs, in order.
     QStringList registryWrites() const {
         QStringList writes;
         for (const auto &call : _runner->calls())
             for (const QString &value : {QStringLiteral("0"), QStringLiteral("1")})
                 for (const QString &ip : {QString(), kServerIp})
                     if (call.tool == QLatin1String("powershell") &&
-                        call.arguments.last() == TunScripts::registryWrite(value.toInt(), ip,
-                                                                           value == QLatin1String("1") ? QStringLiteral("Wi-Fi=dhcp|Ethernet=dhcp") : QString()))
+                        call.arguments.last() == TunScripts::registryWrite(value.toInt(), ip))
                         writes << value + QLatin1Char('/') + ip;
         return writes;
     }
@@ -514,17 +512,17 @@ private slots:
         QCOMPARE(registryWrites(), QStringList{QStringLiteral("0/")});
     }
 
-    // The recorded DNS enters netsh only as a known interface and dotted IPv4 servers; a
-    // known interface whose servers are not sound goes back to DHCP.
+    // The recorded DNS enters netsh only as a known interface and dotted IPv4 servers.
     void theRecordedDnsIsTakenOnlyWhenSound_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("record"); // what is kept, in the record's own form
         QTest::newRow("lines") << "Wi-Fi=9.9.9.9,149.112.112.112\r\nEthernet=dhcp\r\n" << "Wi-Fi=9.9.9.9,149.112.112.112|Ethernet=dhcp";
         QTest::newRow("record") << "Ethernet=8.8.8.8|Wi-Fi=DHCP" << "Ethernet=8.8.8.8|Wi-Fi=dhcp";
         QTest::newRow("unknown interface") << "Evil=1.1.1.1|Wi-Fi=9.9.9.9" << "Wi-Fi=9.9.9.9";
-        QTest::newRow("not an address") << "Wi-Fi=9.9.9.9 source=dhcp|Ethernet=dns.example" << "Wi-Fi=dhcp|Ethernet=dhcp";
-        QTest::newRow("quote") << "Wi-Fi=9.9.9.9\"|Ethernet=dhcp" << "Wi-Fi=dhcp|Ethernet=dhcp";
-        QTest::newRow("empty list") << "Wi-Fi=|Ethernet=," << "Wi-Fi=dhcp|Ethernet=dhcp";
+        QTest::newRow("not an address") << "Wi-Fi=9.9.9.9 source=dhcp|Ethernet=dns.example" << "";
+        QTest::newRow("quote") << "Wi-Fi=9.9.9.9\"|Ethernet=dhcp" << "Ethernet=dhcp";
+        QTest::newRow("empty list") << "Wi-Fi=|Ethernet=," << "";
+        QTest::newRow("left alone") << "Wi-Fi=UNCHANGED|Ethernet=dhcp" << "Wi-Fi=unchanged|Ethernet=dhcp";
         QTest::newRow("twice") << "Wi-Fi=9.9.9.9|Wi-Fi=dhcp" << "Wi-Fi=9.9.9.9";
         QTest::newRow("nothing") << "" << "";
     }
@@ -540,7 +538,8 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(AppError, TunRoutes::dnsStatic(QStringLiteral("x\" addr=9.9.9.9"), QStringLiteral("1.1.1.1")));
     }
 
-    // An interface the record does not name was not changed: its DNS is left alone.
+    // An interface the record names as unchanged keeps its DNS; one it does not name goes
+    // back to DHCP.
     void startUpCheckUndoesWhatTheRecordNames_data() {
         QTest::addColumn<QString>("output");
         QTest::addColumn<bool>("cleaned");
@@ -558,9 +557,11 @@ private slots:
             << "FIREWALL_CLEANUP_NEEDED\r\nOriginalDns=Wi-Fi=9.9.9.9|Ethernet=dhcp\r\n" << true << ""
             << "source=static addr=9.9.9.9" << dhcp;
         QTest::newRow("recorded DNS not an address") << "FIREWALL_CLEANUP_NEEDED\r\nOriginalDns=Wi-Fi=9.9.9.9 & calc\r\n"
-                                                     << true << "" << dhcp << "";
+                                                     << true << "" << dhcp << dhcp;
         QTest::newRow("no DNS recorded") << "CLEANUP_NEEDED\r\n203.0.113.10\r\nFIREWALL_CLEANUP_NEEDED\r\nOriginalDns=\r\n"
-                                         << true << "203.0.113.10" << "" << "";
+                                         << true << "203.0.113.10" << dhcp << dhcp;
+        QTest::newRow("DNS left alone") << "CLEANUP_NEEDED\r\n\r\nFIREWALL_CLEANUP_NEEDED\r\nOriginalDns=Wi-Fi=unchanged|Ethernet=unchanged\r\n"
+                                        << true << "" << "" << "";
         QTest::newRow("server address not an address") << "CLEANUP_NEEDED\r\n1.2.3.4 & calc\r\n" + both
                                                        << true << "" << dhcp << dhcp;
         QTest::newRow("clean record") << "" << false << "" << dhcp << dhcp;

@@ -7,6 +7,7 @@
 
 namespace {
 const QString kDhcp = QStringLiteral("dhcp");
+const QString kUnchanged = QStringLiteral("unchanged");
 constexpr int kMostServers = 8;
 
 bool names(const DnsSettings &settings, const QString &interfaceName) {
@@ -27,13 +28,15 @@ DnsSettings TunDns::parse(const QString &text) {
         if (!interfaces.contains(dns.interfaceName) || names(settings, dns.interfaceName))
             continue;
         const QString value = entry.mid(eq + 1).trimmed();
-        if (value.compare(kDhcp, Qt::CaseInsensitive) != 0) {
+        if (value.compare(kUnchanged, Qt::CaseInsensitive) == 0) {
+            dns.leftAlone = true;
+        } else if (value.compare(kDhcp, Qt::CaseInsensitive) != 0) {
             dns.servers = value.split(QLatin1Char(','), Qt::SkipEmptyParts);
             for (QString &server : dns.servers)
                 server = server.trimmed();
             if (dns.servers.isEmpty() || dns.servers.size() > kMostServers ||
                 !std::all_of(dns.servers.begin(), dns.servers.end(), Validators::isDottedIpv4))
-                dns.servers.clear();
+                continue;
         }
         settings << dns;
     }
@@ -43,17 +46,22 @@ DnsSettings TunDns::parse(const QString &text) {
 QString TunDns::record(const DnsSettings &settings) {
     QStringList entries;
     for (const InterfaceDns &dns : settings)
-        entries << dns.interfaceName + QLatin1Char('=') + (dns.servers.isEmpty() ? kDhcp : dns.servers.join(QLatin1Char(',')));
+        entries << dns.interfaceName + QLatin1Char('=') +
+                       (dns.leftAlone ? kUnchanged : dns.servers.isEmpty() ? kDhcp : dns.servers.join(QLatin1Char(',')));
     return entries.join(QLatin1Char('|'));
 }
 
+DnsSettings TunDns::leftAlone() {
+    DnsSettings settings;
+    for (const QString &interfaceName : interfaces)
+        settings << InterfaceDns{interfaceName, {}, true};
+    return settings;
+}
+
 DnsSettings TunDns::completed(DnsSettings settings, const DnsSettings &fallback) {
-    for (const QString &interfaceName : interfaces) {
-        if (names(settings, interfaceName))
-            continue;
-        const auto found = std::find_if(fallback.begin(), fallback.end(),
-                                        [&](const InterfaceDns &dns) { return dns.interfaceName == interfaceName; });
-        settings << (found != fallback.end() ? *found : InterfaceDns{interfaceName, {}});
-    }
+    settings.removeIf([](const InterfaceDns &dns) { return dns.leftAlone; });
+    for (const InterfaceDns &dns : fallback)
+        if (!names(settings, dns.interfaceName))
+            settings << dns;
     return settings;
 }

@@ -55,9 +55,9 @@ QStringList TunRoutes::dnsDhcp(const QString &interfaceName) {
 QList<QStringList> TunRoutes::dnsRestore(const QString &interfaceName, const DnsSettings &saved) {
     const auto found = std::find_if(saved.begin(), saved.end(),
                                     [&](const InterfaceDns &entry) { return entry.interfaceName == interfaceName; });
-    if (found == saved.end())
+    if (found != saved.end() && found->leftAlone)
         return {};
-    if (found->servers.isEmpty())
+    if (found == saved.end() || found->servers.isEmpty())
         return {dnsDhcp(interfaceName)};
     QList<QStringList> commands{dnsStatic(interfaceName, found->servers.first())};
     for (int i = 1; i < found->servers.size(); ++i)

@@ -21,7 +21,8 @@ public:
     // Raise AppError for an interface name holding a double quote: it cannot be quoted for netsh.
     static QStringList dnsStatic(const QString &interfaceName, const QString &resolver);
     static QStringList dnsDhcp(const QString &interfaceName);
-    // The netsh runs that put an interface back as saved: none when nothing was saved for it.
+    // The netsh runs that put an interface back as saved: DHCP when nothing was saved for it,
+    // none when it is left alone.
     static QList<QStringList> dnsRestore(const QString &interfaceName, const DnsSettings &saved);
 
     // Each tunnel interface's DNS now. Empty when it cannot be read (logged).

@@ -77,7 +77,7 @@ QCoro::Task<bool> restoreNetwork(TunScripts::RecordedChanges record) {
         logLine(QStringLiteral("⚠️ [CLEANUP] Recorded server address is not a dotted IPv4 address; "
                                "its host route is not deleted"));
     }
-    // Each interface the tunnel changed back to the DNS it had: its static servers, or DHCP.
+    // Each interface back to the DNS it had: its static servers, or DHCP.
     for (const QString &adapter : TunDns::interfaces)
         for (const QStringList &args : TunRoutes::dnsRestore(adapter, record.savedDns))
             allRan &= co_await runStep(QStringLiteral("netsh"), args);

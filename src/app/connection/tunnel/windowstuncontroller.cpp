@@ -629,7 +629,8 @@ QCoro::Task<> WindowsTunController::adoptLeftoverTunnel() {
     // server's host route and the DNS to put back.
     _routesModified = true;
     _serverIp = record.serverIp;
-    _originalDns = record.savedDns;
+    // With nothing recorded, nothing says this client changed the DNS: it stays as it is.
+    _originalDns = record.changed ? record.savedDns : TunDns::leftAlone();
     co_await TunRoutes::writeRegistry(1, _serverIp.value_or(QString()), _originalDns);
     logLine(QStringLiteral("🔗 [TUN] Tunnel left up by an earlier run taken over"));
 }
