@@ -65,12 +65,16 @@ bool BackendServer::handleRequest(const QHttpServerRequest &httpRequest, QTcpSoc
     else
         reply = dispatch(request);
 
-    if (!active || active->delayMs <= 0) {
+    if (!active || (active->delayMs <= 0 && !active->hold)) {
         QHttpServerResponder responder = makeResponder(httpRequest, socket);
         respond(responder, reply);
         return true;
     }
     auto responder = std::make_shared<QHttpServerResponder>(makeResponder(httpRequest, socket));
+    if (active->hold) {
+        _held.push_back(Held{request.path, responder, reply});
+        return true;
+    }
     QTimer::singleShot(active->delayMs, socket, [responder, reply] { respond(*responder, reply); });
     return true;
 }
@@ -104,6 +108,20 @@ StandinReply BackendServer::control(const StandinRequest &request) {
         _requests = QJsonArray();
         return StandinReply::json(200, QJsonObject{{"ok", true}});
     }
+    if (request.path == QLatin1String("/__control/release")) {
+        const QString path = body.value("path").toString();
+        int released = 0;
+        for (auto it = _held.begin(); it != _held.end();) {
+            if (it->path != path) {
+                ++it;
+                continue;
+            }
+            respond(*it->responder, it->reply);
+            it = _held.erase(it);
+            ++released;
+        }
+        return StandinReply::json(200, QJsonObject{{"ok", true}, {"released", released}});
+    }
     if (request.path == QLatin1String("/__control/end-connections")) {
         const int ended = _api.endConnections(body.value("username").toString());
         return StandinReply::json(200, QJsonObject{{"ok", true}, {"ended", ended}});
@@ -136,6 +154,7 @@ StandinReply BackendServer::control(const StandinRequest &request) {
         if (body.contains("status"))
             added.status = body.value("status").toInt();
         added.delayMs = body.value("delayMs").toInt();
+        added.hold = body.value("hold").toBool();
         if (body.contains("body"))
             added.body = body.value("body").isString() ? body.value("body").toString().toUtf8()
                                                        : QJsonDocument::fromVariant(body.value("body").toVariant()).toJson(QJsonDocument::Compact);

@@ -4,7 +4,9 @@
 #include "lookupservices.h"
 
 #include <QAbstractHttpServer>
+#include <QHttpServerResponder>
 #include <QJsonArray>
+#include <memory>
 #include <optional>
 
 // The stand-in's HTTP front: records every request, applies the switches set through
@@ -38,6 +40,7 @@ private:
         QByteArray method;
         std::optional<int> status;
         int delayMs = 0;
+        bool hold = false; // the answer waits for a release of its path
         std::optional<QByteArray> body;
         QByteArray contentType = "application/json";
         int times = -1;
@@ -50,5 +53,12 @@ private:
     BackendApi _api;
     LookupServices _lookups;
     std::vector<Switch> _switches;
+    // Answers held back, with their path, until released.
+    struct Held {
+        QString path;
+        std::shared_ptr<QHttpServerResponder> responder;
+        StandinReply reply;
+    };
+    std::vector<Held> _held;
     QJsonArray _requests;
 };

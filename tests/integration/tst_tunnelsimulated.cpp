@@ -118,31 +118,23 @@ private slots:
         QVERIFY(QDir(_client->folders.tempDir()).isEmpty());
     }
 
-    // A connection that finds an earlier one's changes still in place (its registry record,
-    // or the tunnel's resolver left on an interface) never takes them for the user's: after
-    // its disconnect the user's own DNS is back and the earlier server's host route is gone.
-    void aConnectionOverEarlierChangesKeepsTheUsersDns_data() {
-        QTest::addColumn<bool>("recorded");
-        QTest::newRow("the record names the earlier changes") << true;
-        QTest::newRow("the tunnel's resolver left on Wi-Fi, no record") << false;
-    }
+    // A connection that finds an earlier one's changes still in place (its registry record)
+    // never takes them for the user's: after its disconnect the user's own DNS is back and
+    // the earlier server's host route is gone.
     void aConnectionOverEarlierChangesKeepsTheUsersDns() {
-        QFETCH(bool, recorded);
         const QString earlierServer = QStringLiteral("198.51.100.7");
-        _client->machine.setDns(QStringLiteral("Ethernet"), {QStringLiteral("192.168.1.53"), QStringLiteral("9.9.9.9")});
+        _client->machine.setUsersDns();
         const QJsonObject before = comparableMachine(_client->machine.state());
         WindowsTunController tun;
         run(_client->clock, tun.initializeTunService());
         // What the earlier connection left after this start's own check.
         _client->machine.setDns(QStringLiteral("Wi-Fi"), {QStringLiteral("1.1.1.1")});
-        if (recorded) {
-            _client->machine.setDns(QStringLiteral("Ethernet"), {QStringLiteral("1.1.1.1")});
-            _client->machine.addRoute(QStringLiteral("0.0.0.0"), QStringLiteral("128.0.0.0"), QStringLiteral("172.19.0.1"));
-            _client->machine.addRoute(QStringLiteral("128.0.0.0"), QStringLiteral("128.0.0.0"), QStringLiteral("172.19.0.1"));
-            _client->machine.addRoute(earlierServer, QStringLiteral("255.255.255.255"), QStringLiteral("192.168.1.1"));
-            run(_client->clock, TunRoutes::writeRegistry(1, earlierServer,
-                                                         TunRoutes::parseDns(QStringLiteral("Wi-Fi=dhcp|Ethernet=192.168.1.53,9.9.9.9"))));
-        }
+        _client->machine.setDns(QStringLiteral("Ethernet"), {QStringLiteral("1.1.1.1")});
+        _client->machine.addRoute(QStringLiteral("0.0.0.0"), QStringLiteral("128.0.0.0"), QStringLiteral("172.19.0.1"));
+        _client->machine.addRoute(QStringLiteral("128.0.0.0"), QStringLiteral("128.0.0.0"), QStringLiteral("172.19.0.1"));
+        _client->machine.addRoute(earlierServer, QStringLiteral("255.255.255.255"), QStringLiteral("192.168.1.1"));
+        run(_client->clock, TunRoutes::writeRegistry(1, earlierServer,
+                                                     TunDns::parse(QStringLiteral("Wi-Fi=dhcp|Ethernet=192.168.1.53,9.9.9.9"))));
 
         QCOMPARE(run(_client->clock, tun.connectTunVPN(VmessLink::read(link()), kServerIp)), std::optional<bool>(true));
         QVERIFY(!_client->machine.hasRoute(earlierServer, QStringLiteral("255.255.255.255")));

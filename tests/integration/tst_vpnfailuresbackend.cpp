@@ -157,7 +157,7 @@ private slots:
     void aDroppedTunnelLeavesTheMachineAsFound() {
         QFETCH(int, signal);
         QFETCH(bool, killSwitch);
-        _machine->setDns(QStringLiteral("Ethernet"), {QStringLiteral("192.168.1.53"), QStringLiteral("9.9.9.9")});
+        _machine->setUsersDns();
         const QJsonObject before = networkOf(_machine->state());
         _vpn->setKillSwitchEnabled(killSwitch);
         _vpn->setSelectedServer(server(link()).forConnection());
@@ -229,7 +229,8 @@ private slots:
             return HttpClient::requestsInFlight() == 0 && (log.contains(QStringLiteral("[VPN] Registration finished after")) ||
                                                            log.contains(QStringLiteral("[VPN] Connection tracking started")));
         }));
-        QCOMPARE(_world->backend.requests(kRegister).size(), 1);
+        // One abandoned while it settles is never sent.
+        QCOMPARE(_world->backend.requests(kRegister).size(), moment == DisconnectedAt::SettleWait ? 0 : 1);
         _world->clock.advance(std::chrono::seconds(61));
         QTRY_VERIFY_WITH_TIMEOUT(HttpClient::requestsInFlight() == 0, 20000);
         expectNoBackendSession();
@@ -238,26 +239,73 @@ private slots:
     }
 
     // sing-box dies hard while connected and Windows drops its adapter: the next 30 s poll
-    // finds no adapter and takes the tunnel down; the block stays until a disconnect lifts it.
+    // finds no adapter and takes the tunnel down, its routes and DNS first, so the request
+    // that ends the backend session goes out through the network: when the backend receives
+    // it, nothing routes into the dead tunnel and the DNS is the user's. The block stays
+    // until a disconnect lifts it.
     void theNextPollFindingNoAdapterSetsDisconnected() {
+        _machine->setUsersDns();
+        const QJsonObject before = networkOf(_machine->state());
         _vpn->setSelectedServer(server(link()).forConnection());
         run(_vpn->toggleConnection());
         QCOMPARE(_vpn->status(), VpnStatus::Connected);
+        QVERIFY(driveWhileIdle(_world->clock, [&] { return _tracking->hasActiveSession(); }, 1));
         const QJsonArray processes = _machine->state().value("processes").toArray();
         QCOMPARE(processes.size(), 1);
         const qint64 pid = processes.at(0).toObject().value("pid").toInteger();
         const qint64 killedAt = _world->clock.elapsedMs();
+        _world->backend.holdNext(kDisconnect);
         QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
         auto *tunnel = ServiceLocator::instance().find<WindowsTunController>();
         QTRY_COMPARE_WITH_TIMEOUT(tunnel->connectionStatus(), TunConnectionStatus::Error, 20000);
 
+        // Virtual time stops while the held request is in flight.
+        QVERIFY(driveWhileIdle(_world->clock, [&] { return _world->backend.requests(kDisconnect).size() == 1; }, 1));
+        QVERIFY(_world->clock.elapsedMs() - killedAt <= 30000 + 1000);
+        QCOMPARE(networkOf(_machine->state()), before);
+        _world->backend.release(kDisconnect);
+
         QVERIFY(driveWhileIdle(_world->clock, [&] { return _vpn->status() == VpnStatus::Disconnected; }));
-        QVERIFY(_world->clock.elapsedMs() - killedAt <= 30000);
+        expectNoBackendSession();
         QVERIFY(_vpn->isKillSwitchActive());
         QCOMPARE(prefixedRules(), 9);
 
         run(_vpn->disconnect());
         expectDownAndLifted();
+        QCOMPARE(networkOf(_machine->state()), before);
+    }
+
+    // sing-box ends while the connect sets the routes: the connect fails as a tunnel that
+    // will not start does, with the machine as before and nothing registered.
+    void singBoxEndingDuringTheRouteStepFailsTheConnect() {
+        _vpn->setKillSwitchEnabled(false);
+        _machine->setUsersDns();
+        const QString dnsChange = QStringLiteral("netsh interface ip set dns name=Ethernet source=static");
+        _machine->hold(dnsChange);
+        const QJsonObject before = networkOf(_machine->state());
+        _vpn->setSelectedServer(server(link()).forConnection());
+        LogCapture log;
+        bool done = false;
+        [](VpnController &vpn, bool &out) -> QCoro::Task<> {
+            co_await vpn.toggleConnection();
+            out = true;
+        }(*_vpn, done);
+        QVERIFY(driveWhileIdle(_world->clock, [&] { return !_machine->heldLines().isEmpty(); }, 1));
+        const QJsonArray processes = _machine->state().value("processes").toArray();
+        QCOMPARE(processes.size(), 1);
+        QCOMPARE(::kill(pid_t(processes.at(0).toObject().value("pid").toInteger()), SIGTERM), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("[V2RAY] Process exited with code")), 20000);
+        _machine->release(dnsChange);
+
+        QVERIFY(driveWhileIdle(_world->clock, [&] { return done; }));
+        QCOMPARE(_views->textOf(QStringLiteral("Connection Failed")),
+                 QStringLiteral("Exception: Windows TUN VPN error: Exception: TUN VPN connection failed - controller returned false"));
+        QVERIFY2(log.contains(QStringLiteral("[TUN] VPN connection failed: Exception: V2Ray process stopped unexpectedly")),
+                 qPrintable(log.joined()));
+        expectDownAndLifted();
+        QTRY_COMPARE_WITH_TIMEOUT(networkOf(_machine->state()), before, 20000);
+        QCOMPARE(_world->backend.requests(kRegister).size(), 0);
+        expectNoBackendSession();
     }
 
     void failuresEndDisconnectedWithTheirNotice_data() {

@@ -9,6 +9,7 @@
 #include "app/core/servicelocator.h"
 #include "app/connection/tunnel/tunroutes.h"
 #include "app/connection/tunnel/tunscripts.h"
+#include "app/connection/tunnel/windowsnetworkcleanup.h"
 #include "platform/knownfolders.h"
 #include "platform/platform.h"
 #include "platform/qprocesscommandrunner.h"
@@ -16,11 +17,13 @@
 #include "support/fakevpnenvironment.h"
 #include "support/serverfixtures.h"
 #include "support/simulateddrive.h"
+#include "support/simulatedclient.h"
 #include "support/simulatedmachine.h"
 #include "support/testing.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <csignal>
 
 namespace {
 const QString kServerIp = QStringLiteral("203.0.113.10");
@@ -135,48 +138,86 @@ private slots:
         expectClean();
     }
 
-    void aTunnelLeftUpIsAdoptedOnlyWithItsRoutes_data() {
-        QTest::addColumn<bool>("routes");
-        QTest::newRow("routes in place") << true;
-        QTest::newRow("routes gone") << false;
+    // A user's own DNS, 1.1.1.1 on Wi-Fi (the tunnel's resolver too) and a static pair on
+    // Ethernet, survives a connection and its disconnect, then a connection whose sing-box
+    // ends, the poll that finds it gone, and the next connection and its disconnect: the
+    // machine is as the user had it after each.
+    void theUsersOwnDnsSurvivesEveryRoad() {
+        _vpn->setKillSwitchEnabled(false);
+        leaveCleanTunnelRecord(*_machine);
+        _machine->setUsersDns({QStringLiteral("1.1.1.1")});
+        const QJsonObject before = comparableMachine(_machine->state());
+        _vpn->setSelectedServer(server(link()).forConnection());
+        const auto connectAndDisconnect = [&] {
+            run(*_clock, _vpn->connect());
+            QCOMPARE(_vpn->status(), VpnStatus::Connected);
+            QCOMPARE(_machine->dns(QStringLiteral("Ethernet")), QJsonValue(QJsonArray{QStringLiteral("1.1.1.1")}));
+            run(*_clock, _vpn->disconnect());
+            QTRY_COMPARE_WITH_TIMEOUT(comparableMachine(_machine->state()), before, kHangLimitMs);
+        };
+        connectAndDisconnect();
+        if (QTest::currentTestFailed())
+            return;
+
+        run(*_clock, _vpn->connect());
+        QCOMPARE(_vpn->status(), VpnStatus::Connected);
+        const QJsonArray processes = _machine->state().value("processes").toArray();
+        QCOMPARE(processes.size(), 1);
+        QCOMPARE(::kill(pid_t(processes.at(0).toObject().value("pid").toInteger()), SIGTERM), 0);
+        QVERIFY(drive(*_clock, [this] { return _vpn->status() == VpnStatus::Disconnected; }));
+        QTRY_COMPARE_WITH_TIMEOUT(comparableMachine(_machine->state()), before, kHangLimitMs);
+
+        connectAndDisconnect();
     }
 
-    // Adopted, its disconnect puts back what the registry record says, as the start-up
-    // clean-up would have: the routes, the server's host route, the user's own DNS.
-    void aTunnelLeftUpIsAdoptedOnlyWithItsRoutes() {
-        QFETCH(bool, routes);
-        _machine->setDns(QStringLiteral("Ethernet"), {QStringLiteral("192.168.1.53"), QStringLiteral("9.9.9.9")});
+    // A sing-box an earlier run left running, on the road start-up takes: the clean-up,
+    // then the tunnel controller's start-up check, then the adoption. With its record the
+    // clean-up puts everything back and takes its routes away, so it is only ended; with its
+    // routes in place and nothing recorded it is adopted, and its disconnect deletes the
+    // routes and ends sing-box but leaves the DNS alone. Either way the machine ends as the
+    // user had it, their own DNS included.
+    void aTunnelLeftUpIsAdoptedOnTheRoadOfStartUp_data() {
+        QTest::addColumn<bool>("recorded");
+        QTest::newRow("recorded: put back at start-up, not adopted") << true;
+        QTest::newRow("routes in place, nothing recorded: adopted") << false;
+    }
+    void aTunnelLeftUpIsAdoptedOnTheRoadOfStartUp() {
+        QFETCH(bool, recorded);
+        // This start registers its tunnel controller after the clean-up.
+        ServiceLocator::instance().remove<WindowsTunController>();
+        QTRY_VERIFY_WITH_TIMEOUT(QProcessCommandRunner::commandsInFlight() == 0, kHangLimitMs);
+        _machine->update([](QJsonObject &state) { state.remove("log"); });
+        leaveCleanTunnelRecord(*_machine);
+        _machine->setUsersDns({QStringLiteral("1.1.1.1")});
         const QJsonObject before = comparableMachine(_machine->state());
-        // What an earlier run left: sing-box's adapter and, unless the start-up clean-up
-        // took them away, the half-default routes into it, the host route to its server, the
-        // tunnel's DNS and the record of it all.
+        // What the earlier run left: sing-box's adapter and the half-default routes into it;
+        // with its record also the host route to its server and the tunnel's DNS.
         _machine->update([](QJsonObject &state) {
             QJsonArray adapters = state.value("adapters").toArray();
             adapters.append(QJsonObject{{"name", "HalvoVPN-Tun-1700000000000"}, {"up", true}, {"owner_pid", 0}});
             state.insert("adapters", adapters);
             state.insert("processes", QJsonArray{QJsonObject{{"image", "sing-box.exe"}, {"pid", 0}}});
         });
-        if (routes) {
-            _machine->addRoute(QStringLiteral("0.0.0.0"), QStringLiteral("128.0.0.0"), QStringLiteral("172.19.0.1"));
-            _machine->addRoute(QStringLiteral("128.0.0.0"), QStringLiteral("128.0.0.0"), QStringLiteral("172.19.0.1"));
+        _machine->addRoute(QStringLiteral("0.0.0.0"), QStringLiteral("128.0.0.0"), QStringLiteral("172.19.0.1"));
+        _machine->addRoute(QStringLiteral("128.0.0.0"), QStringLiteral("128.0.0.0"), QStringLiteral("172.19.0.1"));
+        if (recorded) {
             _machine->addRoute(kServerIp, QStringLiteral("255.255.255.255"), QStringLiteral("192.168.1.1"));
             _machine->setDns(QStringLiteral("Ethernet"), {QStringLiteral("1.1.1.1")});
-            _machine->setDns(QStringLiteral("Wi-Fi"), {QStringLiteral("1.1.1.1")});
-            run(*_clock, TunRoutes::writeRegistry(1, kServerIp, TunRoutes::parseDns(QStringLiteral("Wi-Fi=dhcp|Ethernet=192.168.1.53,9.9.9.9"))));
+            run(*_clock, TunRoutes::writeRegistry(1, kServerIp, TunDns::parse(QStringLiteral("Wi-Fi=1.1.1.1|Ethernet=192.168.1.53,9.9.9.9"))));
         }
+
+        run(*_clock, WindowsNetworkCleanup::cleanupOrphanedRoutes());
+        auto *tunnel = ServiceLocator::instance().put<WindowsTunController>(new WindowsTunController);
+        QVERIFY(drive(*_clock, [tunnel] { return tunnel->isServiceReady(); }));
+        const qint64 start = _clock->elapsedMs();
         _vpn->onInit();
-        drive(*_clock, [this] { return _clock->elapsedMs() > 3000; });
-        QCOMPARE(_vpn->status(), routes ? VpnStatus::Connected : VpnStatus::Disconnected);
-        QCOMPARE(_vpn->isStatusPolling(), routes);
-        QCOMPARE(tunnelAdapterUp(), routes);
-        QCOMPARE(_machine->commandLines().contains(QStringLiteral("taskkill /f /im sing-box.exe")), !routes);
-        if (!routes)
-            return;
-        run(*_clock, _vpn->disconnect());
-        QJsonObject after = comparableMachine(_machine->state());
-        QCOMPARE(after.value("routes"), before.value("routes"));
-        QCOMPARE(after.value("adapters"), before.value("adapters"));
-        QCOMPARE(_machine->registryValue(TunScripts::registryKey, QStringLiteral("RoutesModified"))->value("value").toInt(), 0);
+        drive(*_clock, [&] { return _clock->elapsedMs() > start + 3000; });
+        QCOMPARE(_vpn->status(), recorded ? VpnStatus::Disconnected : VpnStatus::Connected);
+        QCOMPARE(_vpn->isStatusPolling(), !recorded);
+        QCOMPARE(_machine->commandLines().contains(QStringLiteral("taskkill /f /im sing-box.exe")), recorded);
+        if (!recorded)
+            run(*_clock, _vpn->disconnect());
+        QTRY_COMPARE_WITH_TIMEOUT(comparableMachine(_machine->state()), before, kHangLimitMs);
     }
 
     void failuresLeaveTheMachineClean_data() {

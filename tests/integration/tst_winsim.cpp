@@ -163,12 +163,12 @@ private slots:
     void interfaceDnsIsReadAndPutBackInOrder() {
         SimulatedMachine machine;
         machine.setDns("Wi-Fi", {"9.9.9.9", "149.112.112.112"});
-        const CommandResult read = awaitTask(QProcessCommandRunner().runPowerShell(TunScripts::dnsRead(TunRoutes::dnsInterfaces)));
+        const CommandResult read = awaitTask(QProcessCommandRunner().runPowerShell(TunScripts::dnsRead(TunDns::interfaces)));
         QCOMPARE(read.exitCode, 0);
         QCOMPARE(read.stdOut, QStringLiteral("Wi-Fi=9.9.9.9,149.112.112.112\r\nEthernet=dhcp\r\n"));
-        const DnsSettings saved = TunRoutes::parseDns(read.stdOut);
+        const DnsSettings saved = TunDns::parse(read.stdOut);
         machine.setDns("Wi-Fi", {"1.1.1.1"});
-        for (const QString &interfaceName : TunRoutes::dnsInterfaces)
+        for (const QString &interfaceName : TunDns::interfaces)
             for (const QStringList &args : TunRoutes::dnsRestore(interfaceName, saved))
                 QCOMPARE(run("netsh", args).exitCode, 0);
         QCOMPARE(machine.dns("Wi-Fi"), QJsonValue(QJsonArray{"9.9.9.9", "149.112.112.112"}));

@@ -76,11 +76,16 @@ public:
     }
     QCoro::Task<bool> disconnect() override {
         ++disconnects;
+        if (tunnel)
+            shutDownsAtDisconnect << tunnel->shutDowns;
         activeSession = false;
         co_return true;
     }
     void abandonRegistrations() override { ++abandons; }
     int abandons = 0;
+    // The tunnel's close steps run so far, at each disconnect: they tell the order.
+    const FakeTunnel *tunnel = nullptr;
+    QList<int> shutDownsAtDisconnect;
 };
 
 class FakeAccount : public VpnAccount {
@@ -116,6 +121,7 @@ public:
 
 class FakeVpnEnvironment : public VpnEnvironment {
 public:
+    FakeVpnEnvironment() { trackingFake.tunnel = &tunnelFake; }
     FakeTunnel tunnelFake;
     FakeTracking trackingFake;
     FakeAccount accountFake;

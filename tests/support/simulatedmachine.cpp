@@ -65,6 +65,11 @@ void SimulatedMachine::setDns(const QString &adapter, const QStringList &servers
     });
 }
 
+void SimulatedMachine::setUsersDns(const QStringList &wifi) {
+    setDns(QStringLiteral("Ethernet"), {QStringLiteral("192.168.1.53"), QStringLiteral("9.9.9.9")});
+    setDns(QStringLiteral("Wi-Fi"), wifi);
+}
+
 void SimulatedMachine::addFirewallRule(const QString &name) {
     update([&](QJsonObject &state) {
         QJsonObject firewall = state.value("firewall").toObject();

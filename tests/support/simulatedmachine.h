@@ -36,6 +36,9 @@ public:
     // Set-up
     void addRoute(const QString &destination, const QString &mask, const QString &gateway);
     void setDns(const QString &adapter, const QStringList &servers); // empty: automatic (DHCP)
+    // DNS a user set by hand: a static pair on Ethernet, and on Wi-Fi the servers given
+    // (none: DHCP).
+    void setUsersDns(const QStringList &wifi = {});
     void addFirewallRule(const QString &name);
     // Each profile's DefaultOutboundAction, by profile name ("Domain": "Block", ...).
     void setOutboundActions(const QJsonObject &actions);

@@ -88,6 +88,12 @@ void StandinBackend::delayNext(const QString &path, int delayMs, int times) {
     setSwitch({{"path", path}, {"delayMs", delayMs}, {"times", times}});
 }
 
+void StandinBackend::holdNext(const QString &path, int times) {
+    setSwitch({{"path", path}, {"hold", true}, {"times", times}});
+}
+
+void StandinBackend::release(const QString &path) { call("POST", QStringLiteral("/__control/release"), {{"path", path}}); }
+
 void StandinBackend::answerRaw(const QString &path, const QByteArray &body, int status, int times) {
     setSwitch({{"path", path}, {"status", status}, {"body", QString::fromUtf8(body)}, {"times", times}});
 }

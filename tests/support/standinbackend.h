@@ -29,6 +29,9 @@ public:
     void failNext(const QString &path, int status, int times = 1);
     // The next `times` requests for path wait delayMs (real time) before their answer.
     void delayNext(const QString &path, int delayMs, int times = 1);
+    // The next `times` requests for path get their answer only at release(path).
+    void holdNext(const QString &path, int times = 1);
+    void release(const QString &path);
     // The next `times` requests for path answer body as-is, declared as JSON.
     void answerRaw(const QString &path, const QByteArray &body, int status = 200, int times = 1);
     void setSwitch(const QJsonObject &rule);

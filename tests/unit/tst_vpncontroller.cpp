@@ -244,12 +244,46 @@ private slots:
         QCOMPARE(vpn().status(), VpnStatus::Disconnected);
         QCOMPARE(env().tunnelFake.shutDowns, 1);
         QCOMPARE(env().trackingFake.disconnects, 1);
+        QCOMPARE(env().trackingFake.shutDownsAtDisconnect, QList<int>{1});
         QVERIFY(!vpn().isStatusPolling());
         QVERIFY(vpn().isKillSwitchActive()); // the block stays until a disconnect lifts it
         QVERIFY(vpn().isKillSwitchEnabled());
         QCOMPARE(_world->runner.count(QStringLiteral("delete rule")), liftsBefore);
         run(vpn().disconnect());
         QVERIFY(!vpn().isKillSwitchActive());
+    }
+
+    // Only a definite answer is a drop: a query that cannot even start leaves it to the
+    // tunnel controller, which still reports the tunnel up.
+    void aPollWhoseQueryCannotStartLeavesTheTunnelUp() {
+        vpn().setSelectedServer(server().forConnection());
+        run(vpn().toggleConnection());
+        _world->runner.failToStart(QStringLiteral("Get-NetAdapter"));
+        clock().advance(90000ms);
+        QCOMPARE(vpn().status(), VpnStatus::Connected);
+        QVERIFY(vpn().isStatusPolling());
+        QCOMPARE(env().tunnelFake.shutDowns, 0);
+        QCOMPARE(env().trackingFake.disconnects, 0);
+    }
+
+    // A poll still waiting on its query when the user disconnects and connects again answers
+    // for the connection that is gone: the new one stays up.
+    void aPollOfAnEarlierConnectionLeavesTheNewOneUp() {
+        vpn().setSelectedServer(server().forConnection());
+        run(vpn().toggleConnection());
+        _world->runner.hold(QStringLiteral("Get-NetAdapter"));
+        clock().advance(30000ms);
+        QCOMPARE(_world->runner.heldCount(), 1);
+        run(vpn().disconnect());
+        run(vpn().connect());
+        QCOMPARE(vpn().status(), VpnStatus::Connected);
+        _world->runner.on(QStringLiteral("Get-NetAdapter"), CommandResult{1, {}, QStringLiteral("No MSFT_NetAdapter objects found")});
+        _world->runner.release();
+        ManualClock::settle();
+        QCOMPARE(vpn().status(), VpnStatus::Connected);
+        QVERIFY(vpn().isStatusPolling());
+        QCOMPARE(env().tunnelFake.shutDowns, 0);
+        QCOMPARE(env().tunnelFake.connects, 2);
     }
 
     // The controller goes while a poll's adapter query still runs (as at shutdown): the

@@ -37,18 +37,29 @@ private slots:
         QTest::addColumn<QString>("checkOutput");
         QTest::addColumn<QStringList>("hostRoute");
         QTest::addColumn<bool>("refused");
-        QTest::newRow("with server address") << "CLEANUP_NEEDED\r\n203.0.113.7\r\n"
-                                             << QStringList{"route delete 203.0.113.7"} << false;
-        QTest::newRow("empty server address") << "CLEANUP_NEEDED\r\n\r\n" << QStringList{} << false;
-        QTest::newRow("marker only") << "CLEANUP_NEEDED" << QStringList{} << false;
+        QTest::addColumn<QStringList>("dns");
+        const QString both = "OriginalDns=Wi-Fi=dhcp|Ethernet=dhcp\r\n";
+        QTest::newRow("with server address") << "CLEANUP_NEEDED\r\n203.0.113.7\r\n" + both
+                                             << QStringList{"route delete 203.0.113.7"} << false << kDns;
+        QTest::newRow("empty server address") << "CLEANUP_NEEDED\r\n\r\n" + both << QStringList{} << false << kDns;
+        QTest::newRow("marker only") << "CLEANUP_NEEDED" << QStringList{} << false << kDns;
+        // An interface the tunnel is not known to have changed keeps its DNS.
+        QTest::newRow("DNS left alone") << "CLEANUP_NEEDED\r\n\r\nOriginalDns=Wi-Fi=unchanged|Ethernet=unchanged\r\n"
+                                        << QStringList{} << false << QStringList{};
+        QTest::newRow("the user's own DNS") << "CLEANUP_NEEDED\r\n\r\nOriginalDns=Wi-Fi=1.1.1.1|Ethernet=9.9.9.9,149.112.112.112\r\n"
+                                            << QStringList{} << false
+                                            << QStringList{"netsh interface ip set dns name=\"Wi-Fi\" source=static addr=1.1.1.1",
+                                                           "netsh interface ip set dns name=\"Ethernet\" source=static addr=9.9.9.9",
+                                                           "netsh interface ip add dns name=\"Ethernet\" addr=149.112.112.112 index=2"};
         // Never let a recorded value change what a command does.
-        QTest::newRow("address with extra arguments") << "CLEANUP_NEEDED\n1.2.3.4 mask 0.0.0.0\n" << QStringList{} << true;
-        QTest::newRow("host name") << "CLEANUP_NEEDED\nvpn.example.com\n" << QStringList{} << true;
+        QTest::newRow("address with extra arguments") << "CLEANUP_NEEDED\n1.2.3.4 mask 0.0.0.0\n" + both << QStringList{} << true << kDns;
+        QTest::newRow("host name") << "CLEANUP_NEEDED\nvpn.example.com\n" + both << QStringList{} << true << kDns;
     }
     void restoresWhatTheRecordMarksAsLeftBehind() {
         QFETCH(QString, checkOutput);
         QFETCH(QStringList, hostRoute);
         QFETCH(bool, refused);
+        QFETCH(QStringList, dns);
         commands->on(isCheck, CommandResult{0, checkOutput, {}});
         LogCapture log;
         awaitTask(WindowsNetworkCleanup::cleanupOrphanedRoutes());
@@ -56,7 +67,7 @@ private slots:
         QVERIFY(lines.first().startsWith("powershell -NoProfile -Command $key = 'HKCU:\\Software\\HalvoVPN'"));
         QCOMPARE(lines.last(), QStringLiteral("powershell -NoProfile -Command Set-ItemProperty -Path "
                                               "'HKCU:\\Software\\HalvoVPN' -Name 'RoutesModified' -Value 0 -Type DWord"));
-        QCOMPARE(lines.mid(1, lines.size() - 2), kRestore + hostRoute + kDns);
+        QCOMPARE(lines.mid(1, lines.size() - 2), kRestore + hostRoute + dns);
         QVERIFY(log.indexOf("[CLEANUP] Detected broken network from previous crash") <
                 log.indexOf("[CLEANUP] Network restored successfully"));
         QCOMPARE(log.contains("not a dotted IPv4 address"), refused);
@@ -87,7 +98,7 @@ private slots:
     // A tool that cannot start does not keep the other repairs from running, and the record
     // stays so that the next start tries again.
     void aRestoreCommandThatCannotRunKeepsTheRecord() {
-        commands->on(isCheck, CommandResult{0, "CLEANUP_NEEDED\n", {}});
+        commands->on(isCheck, CommandResult{0, "CLEANUP_NEEDED\nOriginalDns=Wi-Fi=dhcp|Ethernet=dhcp\n", {}});
         commands->failToStart("netsh advfirewall");
         LogCapture log;
         awaitTask(WindowsNetworkCleanup::cleanupOrphanedRoutes());

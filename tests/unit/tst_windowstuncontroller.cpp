@@ -146,7 +146,7 @@ private slots:
 
     void connectsAndDisconnectsWithTheExpectedCommands() {
         // The user keeps two static servers on Wi-Fi and DHCP on Ethernet.
-        const QString dnsRead = TunScripts::dnsRead(TunRoutes::dnsInterfaces);
+        const QString dnsRead = TunScripts::dnsRead(TunDns::interfaces);
         _runner->on(dnsRead, CommandResult{0, QStringLiteral("Wi-Fi=9.9.9.9,149.112.112.112\r\nEthernet=dhcp\r\n"), {}});
         const QString dnsRecord = QStringLiteral("Wi-Fi=9.9.9.9,149.112.112.112|Ethernet=dhcp");
         auto tun = readyController();
@@ -444,6 +444,43 @@ private slots:
         QCOMPARE(tun->errorMessage(), message);
     }
 
+    // An earlier connection's changes that cannot be put back fail no connection: the new one
+    // keeps that record's saved DNS (the user's, not the tunnel's resolver now on the
+    // interfaces) and its server's host route, and its own disconnect puts both back.
+    void anEarlierRestoreThatCannotRunFailsNoConnection() {
+        const QString earlierServer = QStringLiteral("198.51.100.7");
+        const QString savedDns = QStringLiteral("Wi-Fi=9.9.9.9|Ethernet=dhcp");
+        auto tun = readyController();
+        _runner->on(TunScripts::startupCheck(),
+                    CommandResult{0, QStringLiteral("CLEANUP_NEEDED\r\n%1\r\nFIREWALL_CLEANUP_NEEDED\r\nOriginalDns=%2\r\n")
+                                         .arg(earlierServer, savedDns), {}});
+        _runner->on(TunScripts::dnsRead(TunDns::interfaces),
+                    CommandResult{0, QStringLiteral("Wi-Fi=1.1.1.1\r\nEthernet=1.1.1.1\r\n"), {}});
+        _runner->failToStart(QStringLiteral("route delete"));
+        LogCapture log;
+
+        QVERIFY(awaitTask(tun->connectTunVPN(VmessLink::read(kLink), kServerIp), _clock.get()));
+        QVERIFY(log.contains(QStringLiteral("[TUN] Error restoring routes")));
+        QCOMPARE(_runner->count(TunScripts::registryWrite(1, kServerIp, savedDns)), 1);
+        QCOMPARE(_runner->count(TunScripts::registryWrite(0, QString())), 0);
+
+        _runner->on(QStringLiteral("route delete"), CommandResult{0, {}, {}});
+        _runner->clear();
+        awaitTask(tun->disconnectTunVPN(), _clock.get());
+        const QStringList lines = runLines();
+        const QStringList restore = lines.mid(lines.indexOf(QStringLiteral("route delete 0.0.0.0 mask 128.0.0.0")));
+        QCOMPARE(restore, (QStringList{
+                              QStringLiteral("route delete 0.0.0.0 mask 128.0.0.0"),
+                              QStringLiteral("route delete 128.0.0.0 mask 128.0.0.0"),
+                              QStringLiteral("route delete ") + kServerIp,
+                              QStringLiteral("route delete ") + earlierServer,
+                              dnsLine(QStringLiteral("Wi-Fi"), QStringLiteral("source=static addr=9.9.9.9")),
+                              dnsLine(QStringLiteral("Ethernet"), QStringLiteral("source=dhcp")),
+                              QStringLiteral("powershell -NoProfile -Command ") + TunScripts::registryWrite(0, QString()),
+                          }));
+        QVERIFY(!tun->routesModified() && !tun->serverIp());
+    }
+
     void disconnectWithNothingConnectedStillCleansUp() {
         auto tun = readyController();
         awaitTask(tun->disconnectTunVPN(), _clock.get());
@@ -485,13 +522,14 @@ private slots:
         QTest::newRow("not an address") << "Wi-Fi=9.9.9.9 source=dhcp|Ethernet=dns.example" << "";
         QTest::newRow("quote") << "Wi-Fi=9.9.9.9\"|Ethernet=dhcp" << "Ethernet=dhcp";
         QTest::newRow("empty list") << "Wi-Fi=|Ethernet=," << "";
+        QTest::newRow("left alone") << "Wi-Fi=UNCHANGED|Ethernet=dhcp" << "Wi-Fi=unchanged|Ethernet=dhcp";
         QTest::newRow("twice") << "Wi-Fi=9.9.9.9|Wi-Fi=dhcp" << "Wi-Fi=9.9.9.9";
         QTest::newRow("nothing") << "" << "";
     }
     void theRecordedDnsIsTakenOnlyWhenSound() {
         QFETCH(QString, text);
         QFETCH(QString, record);
-        QCOMPARE(TunRoutes::dnsRecord(TunRoutes::parseDns(text)), record);
+        QCOMPARE(TunDns::record(TunDns::parse(text)), record);
         QVERIFY(TunScripts::registryWrite(1, kServerIp, text).contains(QStringLiteral("-Name 'OriginalDns' -Value '%1'").arg(record)));
     }
 
@@ -500,28 +538,40 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(AppError, TunRoutes::dnsStatic(QStringLiteral("x\" addr=9.9.9.9"), QStringLiteral("1.1.1.1")));
     }
 
+    // An interface the record names as unchanged keeps its DNS; one it does not name goes
+    // back to DHCP.
     void startUpCheckUndoesWhatTheRecordNames_data() {
         QTest::addColumn<QString>("output");
         QTest::addColumn<bool>("cleaned");
         QTest::addColumn<QString>("hostRoute");
         QTest::addColumn<QString>("wifiDns");
+        QTest::addColumn<QString>("ethernetDns");
         const QString dhcp = QStringLiteral("source=dhcp");
-        QTest::newRow("routes and kill switch") << "CLEANUP_NEEDED\r\n203.0.113.10\r\nFIREWALL_CLEANUP_NEEDED\r\nOriginalDns=\r\n"
-                                                << true << "203.0.113.10" << dhcp;
-        QTest::newRow("routes, no server address") << "CLEANUP_NEEDED\r\n\r\nFIREWALL_CLEANUP_NEEDED\r\n" << true << "" << dhcp;
-        QTest::newRow("kill switch only") << "FIREWALL_CLEANUP_NEEDED\r\n" << true << "" << dhcp;
+        const QString both = QStringLiteral("OriginalDns=Wi-Fi=dhcp|Ethernet=dhcp\r\n");
+        QTest::newRow("routes and kill switch") << "CLEANUP_NEEDED\r\n203.0.113.10\r\nFIREWALL_CLEANUP_NEEDED\r\n" + both
+                                                << true << "203.0.113.10" << dhcp << dhcp;
+        QTest::newRow("routes, no server address") << "CLEANUP_NEEDED\r\n\r\nFIREWALL_CLEANUP_NEEDED\r\n" + both
+                                                   << true << "" << dhcp << dhcp;
+        QTest::newRow("kill switch only") << "FIREWALL_CLEANUP_NEEDED\r\n" + both << true << "" << dhcp << dhcp;
         QTest::newRow("kill switch only, the user's static DNS")
-            << "FIREWALL_CLEANUP_NEEDED\r\nOriginalDns=Wi-Fi=9.9.9.9|Ethernet=dhcp\r\n" << true << "" << "source=static addr=9.9.9.9";
+            << "FIREWALL_CLEANUP_NEEDED\r\nOriginalDns=Wi-Fi=9.9.9.9|Ethernet=dhcp\r\n" << true << ""
+            << "source=static addr=9.9.9.9" << dhcp;
         QTest::newRow("recorded DNS not an address") << "FIREWALL_CLEANUP_NEEDED\r\nOriginalDns=Wi-Fi=9.9.9.9 & calc\r\n"
-                                                     << true << "" << dhcp;
-        QTest::newRow("server address not an address") << "CLEANUP_NEEDED\r\n1.2.3.4 & calc\r\n" << true << "" << dhcp;
-        QTest::newRow("clean record") << "" << false << "" << dhcp;
+                                                     << true << "" << dhcp << dhcp;
+        QTest::newRow("no DNS recorded") << "CLEANUP_NEEDED\r\n203.0.113.10\r\nFIREWALL_CLEANUP_NEEDED\r\nOriginalDns=\r\n"
+                                         << true << "203.0.113.10" << dhcp << dhcp;
+        QTest::newRow("DNS left alone") << "CLEANUP_NEEDED\r\n\r\nFIREWALL_CLEANUP_NEEDED\r\nOriginalDns=Wi-Fi=unchanged|Ethernet=unchanged\r\n"
+                                        << true << "" << "" << "";
+        QTest::newRow("server address not an address") << "CLEANUP_NEEDED\r\n1.2.3.4 & calc\r\n" + both
+                                                       << true << "" << dhcp << dhcp;
+        QTest::newRow("clean record") << "" << false << "" << dhcp << dhcp;
     }
     void startUpCheckUndoesWhatTheRecordNames() {
         QFETCH(QString, output);
         QFETCH(bool, cleaned);
         QFETCH(QString, hostRoute);
         QFETCH(QString, wifiDns);
+        QFETCH(QString, ethernetDns);
         _runner->on(TunScripts::startupCheck(), CommandResult{0, output, {}});
         QFile stale(_folders->tempDir() + QStringLiteral("/halvovpn_tun_1.json"));
         QVERIFY(stale.open(QIODevice::WriteOnly));
@@ -539,9 +589,11 @@ private slots:
             expected << QStringLiteral("route delete 0.0.0.0 mask 128.0.0.0") << QStringLiteral("route delete 128.0.0.0 mask 128.0.0.0");
             if (!hostRoute.isEmpty())
                 expected << QStringLiteral("route delete ") + hostRoute;
-            expected << dnsLine(QStringLiteral("Wi-Fi"), wifiDns)
-                     << dnsLine(QStringLiteral("Ethernet"), QStringLiteral("source=dhcp"))
-                     << QStringLiteral("powershell -NoProfile -Command ") + TunScripts::registryWrite(0, QString());
+            if (!wifiDns.isEmpty())
+                expected << dnsLine(QStringLiteral("Wi-Fi"), wifiDns);
+            if (!ethernetDns.isEmpty())
+                expected << dnsLine(QStringLiteral("Ethernet"), ethernetDns);
+            expected << QStringLiteral("powershell -NoProfile -Command ") + TunScripts::registryWrite(0, QString());
         }
         QCOMPARE(runLines(), expected);
         QVERIFY(!tun.routesModified() && !tun.serverIp());

@@ -122,6 +122,10 @@ QCoro::Task<bool> ConnectionTrackingService::registerConnection(QString city, QS
         co_await Clock::current().sleep(milliseconds(kSettleDelayMs));
         if (!self || !_api)
             co_return false;
+        if (generation != _registrationGeneration) {
+            logLine(QStringLiteral("ℹ️ [CONNECTION_TRACKING] Connection ended while settling - not registered"));
+            co_return false;
+        }
 
         std::optional<HttpRequestError> failure;
         std::optional<HttpResponse> response;
@@ -287,7 +291,6 @@ QCoro::Task<> ConnectionTrackingService::forceDisconnect() {
 QCoro::Task<bool> ConnectionTrackingService::disconnect() {
     QPointer<ConnectionTrackingService> self(this);
     logLine(QStringLiteral("🔌 [CONNECTION_TRACKING] Disconnecting..."));
-    abandonRegistrations();
     stopHeartbeat();
     if (!_sessionToken) {
         logLine(QStringLiteral("⚠️ [CONNECTION_TRACKING] No session token, just clearing state"));

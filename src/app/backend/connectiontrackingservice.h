@@ -61,8 +61,9 @@ public:
     QCoro::Task<bool> registerConnection(QString city, QString country, QString realIp, qint64 serverId,
                                          QString serverName);
     QCoro::Task<bool> disconnect();
-    // The connection a registration under way is for has ended (a disconnect does the same):
-    // its session, once the backend opens it, is ended at once, with no heartbeat.
+    // The connection a registration under way is for has ended (the connection's tear-down
+    // calls this before disconnect): a registration still settling sends nothing, and a
+    // session the backend opens for it is ended at once, with no heartbeat.
     void abandonRegistrations();
     QCoro::Task<QJsonArray> getActiveConnections();
     QCoro::Task<std::optional<QJsonObject>> getDeviceLimitInfo();

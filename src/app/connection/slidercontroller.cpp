@@ -262,7 +262,7 @@ void SliderController::handlePanUpdate(double deltaX, Vpn::VpnStatus status) {
         return; // the drag never began
     if (canInitiateDrag(status))
         onPanUpdate(deltaX);
-    else if (_isDragging)
+    else
         snapBackTo(status);
 }
 
@@ -271,7 +271,7 @@ void SliderController::handlePanEnd(Vpn::VpnStatus status) {
         return;
     if (canInitiateDrag(status))
         onPanEnd();
-    else if (_isDragging)
+    else
         snapBackTo(status);
 }
 

@@ -131,17 +131,20 @@ QCoro::Task<> VpnController::adoptRunningTunnel() {
     QPointer self(this);
     if (_status != VpnStatus::Disconnected)
         co_return;
+    // A connect or disconnect meanwhile owns the tunnel from then on.
+    const quint64 attempt = _attempt;
+    const auto stillIdle = [&] { return self && attempt == _attempt && _status == VpnStatus::Disconnected; };
     const bool running = co_await isWindowsTunServiceRunning();
-    if (!self || !running)
+    if (!stillIdle() || !running)
         co_return;
     bool routed = false;
     if (VpnTunnel *tunnel = _environment->tunnel())
         routed = co_await tunnel->routesInPlace();
-    if (!self || _status != VpnStatus::Disconnected)
+    if (!stillIdle())
         co_return;
     if (routed) {
         co_await _environment->ensureTunnel()->adoptLeftover();
-        if (!self || _status != VpnStatus::Disconnected)
+        if (!stillIdle())
             co_return;
         setStatus(VpnStatus::Connected);
         startStatusPolling();
@@ -390,7 +393,7 @@ QCoro::Task<> VpnController::handleConnectionRegistrationFailure() {
 QCoro::Task<> VpnController::disconnect() {
     QPointer self(this);
     try {
-        startTearDown();
+        startTearDown(QStringLiteral("⏹️ [VPN] Free session timer cleared due to manual disconnect"));
         co_await endBackendSession();
         if (!self)
             co_return;
@@ -407,12 +410,12 @@ QCoro::Task<> VpnController::disconnect() {
         finishTearDown();
 }
 
-void VpnController::startTearDown() {
+void VpnController::startTearDown(const QString &freeSessionEnd) {
     ++_attempt;
     _networkRefreshTriggered = false;
     if (_isFreeSessionActive) {
         clearFreeSession();
-        logLine(QStringLiteral("⏹️ [VPN] Free session timer cleared due to manual disconnect"));
+        logLine(freeSessionEnd);
     }
     setStatus(VpnStatus::Disconnecting);
 }
@@ -441,14 +444,16 @@ QCoro::Task<> VpnController::endBackendSession() {
 
 QCoro::Task<> VpnController::takeDownDroppedTunnel() {
     QPointer self(this);
-    startTearDown();
+    startTearDown(QStringLiteral("⏹️ [VPN] Free session ended with the dropped tunnel"));
     stopStatusPolling();
-    co_await endBackendSession();
-    if (!self)
-        co_return;
-    // The tunnel's close step: routes, DNS and the record go back as they were before sing-box.
+    // The tunnel's close step first: routes, DNS and the record go back as they were before
+    // sing-box, so the request that ends the backend session leaves through the network,
+    // not into the dead tunnel.
     if (VpnTunnel *tunnel = _environment->tunnel())
         co_await tunnel->shutDown();
+    if (!self)
+        co_return;
+    co_await endBackendSession();
     if (!self)
         co_return;
     // A block in force stays, which is what the kill switch is for: a disconnect, the
@@ -551,12 +556,15 @@ QCoro::Task<bool> VpnController::isWindowsTunServiceRunning() {
                 co_return false;
             }
         }
-        if (isVpnTrulyEstablished())
-            co_return true;
-        logLine(QStringLiteral("ℹ️ [HALVOVPN] No active VPN connection detected"));
     } catch (const std::exception &error) {
+        // No answer about the adapter: the tunnel controller's own state decides.
         logLine(QStringLiteral("❌ [HALVOVPN] Service status check failed: ") + errorText(error));
     }
+    if (!self)
+        co_return false;
+    if (isVpnTrulyEstablished())
+        co_return true;
+    logLine(QStringLiteral("ℹ️ [HALVOVPN] No active VPN connection detected"));
     co_return false;
 }
 
@@ -588,8 +596,11 @@ QCoro::Task<> VpnController::checkVpnStatus() {
     QPointer self(this);
     if (!_environment->tunnel())
         co_return;
+    // The answer belongs to the connection that asked: a disconnect or a new connect since
+    // then makes it stale.
+    const quint64 attempt = _attempt;
     const bool running = co_await isWindowsTunServiceRunning();
-    if (!self || running || _status != VpnStatus::Connected)
+    if (!self || running || attempt != _attempt || _status != VpnStatus::Connected)
         co_return;
     // Left in place, the routes into the dead tunnel would cut the machine off, its DNS
     // would stay the tunnel's, and the backend would count the session on.
@@ -783,7 +794,6 @@ QCoro::Task<> VpnController::shutDownKillSwitch() {
 
 QCoro::Task<> VpnController::shutDownTunnel() {
     QPointer self(this);
-    ++_attempt;
     if (VpnTunnel *tunnel = _environment->tunnel())
         co_await tunnel->shutDown();
     if (!self)

@@ -139,11 +139,11 @@ private:
     QCoro::Task<> disconnectWindows();
     // The first and last steps of every tear-down: waits of the connection stop, the free
     // session ends, the state passes through disconnecting to disconnected.
-    void startTearDown();
+    void startTearDown(const QString &freeSessionEnd);
     void finishTearDown();
     QCoro::Task<> endBackendSession();
     // The poll found the tunnel gone while connected: everything but the kill switch is
-    // taken down, as a disconnect does.
+    // taken down, as a disconnect does, but the tunnel's changes before the backend session.
     QCoro::Task<> takeDownDroppedTunnel();
     // Lifts the block (after an enable still running); a lift that fails is reported and the
     // setting shows on again. False when the block is still in force.

@@ -11,8 +11,6 @@
 
 namespace {
 const QString kHalfMask = QStringLiteral("128.0.0.0");
-const QString kDhcp = QStringLiteral("dhcp");
-constexpr int kMostServers = 8;
 
 QString nameArgument(const QString &interfaceName) {
     if (interfaceName.contains(QLatin1Char('"')))
@@ -57,6 +55,8 @@ QStringList TunRoutes::dnsDhcp(const QString &interfaceName) {
 QList<QStringList> TunRoutes::dnsRestore(const QString &interfaceName, const DnsSettings &saved) {
     const auto found = std::find_if(saved.begin(), saved.end(),
                                     [&](const InterfaceDns &entry) { return entry.interfaceName == interfaceName; });
+    if (found != saved.end() && found->leftAlone)
+        return {};
     if (found == saved.end() || found->servers.isEmpty())
         return {dnsDhcp(interfaceName)};
     QList<QStringList> commands{dnsStatic(interfaceName, found->servers.first())};
@@ -66,55 +66,11 @@ QList<QStringList> TunRoutes::dnsRestore(const QString &interfaceName, const Dns
     return commands;
 }
 
-DnsSettings TunRoutes::parseDns(const QString &text) {
-    static const QRegularExpression separators(QStringLiteral("[\\n|]"));
-    DnsSettings settings;
-    for (const QString &raw : text.split(separators, Qt::SkipEmptyParts)) {
-        const QString entry = raw.trimmed();
-        const int eq = entry.indexOf(QLatin1Char('='));
-        if (eq <= 0)
-            continue;
-        InterfaceDns dns{entry.left(eq), {}};
-        const QString value = entry.mid(eq + 1).trimmed();
-        if (!dnsInterfaces.contains(dns.interfaceName) ||
-            std::any_of(settings.begin(), settings.end(),
-                        [&](const InterfaceDns &known) { return known.interfaceName == dns.interfaceName; }))
-            continue;
-        if (value.compare(kDhcp, Qt::CaseInsensitive) != 0) {
-            dns.servers = value.split(QLatin1Char(','), Qt::SkipEmptyParts);
-            for (QString &server : dns.servers)
-                server = server.trimmed();
-            if (dns.servers.isEmpty() || dns.servers.size() > kMostServers ||
-                !std::all_of(dns.servers.begin(), dns.servers.end(), Validators::isDottedIpv4))
-                continue;
-        }
-        settings << dns;
-    }
-    return settings;
-}
-
-QString TunRoutes::dnsRecord(const DnsSettings &settings) {
-    QStringList entries;
-    for (const InterfaceDns &dns : settings)
-        entries << dns.interfaceName + QLatin1Char('=') + (dns.servers.isEmpty() ? kDhcp : dns.servers.join(QLatin1Char(',')));
-    return entries.join(QLatin1Char('|'));
-}
-
-DnsSettings TunRoutes::withoutResolver(DnsSettings settings, const QString &resolver) {
-    settings.removeIf([&](const InterfaceDns &dns) {
-        if (dns.servers != QStringList{resolver})
-            return false;
-        logLine(QStringLiteral("⚠️ [TUN] %1 uses the tunnel's resolver - it goes back to DHCP").arg(dns.interfaceName));
-        return true;
-    });
-    return settings;
-}
-
 QCoro::Task<DnsSettings> TunRoutes::readDns() {
     try {
-        const CommandResult result = co_await Platform::commands().runPowerShell(TunScripts::dnsRead(dnsInterfaces));
+        const CommandResult result = co_await Platform::commands().runPowerShell(TunScripts::dnsRead(TunDns::interfaces));
         if (result.exitCode == 0)
-            co_return parseDns(result.stdOut);
+            co_return TunDns::parse(result.stdOut);
         logLine(QStringLiteral("⚠️ [TUN] Could not read the interfaces' DNS (exit code %1)").arg(result.exitCode));
     } catch (const std::exception &error) {
         logLine(QStringLiteral("⚠️ [TUN] Could not read the interfaces' DNS: %1").arg(errorText(error)));
@@ -122,7 +78,7 @@ QCoro::Task<DnsSettings> TunRoutes::readDns() {
     co_return DnsSettings{};
 }
 
-QCoro::Task<> TunRoutes::restore(std::optional<QString> serverIp, DnsSettings savedDns) {
+QCoro::Task<> TunRoutes::restore(QStringList serverIps, DnsSettings savedDns) {
     CommandRunner &commands = Platform::commands();
     const QString route = QStringLiteral("route");
     for (const QString &destination : {QStringLiteral("0.0.0.0"), kHalfMask}) {
@@ -130,20 +86,31 @@ QCoro::Task<> TunRoutes::restore(std::optional<QString> serverIp, DnsSettings sa
         arguments << QStringLiteral("delete") << destination << QStringLiteral("mask") << kHalfMask;
         co_await commands.run(route, arguments);
     }
-    if (serverIp) {
+    for (const QString &serverIp : serverIps) {
         QStringList arguments;
-        arguments << QStringLiteral("delete") << *serverIp;
+        arguments << QStringLiteral("delete") << serverIp;
         co_await commands.run(route, arguments);
     }
-    for (const QString &interfaceName : dnsInterfaces)
+    for (const QString &interfaceName : TunDns::interfaces)
         for (const QStringList &arguments : dnsRestore(interfaceName, savedDns))
             co_await commands.run(QStringLiteral("netsh"), arguments);
+}
+
+QCoro::Task<bool> TunRoutes::restoreAndClearRecord(QStringList serverIps, DnsSettings savedDns) {
+    try {
+        co_await restore(serverIps, savedDns);
+    } catch (const std::exception &error) {
+        logLine(QStringLiteral("❌ [TUN] Error restoring routes: %1").arg(errorText(error)));
+        co_return false;
+    }
+    co_await writeRegistry(0, QString());
+    co_return true;
 }
 
 QCoro::Task<> TunRoutes::writeRegistry(int routesModified, QString serverIp, DnsSettings savedDns) {
     try {
         co_await Platform::commands().runPowerShell(
-            TunScripts::registryWrite(routesModified, serverIp, dnsRecord(savedDns)));
+            TunScripts::registryWrite(routesModified, serverIp, TunDns::record(savedDns)));
     } catch (const std::exception &error) {
         logLine(QStringLiteral("❌ [TUN] Registry write failed: %1").arg(errorText(error)));
     }

@@ -1,7 +1,7 @@
 #include "tunscripts.h"
 
 #include "app/core/validators.h"
-#include "tunroutes.h"
+#include "tundns.h"
 
 #include <QStringList>
 
@@ -9,7 +9,7 @@ QString TunScripts::registryWrite(int routesModified, const QString &serverIp, c
     // Only an address, a DNS record of known interfaces and addresses, or nothing may stand
     // inside the quotes of the script.
     const QString ip = Validators::isDottedIpv4(serverIp) ? serverIp : QString();
-    const QString dns = TunRoutes::dnsRecord(TunRoutes::parseDns(dnsRecord));
+    const QString dns = TunDns::record(TunDns::parse(dnsRecord));
     const QString flag = QString::number(routesModified == 1 ? 1 : 0);
     return QStringList{
         QStringLiteral("$key = '%1'").arg(registryKey),
@@ -62,9 +62,21 @@ QString TunScripts::startupCheck() {
     }.join(QLatin1Char('\n'));
 }
 
-QString TunScripts::recordedDns(const QString &output) {
-    for (const QString &line : output.split(QLatin1Char('\n')))
-        if (line.trimmed().startsWith(dnsTag))
-            return line.trimmed().mid(dnsTag.size());
-    return {};
+TunScripts::RecordedChanges TunScripts::readRecord(const QString &output) {
+    RecordedChanges record;
+    const QStringList lines = output.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString line = lines.at(i).trimmed();
+        if (!record.changed && line.contains(cleanupMarker)) {
+            record.changed = true;
+            const QString server = lines.value(i + 1).trimmed();
+            if (Validators::isDottedIpv4(server))
+                record.serverIp = server;
+            else
+                record.serverIpRefused = !server.isEmpty();
+        }
+        if (line.startsWith(dnsTag))
+            record.savedDns = TunDns::parse(line.mid(dnsTag.size()));
+    }
+    return record;
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "tundns.h"
+
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // The PowerShell scripts of the tunnel: the registry record under HKCU:\Software\HalvoVPN
 // (values RoutesModified, ServerIP, KillSwitchActive, and OriginalDns, the interfaces' DNS
@@ -11,10 +14,20 @@ public:
     static inline const QString registryKey = QStringLiteral("HKCU:\\Software\\HalvoVPN");
     // The tag of the output line that carries the recorded OriginalDns.
     static inline const QString dnsTag = QStringLiteral("OriginalDns=");
+    // The marker a record check prints while the record says routes were changed.
+    static inline const QString cleanupMarker = QStringLiteral("CLEANUP_NEEDED");
+
+    // What a record check's output says an earlier connection changed.
+    struct RecordedChanges {
+        bool changed = false;            // the output holds the marker
+        std::optional<QString> serverIp; // the recorded server, a dotted IPv4 address
+        bool serverIpRefused = false;    // a server was recorded that is no such address
+        DnsSettings savedDns;            // the interfaces' DNS to put back
+    };
 
     // Creates the key when missing, then sets RoutesModified, ServerIP, KillSwitchActive and
     // OriginalDns. serverIp must be a dotted IPv4 address or empty; dnsRecord the form
-    // TunRoutes::dnsRecord writes (anything else is written as empty).
+    // TunDns::record writes (anything else is written as its sound part).
     static QString registryWrite(int routesModified, const QString &serverIp, const QString &dnsRecord = {});
 
     // Prints "<interface>=dhcp" or "<interface>=<server>,<server>" for each present interface:
@@ -24,11 +37,12 @@ public:
     // Removes every firewall rule whose display name or name matches "HalvoVPN-Tun*".
     static QString firewallRuleCleanup();
 
-    // Prints "CLEANUP_NEEDED" and the ServerIP value on the next line when RoutesModified
-    // is 1, then "FIREWALL_CLEANUP_NEEDED" when KillSwitchActive is 1, and last, while
-    // either is 1, the dnsTag line with the recorded OriginalDns.
+    // Prints the marker and the ServerIP value on the next line when RoutesModified is 1,
+    // then "FIREWALL_CLEANUP_NEEDED" when KillSwitchActive is 1, and last, while either is 1,
+    // the dnsTag line with the recorded OriginalDns.
     static QString startupCheck();
 
-    // The recorded OriginalDns of a start-up check's output ("" when none).
-    static QString recordedDns(const QString &output);
+    // Reads the output of startupCheck or of the start-up clean-up's own check: the server
+    // is the line after the first that holds the marker.
+    static RecordedChanges readRecord(const QString &output);
 };

@@ -2,13 +2,11 @@
 
 #include "app/core/apperror.h"
 #include "app/core/logger.h"
-#include "app/core/validators.h"
 #include "tunroutes.h"
 #include "tunscripts.h"
 #include "platform/commandrunner.h"
 #include "platform/platform.h"
 
-#include <optional>
 
 namespace {
 
@@ -18,8 +16,6 @@ const QStringList kLegacyRules = {
     QStringLiteral("HalvoVPN_Allow_Server"), QStringLiteral("HalvoVPN_Allow_Server_Wireless")};
 
 const QStringList kHalfDefaultRoutes = {QStringLiteral("0.0.0.0"), QStringLiteral("128.0.0.0")};
-
-const QString kCleanupNeeded = QStringLiteral("CLEANUP_NEEDED");
 
 // Prints the marker, on the next line the recorded server address and then the recorded
 // interface DNS, while the record says routes were modified.
@@ -33,32 +29,18 @@ QString checkScript() {
                           "        Write-Output ('%2' + $record.OriginalDns)\n"
                           "    }\n"
                           "}")
-        .arg(WindowsNetworkCleanup::kRegistryKey, TunScripts::dnsTag);
+        .arg(TunScripts::registryKey, TunScripts::dnsTag);
 }
 
 // Only RoutesModified: ServerIP and KillSwitchActive are left for the tunnel's own check.
 QString clearScript() {
     return QStringLiteral("Set-ItemProperty -Path '%1' -Name 'RoutesModified' -Value 0 -Type DWord")
-        .arg(WindowsNetworkCleanup::kRegistryKey);
+        .arg(TunScripts::registryKey);
 }
 
-struct Check {
-    bool needed = false;
-    QString serverIp; // as recorded, not yet validated
-    DnsSettings dns;  // as recorded, validated
-};
-
-QCoro::Task<Check> checkForOrphanedRoutes() {
+QCoro::Task<TunScripts::RecordedChanges> checkForOrphanedRoutes() {
     const CommandResult result = co_await Platform::commands().runPowerShell(checkScript());
-    Check check;
-    const QStringList lines = result.stdOut.split(QLatin1Char('\n'));
-    for (int i = 0; i < lines.size() && !check.needed; ++i)
-        if (lines[i].contains(kCleanupNeeded)) {
-            check.needed = true;
-            check.serverIp = lines.value(i + 1).trimmed();
-        }
-    check.dns = TunRoutes::parseDns(TunScripts::recordedDns(result.stdOut));
-    co_return check;
+    co_return TunScripts::readRecord(result.stdOut);
 }
 
 // One command; its result is not read. Returns false when it could not be started.
@@ -74,7 +56,7 @@ QCoro::Task<bool> runStep(QString tool, QStringList arguments) {
 }
 
 // Each command is awaited in turn; one that cannot start does not keep the others from running.
-QCoro::Task<bool> restoreNetwork(QString serverIp, DnsSettings dns) {
+QCoro::Task<bool> restoreNetwork(TunScripts::RecordedChanges record) {
     bool allRan = true;
     for (const QString &rule : kLegacyRules) {
         QStringList args;
@@ -87,17 +69,17 @@ QCoro::Task<bool> restoreNetwork(QString serverIp, DnsSettings dns) {
         args << QStringLiteral("delete") << half << QStringLiteral("mask") << QStringLiteral("128.0.0.0");
         allRan &= co_await runStep(QStringLiteral("route"), args);
     }
-    if (Validators::isDottedIpv4(serverIp)) {
+    if (record.serverIp) {
         QStringList args;
-        args << QStringLiteral("delete") << serverIp;
+        args << QStringLiteral("delete") << *record.serverIp;
         allRan &= co_await runStep(QStringLiteral("route"), args);
-    } else if (!serverIp.isEmpty()) {
+    } else if (record.serverIpRefused) {
         logLine(QStringLiteral("⚠️ [CLEANUP] Recorded server address is not a dotted IPv4 address; "
                                "its host route is not deleted"));
     }
     // Each interface back to the DNS it had: its static servers, or DHCP.
-    for (const QString &adapter : TunRoutes::dnsInterfaces)
-        for (const QStringList &args : TunRoutes::dnsRestore(adapter, dns))
+    for (const QString &adapter : TunDns::interfaces)
+        for (const QStringList &args : TunRoutes::dnsRestore(adapter, record.savedDns))
             allRan &= co_await runStep(QStringLiteral("netsh"), args);
     co_return allRan;
 }
@@ -106,11 +88,11 @@ QCoro::Task<bool> restoreNetwork(QString serverIp, DnsSettings dns) {
 
 QCoro::Task<> WindowsNetworkCleanup::cleanupOrphanedRoutes() {
     try {
-        const Check check = co_await checkForOrphanedRoutes();
-        if (!check.needed)
+        const TunScripts::RecordedChanges record = co_await checkForOrphanedRoutes();
+        if (!record.changed)
             co_return;
         logLine(QStringLiteral("🔧 [CLEANUP] Detected broken network from previous crash"));
-        if (!co_await restoreNetwork(check.serverIp, check.dns)) {
+        if (!co_await restoreNetwork(record)) {
             // The record stays, so the next start tries again.
             logLine(QStringLiteral("❌ [CLEANUP] Failed: not every restore command could run"));
             co_return;

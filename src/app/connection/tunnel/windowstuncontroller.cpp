@@ -110,43 +110,19 @@ QCoro::Task<> cleanupOrphanedFirewallRules() {
 }
 
 // What close leaves to do once the controller is gone: it needs nothing of the controller.
-QCoro::Task<> closeDown(bool routesModified, std::optional<QString> serverIp, DnsSettings originalDns) {
+QCoro::Task<> closeDown(bool routesModified, QStringList serverIps, DnsSettings originalDns) {
     co_await killAllSingBox();
     co_await cleanupOrphanedFirewallRules();
-    bool restored = true;
-    if (routesModified) {
-        try {
-            co_await TunRoutes::restore(serverIp, originalDns);
-        } catch (const std::exception &error) {
-            logLine(QStringLiteral("❌ [TUN] Error restoring routes: %1").arg(errorText(error)));
-            restored = false;
-        }
-    }
-    // A restore that could not run keeps the record, so the next start undoes the rest.
-    if (restored)
+    if (routesModified)
+        co_await TunRoutes::restoreAndClearRecord(serverIps, originalDns);
+    else
         co_await TunRoutes::writeRegistry(0, QString());
 }
 
-// The registry record as the start-up check prints it: what an earlier connection changed.
-struct Record {
-    bool changed = false;
-    std::optional<QString> serverIp;
-    DnsSettings savedDns;
-};
-
-// Raises when the check cannot run.
-QCoro::Task<Record> readRecord() {
+// What the registry record says an earlier connection changed. Raises when the check cannot run.
+QCoro::Task<TunScripts::RecordedChanges> readRecord() {
     const CommandResult result = co_await Platform::commands().runPowerShell(TunScripts::startupCheck());
-    const QString output = result.stdOut.trimmed();
-    Record record;
-    if (!output.contains(QStringLiteral("CLEANUP_NEEDED")))
-        co_return record;
-    record.changed = true;
-    const QStringList lines = output.split(QLatin1Char('\n'));
-    if (lines.size() >= 2 && Validators::isDottedIpv4(lines.at(1).trimmed()))
-        record.serverIp = lines.at(1).trimmed();
-    record.savedDns = TunRoutes::parseDns(TunScripts::recordedDns(output));
-    co_return record;
+    co_return TunScripts::readRecord(result.stdOut);
 }
 
 // Configuration files of runs that ended without a disconnect: they hold the server's credentials.
@@ -256,12 +232,15 @@ QCoro::Task<bool> WindowsTunController::executeConnection(std::shared_ptr<Attemp
 
         // What an earlier connection left in place goes back first: the DNS read below is
         // then the user's, and its server's host route is not forgotten.
-        co_await putBackEarlierChanges();
+        const std::optional<TunScripts::RecordedChanges> leftInPlace = co_await putBackEarlierChanges();
         checkpoint();
         _serverIp = routedIp;
         // Writes the registry record before the first route or DNS change.
-        co_await setupWindowsRoutes(attempt);
+        co_await setupWindowsRoutes(attempt, leftInPlace);
         checkpoint();
+        // A sing-box that ended meanwhile took its adapter along: no tunnel is up.
+        if (!_singBoxProcess || !_singBoxProcess->isRunning())
+            throw AppError(QStringLiteral("V2Ray process stopped unexpectedly"));
 
         setConnectionStatus(TunConnectionStatus::Connected);
         logLine(QStringLiteral("✅ [TUN] VPN connected through %1").arg(_interfaceName));
@@ -408,7 +387,8 @@ QCoro::Task<> WindowsTunController::captureOriginalGateway() {
     logLine(QStringLiteral("✅ [TUN] Original gateway captured: %1").arg(*gateway));
 }
 
-QCoro::Task<> WindowsTunController::setupWindowsRoutes(std::shared_ptr<Attempt> attempt) {
+QCoro::Task<> WindowsTunController::setupWindowsRoutes(std::shared_ptr<Attempt> attempt,
+                                                       std::optional<TunScripts::RecordedChanges> leftInPlace) {
     QPointer self(this);
     _originalGateway.reset();
     co_await captureOriginalGateway();
@@ -420,11 +400,14 @@ QCoro::Task<> WindowsTunController::setupWindowsRoutes(std::shared_ptr<Attempt> 
         throw AppError(QStringLiteral("Could not determine original gateway"));
     }
     // The record comes first, with the DNS the user had, so that a start after a hard kill
-    // at any later step knows what to undo and what to put back.
+    // at any later step knows what to undo and what to put back. Where an earlier
+    // connection's changes are still in place, its saved DNS is the user's.
     const DnsSettings dnsNow = co_await TunRoutes::readDns();
-    _originalDns = TunRoutes::withoutResolver(dnsNow, V2RayConfigHelper::dnsResolver);
     if (!self || attempt->cancelled)
         throw AttemptCancelled{};
+    _originalDns = TunDns::completed(leftInPlace ? leftInPlace->savedDns : DnsSettings{}, dnsNow);
+    if (leftInPlace && leftInPlace->serverIp != _serverIp)
+        _earlierServerIp = leftInPlace->serverIp;
     co_await TunRoutes::writeRegistry(1, _serverIp.value_or(QString()), _originalDns);
     if (!self || attempt->cancelled)
         throw AttemptCancelled{};
@@ -443,7 +426,7 @@ QCoro::Task<> WindowsTunController::setupWindowsRoutes(std::shared_ptr<Attempt> 
     for (const QString &destination : {QStringLiteral("0.0.0.0"), QStringLiteral("128.0.0.0")})
         halfDefaults.emplace_back(destination, runCaught(route, TunRoutes::halfDefaultAdd(destination)));
     std::vector<QCoro::Task<CommandOutcome>> dnsChanges;
-    for (const QString &interfaceName : TunRoutes::dnsInterfaces)
+    for (const QString &interfaceName : TunDns::interfaces)
         dnsChanges.push_back(runCaught(netsh, TunRoutes::dnsStatic(interfaceName, V2RayConfigHelper::dnsResolver)));
 
     const QString serverIp = _serverIp.value_or(QString());
@@ -477,42 +460,72 @@ QCoro::Task<> WindowsTunController::setupWindowsRoutes(std::shared_ptr<Attempt> 
                                                                           V2RayConfigHelper::dnsResolver));
 }
 
-QCoro::Task<> WindowsTunController::restoreWindowsRoutes() {
-    if (!_routesModified)
-        co_return;
-    QPointer self(this);
-    try {
-        co_await TunRoutes::restore(_serverIp, _originalDns);
-        if (!self)
-            co_return;
-        _routesModified = false;
-        _serverIp.reset();
-        _originalDns.clear();
-        logLine(QStringLiteral("✅ [TUN] Routes and DNS restored"));
-    } catch (const std::exception &error) {
-        logLine(QStringLiteral("❌ [TUN] Error restoring routes: %1").arg(errorText(error)));
-    }
+QStringList WindowsTunController::hostRoutes() const {
+    QStringList servers;
+    for (const std::optional<QString> &server : {_serverIp, _earlierServerIp})
+        if (server && !servers.contains(*server))
+            servers << *server;
+    return servers;
 }
 
-QCoro::Task<> WindowsTunController::putBackEarlierChanges() {
+std::optional<TunScripts::RecordedChanges> WindowsTunController::knownChanges() const {
+    if (!_routesModified)
+        return std::nullopt;
+    TunScripts::RecordedChanges changes;
+    changes.changed = true;
+    changes.serverIp = _serverIp;
+    changes.savedDns = _originalDns;
+    return changes;
+}
+
+QCoro::Task<std::optional<TunScripts::RecordedChanges>> WindowsTunController::putBackEarlierChanges() {
     QPointer self(this);
-    RecordRestore restored = RecordRestore::NothingRecorded;
-    if (_routesModified) {
+    if (std::optional<TunScripts::RecordedChanges> known = knownChanges()) {
         logLine(QStringLiteral("🧹 [TUN] An earlier connection's routes and DNS are still in place - restoring them first"));
         co_await restoreRoutesAndRecord();
-    } else {
-        restored = co_await restoreFromRecord();
+        if (!self || !_routesModified)
+            co_return std::nullopt;
+        co_return known;
     }
-    if (self && (_routesModified || restored == RecordRestore::Failed))
-        throw AppError(QStringLiteral("The network changes of an earlier connection could not be undone"));
+    const std::optional<RecordRestore> fromRecord = co_await restoreFromRecord();
+    if (!fromRecord || fromRecord->restored)
+        co_return std::nullopt;
+    co_return fromRecord->record;
+}
+
+QCoro::Task<std::optional<WindowsTunController::RecordRestore>> WindowsTunController::restoreFromRecord() {
+    RecordRestore outcome;
+    try {
+        outcome.record = co_await readRecord();
+    } catch (const std::exception &error) {
+        // A record that cannot be read holds back nothing.
+        logLine(QStringLiteral("❌ [TUN] Registry cleanup check failed: %1").arg(errorText(error)));
+        co_return std::nullopt;
+    }
+    if (!outcome.record.changed)
+        co_return std::nullopt;
+    logLine(QStringLiteral("🧹 [TUN] Found orphaned routes from previous crash - cleaning up..."));
+    QStringList servers;
+    if (outcome.record.serverIp)
+        servers << *outcome.record.serverIp;
+    outcome.restored = co_await TunRoutes::restoreAndClearRecord(servers, outcome.record.savedDns);
+    co_return outcome;
 }
 
 QCoro::Task<> WindowsTunController::restoreRoutesAndRecord() {
-    QPointer self(this);
-    co_await restoreWindowsRoutes();
-    // A restore that could not run keeps the record, so the next start undoes the rest.
-    if (self && !_routesModified)
+    if (!_routesModified) {
         co_await TunRoutes::writeRegistry(0, QString());
+        co_return;
+    }
+    QPointer self(this);
+    const bool restored = co_await TunRoutes::restoreAndClearRecord(hostRoutes(), _originalDns);
+    if (!self || !restored)
+        co_return;
+    _routesModified = false;
+    _serverIp.reset();
+    _earlierServerIp.reset();
+    _originalDns.clear();
+    logLine(QStringLiteral("✅ [TUN] Routes and DNS restored"));
 }
 
 // ---- disconnect ----
@@ -596,41 +609,15 @@ QCoro::Task<> WindowsTunController::initializeTunService() {
 }
 
 QCoro::Task<bool> WindowsTunController::checkAndCleanupOrphanedRoutes() {
-    co_return co_await restoreFromRecord() == RecordRestore::Restored;
-}
-
-QCoro::Task<WindowsTunController::RecordRestore> WindowsTunController::restoreFromRecord() {
-    QPointer self(this);
-    QString failure;
-    bool recorded = false;
-    try {
-        const Record record = co_await readRecord();
-        if (!self)
-            co_return RecordRestore::Failed;
-        if (!record.changed)
-            co_return RecordRestore::NothingRecorded;
-        recorded = true;
-        logLine(QStringLiteral("🧹 [TUN] Found orphaned routes from previous crash - cleaning up..."));
-        co_await TunRoutes::restore(record.serverIp, record.savedDns);
-        if (!self)
-            co_return RecordRestore::Failed;
-        _routesModified = false;
-        _serverIp.reset();
-        co_await TunRoutes::writeRegistry(0, QString());
-        co_return RecordRestore::Restored;
-    } catch (const std::exception &error) {
-        failure = errorText(error);
-    }
-    logLine(QStringLiteral("❌ [TUN] Registry cleanup check failed: %1").arg(failure));
-    // A record that could not be read holds back nothing; one that could not be restored does.
-    co_return recorded ? RecordRestore::Failed : RecordRestore::NothingRecorded;
+    const std::optional<RecordRestore> fromRecord = co_await restoreFromRecord();
+    co_return fromRecord && fromRecord->restored;
 }
 
 QCoro::Task<> WindowsTunController::adoptLeftoverTunnel() {
     QPointer self(this);
     if (_routesModified)
         co_return; // this run's own tunnel, its changes known already
-    Record record;
+    TunScripts::RecordedChanges record;
     try {
         record = co_await readRecord();
     } catch (const std::exception &error) {
@@ -642,7 +629,8 @@ QCoro::Task<> WindowsTunController::adoptLeftoverTunnel() {
     // server's host route and the DNS to put back.
     _routesModified = true;
     _serverIp = record.serverIp;
-    _originalDns = record.savedDns;
+    // With nothing recorded, nothing says this client changed the DNS: it stays as it is.
+    _originalDns = record.changed ? record.savedDns : TunDns::leftAlone();
     co_await TunRoutes::writeRegistry(1, _serverIp.value_or(QString()), _originalDns);
     logLine(QStringLiteral("🔗 [TUN] Tunnel left up by an earlier run taken over"));
 }
@@ -670,9 +658,10 @@ void WindowsTunController::onClose() {
     stopSingBox();
     deleteConfigFile();
     // The rest runs on after this object is gone.
-    spawn(closeDown(_routesModified, _serverIp, _originalDns), QStringLiteral("[TUN] Close"));
+    spawn(closeDown(_routesModified, hostRoutes(), _originalDns), QStringLiteral("[TUN] Close"));
     _routesModified = false;
     _serverIp.reset();
+    _earlierServerIp.reset();
     _originalDns.clear();
     setConnectionStatus(TunConnectionStatus::Disconnected);
     setInterfaceName(QString());

@@ -4,6 +4,7 @@
 #include "tunconnectionstatus.h"
 #include "wintunservice.h"
 #include "tunroutes.h"
+#include "tunscripts.h"
 #include "vmesslink.h"
 #include "platform/commandrunner.h"
 
@@ -90,16 +91,26 @@ private:
     QCoro::Task<> startV2RayTun();
     QCoro::Task<> waitForTunInterface(std::shared_ptr<Attempt> attempt);
     QCoro::Task<> captureOriginalGateway();
-    QCoro::Task<> setupWindowsRoutes(std::shared_ptr<Attempt> attempt);
-    QCoro::Task<> restoreWindowsRoutes();
+    // leftInPlace: what an earlier connection changed and could not be put back.
+    QCoro::Task<> setupWindowsRoutes(std::shared_ptr<Attempt> attempt,
+                                     std::optional<TunScripts::RecordedChanges> leftInPlace);
+    // The routes and DNS this run changed put back and the record cleared; the record
+    // alone cleared when this run changed nothing.
     QCoro::Task<> restoreRoutesAndRecord();
-    // Raises when an earlier connection's changes, in memory or in the registry record,
-    // cannot be put back.
-    QCoro::Task<> putBackEarlierChanges();
-    enum class RecordRestore { NothingRecorded, Restored, Failed };
+    // What an earlier connection changed, in memory or in the registry record, put back.
+    // What could not be put back is returned: its saved DNS is still the user's and its
+    // server's host route still to go. Never raises: such a failure fails no connection.
+    QCoro::Task<std::optional<TunScripts::RecordedChanges>> putBackEarlierChanges();
+    std::optional<TunScripts::RecordedChanges> knownChanges() const;
+    struct RecordRestore {
+        TunScripts::RecordedChanges record;
+        bool restored = false;
+    };
     // What the registry record says was changed, put back as it says (its server's host
-    // route, its saved DNS) and the record cleared.
-    QCoro::Task<RecordRestore> restoreFromRecord();
+    // route, its saved DNS) and the record cleared. None when it names nothing.
+    QCoro::Task<std::optional<RecordRestore>> restoreFromRecord();
+    // The host routes to delete: this connection's server and an earlier one's left in place.
+    QStringList hostRoutes() const;
     QCoro::Task<> takeDown();
     void stopSingBox();
     void deleteConfigFile();
@@ -121,6 +132,7 @@ private:
     std::optional<QString> _originalGateway;
     bool _routesModified = false;
     std::optional<QString> _serverIp;
+    std::optional<QString> _earlierServerIp; // an earlier connection's, whose restore could not run
     DnsSettings _originalDns; // the interfaces' DNS before this run's change
     std::unique_ptr<RunningProcess> _singBoxProcess;
     std::optional<QString> _configPath;

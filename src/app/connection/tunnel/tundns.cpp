@@ -1,0 +1,67 @@
+#include "tundns.h"
+
+#include "app/core/validators.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace {
+const QString kDhcp = QStringLiteral("dhcp");
+const QString kUnchanged = QStringLiteral("unchanged");
+constexpr int kMostServers = 8;
+
+bool names(const DnsSettings &settings, const QString &interfaceName) {
+    return std::any_of(settings.begin(), settings.end(),
+                       [&](const InterfaceDns &known) { return known.interfaceName == interfaceName; });
+}
+} // namespace
+
+DnsSettings TunDns::parse(const QString &text) {
+    static const QRegularExpression separators(QStringLiteral("[\\n|]"));
+    DnsSettings settings;
+    for (const QString &raw : text.split(separators, Qt::SkipEmptyParts)) {
+        const QString entry = raw.trimmed();
+        const int eq = entry.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            continue;
+        InterfaceDns dns{entry.left(eq), {}};
+        if (!interfaces.contains(dns.interfaceName) || names(settings, dns.interfaceName))
+            continue;
+        const QString value = entry.mid(eq + 1).trimmed();
+        if (value.compare(kUnchanged, Qt::CaseInsensitive) == 0) {
+            dns.leftAlone = true;
+        } else if (value.compare(kDhcp, Qt::CaseInsensitive) != 0) {
+            dns.servers = value.split(QLatin1Char(','), Qt::SkipEmptyParts);
+            for (QString &server : dns.servers)
+                server = server.trimmed();
+            if (dns.servers.isEmpty() || dns.servers.size() > kMostServers ||
+                !std::all_of(dns.servers.begin(), dns.servers.end(), Validators::isDottedIpv4))
+                continue;
+        }
+        settings << dns;
+    }
+    return settings;
+}
+
+QString TunDns::record(const DnsSettings &settings) {
+    QStringList entries;
+    for (const InterfaceDns &dns : settings)
+        entries << dns.interfaceName + QLatin1Char('=') +
+                       (dns.leftAlone ? kUnchanged : dns.servers.isEmpty() ? kDhcp : dns.servers.join(QLatin1Char(',')));
+    return entries.join(QLatin1Char('|'));
+}
+
+DnsSettings TunDns::leftAlone() {
+    DnsSettings settings;
+    for (const QString &interfaceName : interfaces)
+        settings << InterfaceDns{interfaceName, {}, true};
+    return settings;
+}
+
+DnsSettings TunDns::completed(DnsSettings settings, const DnsSettings &fallback) {
+    settings.removeIf([](const InterfaceDns &dns) { return dns.leftAlone; });
+    for (const InterfaceDns &dns : fallback)
+        if (!names(settings, dns.interfaceName))
+            settings << dns;
+    return settings;
+}

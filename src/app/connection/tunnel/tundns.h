@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// One interface's DNS as the user had it: its static servers in order, or none for DHCP;
+// or left as it is, when the tunnel is not known to have changed it.
+struct InterfaceDns {
+    QString interfaceName;
+    QStringList servers;
+    bool leftAlone = false;
+    bool operator==(const InterfaceDns &) const = default;
+};
+// The DNS to put back, one entry an interface; an interface without one goes back to DHCP.
+using DnsSettings = QList<InterfaceDns>;
+
+// The saved DNS in the form the registry record keeps and the DNS read prints.
+class TunDns {
+public:
+    static inline const QStringList interfaces = {QStringLiteral("Wi-Fi"), QStringLiteral("Ethernet")};
+
+    // "Wi-Fi=dhcp" / "Ethernet=9.9.9.9,149.112.112.112" / "Wi-Fi=unchanged" entries, one a
+    // line or separated by "|". Only the tunnel's interfaces and dotted IPv4 servers are
+    // taken; anything else is left out, so that interface is put back to DHCP.
+    static DnsSettings parse(const QString &text);
+    // The form parse reads, "|"-separated, as the registry record keeps it.
+    static QString record(const DnsSettings &settings);
+    // Every tunnel interface left as it is.
+    static DnsSettings leftAlone();
+    // The DNS a new change of both interfaces must put back: settings' saved servers, and for
+    // each interface it does not name (or leaves alone) fallback's.
+    static DnsSettings completed(DnsSettings settings, const DnsSettings &fallback);
+};
