@@ -16,9 +16,11 @@
 //   the item (class "li"); numbered lists number their first column;
 // - every table spans the width with a grid and 8 px of cell padding, of class "doc-table",
 //   its cells of class "cell".
-// - a block whose text runs past 4096 characters is split into blocks at white space, and a
-//   run of 64 characters without white space gets a zero-width space (the renderer lays out a
-//   block as a whole, and an unbreakable word costs it dearly).
+// - a block whose text runs past 4096 characters is split into blocks at its next break
+//   opportunity (text in no block of its own goes on in a div), and a run of 64 characters
+//   without white space gets a zero-width space (the renderer lays out a block as a whole, and
+//   an unbreakable word costs it dearly). Both count the characters the reader sees (a
+//   character reference is one, and is never cut) across inline elements.
 // Table layout costs the renderer more with every level of nesting and with their number, so
 // tables nest at most kMaxTableDepth deep and a document has at most kMaxTables: further lists
 // stay lists, further boxes plain blocks, and further tables lose their markup (a cell ends
