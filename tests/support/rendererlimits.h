@@ -8,8 +8,9 @@
 #include <algorithm>
 
 // What the rich-text renderer is handed for a legal document stays within the limits that
-// keep its layout quick: tables few and shallow, elements not too deep, text in blocks of a
-// bounded length and no long unbreakable run, and every character reference whole. Text is
+// keep its layout quick: tables few and shallow, inline elements few, elements not too deep,
+// text in blocks of a bounded length and no long unbreakable run, and every character
+// reference whole. Text is
 // counted as the renderer lays it out: a character reference is one character, white space
 // in a row one blank, and neither a word nor a block ends at an inline element. Gives the
 // first limit broken, or "" for none.
@@ -22,7 +23,7 @@ inline QString rendererLimitBroken(const QString &shown) {
     // text standing in no block of its own may get one.
     constexpr int kDeepest = HtmlSanitizer::kMaxDepth + 4 * LegalRendering::kMaxTableDepth + 1;
     static const QStringList inlineElements = {"strong", "b", "em", "i", "u", "a", "span"};
-    int depth = 0, deepest = 0, tableDepth = 0, deepestTable = 0, tables = 0;
+    int depth = 0, deepest = 0, tableDepth = 0, deepestTable = 0, tables = 0, inlines = 0;
     qsizetype run = 0, longestRun = 0, word = 0, longestWord = 0;
     bool blank = false;
     for (qsizetype i = 0; i < shown.size(); ++i) {
@@ -64,12 +65,16 @@ inline QString rendererLimitBroken(const QString &shown) {
             word = 0;
         else if (!inlineElements.contains(name.toString()))
             run = word = 0;
+        else if (!tag.startsWith(QLatin1Char('/')))
+            ++inlines;
         i = end;
     }
     if (tables > LegalRendering::kMaxTables)
         return QStringLiteral("%1 tables").arg(tables);
     if (deepestTable > LegalRendering::kMaxTableDepth)
         return QStringLiteral("tables %1 deep").arg(deepestTable);
+    if (inlines > LegalRendering::kMaxInlineElements)
+        return QStringLiteral("%1 inline elements").arg(inlines);
     if (deepest > kDeepest)
         return QStringLiteral("elements %1 deep").arg(deepest);
     if (longestWord > kLongestWord)

@@ -85,6 +85,10 @@ private slots:
             << QStringLiteral("<ul><li>a</li></ul>").repeated(LegalRendering::kMaxTables + 1)
             << QStringLiteral("<table class=\"list\" cellspacing=\"0\" cellpadding=\"0\"><tr><td class=\"bullet\" width=\"16\">\u2022</td>"
                               "<td class=\"li\">a</td></tr></table>").repeated(LegalRendering::kMaxTables) + "<ul><li>a</li></ul>";
+        const QString em = QStringLiteral("<em>e</em> ");
+        QTest::newRow("inline elements beyond the limit lose their markup")
+            << "<p>" + em.repeated(LegalRendering::kMaxInlineElements) + "<b>x</b> <em>e</em></p>"
+            << "<p>" + em.repeated(LegalRendering::kMaxInlineElements) + "x e</p>";
         QTest::newRow("line breaks and text kept") << "a &amp; b<br/>c" << "a &amp; b<br/>c";
         const QString list = "<table class=\"list\" cellspacing=\"0\" cellpadding=\"0\"><tr><td class=\"bullet\" width=\"16\">\u2022</td><td class=\"li\">";
         QTest::newRow("tables nest three deep, deeper lists stay lists")

@@ -81,6 +81,13 @@ public:
             i += length;
         }
     }
+    // Whether an inline element may still be written (counting it), else it loses its markup.
+    bool takeInline() {
+        if (_inlineElements >= LegalRendering::kMaxInlineElements)
+            return false;
+        ++_inlineElements;
+        return true;
+    }
     // A line break: a break opportunity, in the same block.
     void lineBreak() {
         _word = 0;
@@ -95,12 +102,13 @@ private:
     // on in a block of the rewrite's, which the next element other than an inline one ends.
     void split() {
         qsizetype i = qsizetype(_open.size()) - 1;
-        while (i >= 0 && isInline(_open[i].name) && _open[i].form == Form::Same)
+        while (i >= 0 && isInline(_open[i].name) && (_open[i].form == Form::Same || _open[i].form == Form::Dropped))
             --i;
         const bool block = i >= 0 && (_open[i].form == Form::Heading || _open[i].form == Form::Wrapper ||
                                       (_open[i].form == Form::Same && isBlock(_open[i].name)));
         for (qsizetype j = qsizetype(_open.size()) - 1; j > i; --j)
-            _out += QStringLiteral("</%1>").arg(_open[j].name);
+            if (_open[j].form == Form::Same)
+                _out += QStringLiteral("</%1>").arg(_open[j].name);
         if (block) {
             _out += QStringLiteral("</%1>").arg(_open[i].form == Form::Heading ? QStringLiteral("p") : _open[i].name);
             _out += _open[i].tag;
@@ -113,8 +121,14 @@ private:
             _open.insert(_open.begin() + (i + 1), wrapper);
             ++i;
         }
-        for (qsizetype j = i + 1; j < qsizetype(_open.size()); ++j)
-            _out += _open[j].tag;
+        for (qsizetype j = i + 1; j < qsizetype(_open.size()); ++j) {
+            if (_open[j].form != Form::Same)
+                continue;
+            if (takeInline())
+                _out += _open[j].tag;
+            else
+                _open[j].form = Form::Dropped;
+        }
         _block = 0;
     }
 
@@ -123,6 +137,7 @@ private:
     qsizetype _word = 0;  // characters since the last break opportunity
     qsizetype _block = 0; // characters of the block so far, a run of white space as one
     bool _blank = false;
+    int _inlineElements = 0; // written so far, reopened ones too
 };
 
 } // namespace
@@ -277,6 +292,8 @@ QString rendererForm(const QString &safeHtml) {
             out += QStringLiteral("<%1 class=\"%2\">").arg(name, classText.isEmpty() ? QStringLiteral("cell") : QStringLiteral("cell ") + classText);
         } else if ((name == QLatin1String("thead") || name == QLatin1String("tbody"))) {
             entry.form = Form::Dropped; // the renderer needs neither to draw the rows
+        } else if (isInline(name) && !text.takeInline()) {
+            entry.form = Form::Dropped;
         } else {
             entry.tag = QStringView(safeHtml).mid(lt, gt - lt + 1).toString();
             out += entry.tag;

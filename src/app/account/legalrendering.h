@@ -24,9 +24,12 @@
 // Table layout costs the renderer more with every level of nesting and with their number, so
 // tables nest at most kMaxTableDepth deep and a document has at most kMaxTables: further lists
 // stay lists, further boxes plain blocks, and further tables lose their markup (a cell ends
-// with a space, a row with a line break).
+// with a space, a row with a line break). Every change of format within a block costs the
+// renderer too: a document has at most kMaxInlineElements inline elements (as written out,
+// those reopened after a split too), further ones lose their markup.
 namespace LegalRendering {
 inline constexpr int kMaxTableDepth = 3;
 inline constexpr int kMaxTables = 200;
+inline constexpr int kMaxInlineElements = 2000;
 QString rendererForm(const QString &safeHtml);
 } // namespace LegalRendering
