@@ -269,7 +269,7 @@ QString rendererForm(const QString &safeHtml) {
             entry.form = Form::List;
             ++tableDepth;
             ++tables;
-            out += QStringLiteral("<table class=\"list\" cellspacing=\"0\" cellpadding=\"0\">");
+            out += QStringLiteral("<table class=\"list\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\">");
         } else if (name == QLatin1String("li") && !open.empty() && open.back().form == Form::List) {
             entry.form = Form::Item;
             Open &list = open.back();

@@ -12,8 +12,8 @@
 //   around a table "<name>-fill" (the box's fill) with the content cell "<name>": Qt Quick
 //   fills a table wholly but a cell only behind its lines, so fills go on tables; the other
 //   styled boxes a one-cell table "<name>-box";
-// - a bullet list a two-column table, a 16 px cell holding the bullet (class "bullet") and
-//   the item (class "li"); numbered lists number their first column;
+// - a bullet list a two-column table spanning the width, a 16 px cell holding the bullet
+//   (class "bullet") and the item (class "li"); numbered lists number their first column;
 // - every table spans the width with a grid and 8 px of cell padding, of class "doc-table",
 //   its cells of class "cell".
 // - a block whose text runs past 4096 characters is split into blocks at its next break
