@@ -38,6 +38,10 @@ namespace BadAnswers {
 
 std::optional<StandinReply> make(const QString &shape, int count) {
     const qsizetype large = 600 * 1024;
+    // The largest documents a reader accepts (512 Ki characters each), of a shape that needs
+    // break opportunities all through.
+    if (shape == QLatin1String("legal-largest"))
+        return legalShape("a word split by inline tags", 512 * 1024);
     if (shape == QLatin1String("legal-unclosed-tags"))
         return legalShape("unclosed tags", large);
     if (shape == QLatin1String("legal-unclosed-quote"))

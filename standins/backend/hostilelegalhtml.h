@@ -7,7 +7,9 @@
 
 // Legal documents of the shapes that froze the dialogs, each of about `size` characters:
 // an unclosed tag, an unclosed quote, deep nesting of divs, lists and tables, one endless
-// paragraph, and text made of markup characters.
+// paragraph, text made of markup characters, and the shapes the renderer gets as one long
+// word or one huge block: runs split by inline tags, runs of character references, a long
+// link, and long text in a cell, an item or outside any block.
 namespace HostileLegalHtml {
 
 inline QString filled(const QString &head, const QString &unit, const QString &tail, qsizetype size) {
@@ -34,6 +36,13 @@ inline QList<QPair<QString, QString>> shapes(qsizetype size) {
         {"many tables", filled("", "<table><tr><th>a</th><td>b</td></tr></table>", "", size)},
         {"ampersands and brackets", filled("", "&&<<>>&#;&#x;<", "", size)},
         {"unclosed comment", filled("<p>a</p><!--", "<b>", "", size)},
+        {"a word split by inline tags", filled("<p>", "aaa<b>aaa</b>", "</p>", size)},
+        {"alternating inline elements", filled("<p>", "<b>lorem</b> <i>ipsum</i> <a>dolor</a> ", "</p>", size)},
+        {"character references", filled("<p>", "&amp;&#169;&lt;&#x41;", "</p>", size)},
+        {"a long link", filled("<p><a href=\"https://example.com/\">https://example.com/?", "page=1&amp;", "lang=en</a></p>", size)},
+        {"a long cell", filled("<table><tr><td>", "lorem <em>ipsum</em> ", "</td></tr></table>", size)},
+        {"a long item", filled("<ul><li>", "lorem<b>ipsum</b>", "</li></ul>", size)},
+        {"long bare text", filled("", "lorem <u>ipsum</u> ", "", size)},
     };
 }
 

@@ -32,6 +32,11 @@ int hostileLegalLayout(int rounds);
 // half of it: "sanitiser <median ratio> <shape>" a shape.
 int sanitiserGrowth(int rounds);
 
+// The legal service's road for the largest documents a reader accepts and for answers too long
+// to show, from the request to the documents stored or refused (the answer read, parsed,
+// sanitised and rewritten off the UI thread): "legal-road <median ms> <answer>" an answer.
+int legalServiceRoad(int rounds);
+
 // 50,000 devices and 50,000 plans answered by the stand-in backend, from the request to the
 // list cut to its bound: "devices <ms>" and "plans <ms>" a round.
 int hugeListsAnswered(int rounds);

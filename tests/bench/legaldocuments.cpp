@@ -3,12 +3,15 @@
 #include "backend/hostilelegalhtml.h"
 #include "benchmarks.h"
 #include "samples.h"
+#include "support/clientfixture.h"
 #include "support/richtextwindow.h"
+#include "app/account/legalservice.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QTextDocument>
 #include <cstdio>
 #include <memory>
 
@@ -34,6 +37,10 @@ int hostileLegalLayout(int rounds) {
     }
     window->grabWindow();
     for (const auto &[name, html] : HostileLegalHtml::shapes(HtmlSanitizer::kMaxDocumentChars)) {
+        // What the window's document must hold once it took the text.
+        QTextDocument parsed;
+        parsed.setHtml(shownForm(html));
+        const QString expectedText = parsed.toPlainText();
         QList<double> cpu, prepared, wall;
         for (int round = 0; round < rounds; ++round) {
             root->setProperty("html", QString());
@@ -48,7 +55,8 @@ int hostileLegalLayout(int rounds) {
             }));
             cpu.append(processCpuMs() - before);
             prepared.append(preparedAt - before);
-            if (root->property("lines").toInt() <= 0) {
+            const QTextDocument *document = richTextDocument(root.get());
+            if (!document || document->toPlainText() != expectedText || root->property("paintedHeight").toReal() <= 0) {
                 std::fprintf(stderr, "legal: %s was not laid out\n", qPrintable(name));
                 return 1;
             }
@@ -70,6 +78,33 @@ int sanitiserGrowth(int rounds) {
             ratios.append(whole / std::max(half, 0.001));
         }
         std::printf("sanitiser %.2f %s\n", medianOf(ratios), qPrintable(sampleName(wholes[shape].first)));
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+int legalServiceRoad(int rounds) {
+    struct Answer {
+        const char *shape;
+        bool accepted;
+    };
+    for (const Answer &answer : {Answer{"legal-largest", true}, Answer{"legal-unclosed-tags", false}, Answer{"legal-huge", false}}) {
+        QList<double> samples;
+        for (int round = 0; round < rounds; ++round) {
+            ClientFixture f;
+            if (!f.backend.isRunning())
+                return 1;
+            LegalService legal(f.api, f.storage);
+            f.backend.answerBadly(QStringLiteral("/custom/v1/legal/documents"), QLatin1String(answer.shape));
+            samples.append(millisecondsOf([&] { f.await(legal.refreshLegalDocuments()); }));
+            const bool stored = f.storage->read<QString>(QString::fromLatin1(StorageKeys::cachedTerms)).has_value();
+            if (stored != answer.accepted || (legal.termsVersion() == QLatin1String("9.9")) != answer.accepted ||
+                legal.getFormattedTermsHtml().isEmpty()) {
+                std::fprintf(stderr, "legal-road: %s was not %s\n", answer.shape, answer.accepted ? "stored" : "refused");
+                return 1;
+            }
+        }
+        std::printf("legal-road %.1f %s\n", medianOf(samples), answer.shape);
         std::fflush(stdout);
     }
     return 0;

@@ -9,6 +9,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTextDocument>
 #include <QtTest>
 
 // A hostile legal document, rendered as the dialogs render it, asks nothing of the network.
@@ -16,7 +17,10 @@ class LegalHtmlRenderingTest : public QObject {
     Q_OBJECT
 
     StandinBackend backend;
-    int laidOutLines = 0; // of the last document rendered
+    // Of the last document rendered: its text as the window's document holds it (without the
+    // rewrite's break opportunities) and the height it was laid out to.
+    QString readBack;
+    qreal paintedHeight = 0;
 
     // Every way a document can make the renderer fetch, each pointing at the stand-in.
     QString hostileDocument() const {
@@ -36,6 +40,8 @@ class LegalHtmlRenderingTest : public QObject {
 
     // Shows html in a rich-text Text item in a window and lets it lay out and paint.
     void render(const QString &html, int settleMs = 500) {
+        readBack.clear();
+        paintedHeight = 0;
         QQmlEngine engine;
         QQmlComponent component(&engine);
         component.setData(kRichTextWindowQml, QUrl());
@@ -44,11 +50,39 @@ class LegalHtmlRenderingTest : public QObject {
         root->setProperty("html", html);
         auto *window = qobject_cast<QQuickWindow *>(root.get());
         QVERIFY(window);
+        QElapsedTimer drawing;
+        drawing.start();
         QVERIFY(QTest::qWaitForWindowExposed(window, kHangLimitMs));
         QVERIFY(!window->grabWindow().isNull());
-        laidOutLines = root->property("lines").toInt();
+        QVERIFY2(drawing.elapsed() < kHangLimitMs, "the window hung laying out the document");
+        const QTextDocument *document = richTextDocument(root.get());
+        QVERIFY(document);
+        readBack = document->toPlainText().remove(QChar(0x200B));
+        paintedHeight = root->property("paintedHeight").toReal();
         // Long enough for any fetch the renderer started to reach the stand-in.
         QTest::qWait(settleMs);
+    }
+
+    // The characters of text that show (not white space nor a zero-width space); of markup,
+    // those of its text, a character reference one.
+    static qsizetype printedIn(const QString &text, bool markup = false) {
+        qsizetype printed = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (markup && text[i] == QLatin1Char('<')) {
+                i = text.indexOf(QLatin1Char('>'), i);
+                if (i < 0)
+                    break;
+                continue;
+            }
+            if (markup && text[i] == QLatin1Char('&')) {
+                const qsizetype length = HtmlSanitizer::referenceLength(QStringView(text).mid(i));
+                printed += QStringView(text).mid(i, length) != QLatin1String("&nbsp;");
+                i += std::max<qsizetype>(1, length) - 1;
+                continue;
+            }
+            printed += !text[i].isSpace() && text[i] != QChar(0x200B);
+        }
+        return printed;
     }
 
     int remoteRequests() const {
@@ -80,16 +114,32 @@ private slots:
     }
 
     // The largest documents a dialog accepts, of every hostile shape, as the dialog gets them:
-    // each laid out and drawn (how fast is scripts/bench's).
+    // each laid out and drawn (how fast is scripts/bench's), its text whole.
     void hostileShapesAreLaidOutAndDrawn_data() {
-        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("safe");
         for (const auto &[name, html] : HostileLegalHtml::shapes(HtmlSanitizer::kMaxDocumentChars))
-            QTest::newRow(qPrintable(name)) << LegalRendering::rendererForm(HtmlSanitizer::sanitize(html));
+            QTest::newRow(qPrintable(name)) << HtmlSanitizer::sanitize(html);
     }
     void hostileShapesAreLaidOutAndDrawn() {
-        QFETCH(QString, html);
-        render(html, 0);
-        QVERIFY(laidOutLines > 0);
+        QFETCH(QString, safe);
+        render(LegalRendering::rendererForm(safe), 0);
+        // Nothing of the text lost: the rewrite only adds (the markers of list items).
+        const qsizetype characters = printedIn(readBack);
+        QCOMPARE_GE(characters, printedIn(safe, true));
+        if (characters == 0) // markup without text
+            return;
+        // Laid out: at least a line for every 380 characters (a glyph is a pixel wide at least).
+        QVERIFY2(paintedHeight >= QFontMetricsF(QGuiApplication::font()).height() * std::max<qsizetype>(1, characters / 380),
+                 qPrintable(QStringLiteral("%1 px for %2 characters").arg(paintedHeight).arg(characters)));
+    }
+
+    // A break opportunity never lands inside a character reference: the reader sees "&".
+    void aLinkTextReadsBackAsWritten() {
+        const QString address = QStringLiteral("https://example.com/") + QString(107, QLatin1Char('a'));
+        render(LegalRendering::rendererForm(HtmlSanitizer::sanitize(
+                   QStringLiteral("<p><a href=\"%1\">%1&amp;lang=en</a></p>").arg(address))),
+               0);
+        QCOMPARE(readBack, address + QStringLiteral("&lang=en"));
     }
 };
 

@@ -94,10 +94,19 @@ private slots:
                                 << QStringLiteral("%1 tables").arg(LegalRendering::kMaxTables + 1);
         QTest::newRow("table depth") << QStringLiteral("<table>").repeated(4) + QStringLiteral("</table>").repeated(4)
                                      << "tables 4 deep";
+        QTest::newRow("inline elements") << QStringLiteral("<b>a</b> ").repeated(LegalRendering::kMaxInlineElements + 1)
+                                         << QStringLiteral("%1 inline elements").arg(LegalRendering::kMaxInlineElements + 1);
         QTest::newRow("depth") << QStringLiteral("<p>").repeated(80) + QStringLiteral("</p>").repeated(80) << "elements 80 deep";
         QTest::newRow("block") << QStringLiteral("<p>") + QStringLiteral("ab ").repeated(3000) + "</p>"
                                << "a text run of 9000 characters";
         QTest::newRow("word") << QString(65, QLatin1Char('w')) << "a word of 65 characters";
+        QTest::newRow("word across inline tags") << QStringLiteral("aaaa<b>aaaa</b>").repeated(9) << "a word of 72 characters";
+        QTest::newRow("block across inline elements") << QStringLiteral("<p>") + QStringLiteral("<b>ab</b> ").repeated(10) + QStringLiteral("ab ").repeated(3000) + "</p>"
+                                                      << "a text run of 9030 characters";
+        QTest::newRow("reference broken by a break") << QStringLiteral("a&") + QChar(0x200B) + "amp;" << "a broken character reference at 1";
+        QTest::newRow("a reference is one character") << QStringLiteral("&amp;").repeated(64) << "";
+        QTest::newRow("a line break ends a word") << QString(60, QLatin1Char('w')) + "<br/>" + QString(60, QLatin1Char('w')) << "";
+        QTest::newRow("a block ends a word") << QString(60, QLatin1Char('w')) + "<p>" + QString(60, QLatin1Char('w')) + "</p>" << "";
         QTest::newRow("within") << QStringLiteral("<p>a<br/>b</p>") << "";
     }
     void limitCheckSeesEachLimitBroken() {

@@ -31,11 +31,11 @@ private slots:
         QTest::newRow("a styled span stays a span") << "<span class=\"important\">s</span>" << "<span class=\"important\">s</span>";
         QTest::newRow("bullet list")
             << "<ul><li>a</li><li><strong>b</strong></li></ul>"
-            << "<table class=\"list\" cellspacing=\"0\" cellpadding=\"0\"><tr><td class=\"bullet\" width=\"16\">\u2022</td>"
+            << "<table class=\"list\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr><td class=\"bullet\" width=\"16\">\u2022</td>"
                "<td class=\"li\">a</td></tr><tr><td class=\"bullet\" width=\"16\">\u2022</td><td class=\"li\"><strong>b</strong></td></tr></table>";
         QTest::newRow("numbered list")
             << "<ol><li>a</li><li>b</li></ol>"
-            << "<table class=\"list\" cellspacing=\"0\" cellpadding=\"0\"><tr><td class=\"bullet\" width=\"16\">1.</td>"
+            << "<table class=\"list\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr><td class=\"bullet\" width=\"16\">1.</td>"
                "<td class=\"li\">a</td></tr><tr><td class=\"bullet\" width=\"16\">2.</td><td class=\"li\">b</td></tr></table>";
         QTest::newRow("an item outside a list stays as it is") << "<li>a</li>" << "<li>a</li>";
         QTest::newRow("data table")
@@ -44,8 +44,8 @@ private slots:
                "<th class=\"cell\">h</th></tr><tr><td class=\"cell\">d</td></tr></table>";
         QTest::newRow("a bar box needs two levels: below the limit it stays a block")
             << "<ul><li><ul><li><div class=\"important\">i</div></li></ul></li></ul>"
-            << "<table class=\"list\" cellspacing=\"0\" cellpadding=\"0\"><tr><td class=\"bullet\" width=\"16\">\u2022</td><td class=\"li\">"
-               "<table class=\"list\" cellspacing=\"0\" cellpadding=\"0\"><tr><td class=\"bullet\" width=\"16\">\u2022</td><td class=\"li\">"
+            << "<table class=\"list\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr><td class=\"bullet\" width=\"16\">\u2022</td><td class=\"li\">"
+               "<table class=\"list\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr><td class=\"bullet\" width=\"16\">\u2022</td><td class=\"li\">"
                "<div class=\"important\">i</div></td></tr></table></td></tr></table>";
         const QString word = QStringLiteral("word ");
         QTest::newRow("a long paragraph split at white space")
@@ -55,17 +55,42 @@ private slots:
             << "<h2><strong>" + word.repeated(1000) + "</strong></h2>"
             << "<p class=\"h2\"><strong>" + word.repeated(819) + "word</strong></p><p class=\"h2\"><strong> " + word.repeated(180) +
                    "</strong></p>";
-        QTest::newRow("long bare text in paragraphs") << word.repeated(1000)
-                                                      << "<p>" + word.repeated(819) + "word</p><p> " + word.repeated(180) + "</p>";
+        QTest::newRow("long bare text goes on in a block of its own")
+            << word.repeated(1000) << word.repeated(819) + "word<div> " + word.repeated(180) + "</div>";
+        const QString bold = QStringLiteral("<b>word</b> ");
+        QTest::newRow("a block is counted across inline elements")
+            << "<p>" + bold.repeated(1000) + "</p>"
+            << "<p>" + bold.repeated(819) + "<b>word</b></p><p> " + bold.repeated(180) + "</p>";
+        const QString cell = QStringLiteral("<table class=\"doc-table\" width=\"100%\" cellspacing=\"0\" cellpadding=\"8\" border=\"1\"><tr>"
+                                            "<td class=\"cell\">");
+        QTest::newRow("a long cell goes on in a block of its own")
+            << "<table><tr><td>" + word.repeated(1000) + "</td></tr></table>"
+            << cell + word.repeated(819) + "word<div> " + word.repeated(180) + "</div></td></tr></table>";
+        QTest::newRow("a long item goes on in a block of its own, its inline elements reopened")
+            << "<ul><li><b>" + word.repeated(1000) + "</b></li></ul><p>after</p>"
+            << "<table class=\"list\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr><td class=\"bullet\" width=\"16\">\u2022</td><td class=\"li\"><b>" +
+                   word.repeated(819) + "word</b><div><b> " + word.repeated(180) + "</b></div></td></tr></table><p>after</p>";
         QTest::newRow("a long word gets break opportunities")
             << "<li>" + QString(130, QLatin1Char('x')) + " y</li>"
             << "<li>" + QString(64, QLatin1Char('x')) + QChar(0x200B) + QString(64, QLatin1Char('x')) + QChar(0x200B) + "xx y</li>";
+        const QString split = QStringLiteral("aaaa<b>aaaa</b>");
+        QTest::newRow("a word split by inline tags gets break opportunities")
+            << "<p>" + split.repeated(10) + "</p>" << "<p>" + split.repeated(8) + QChar(0x200B) + split.repeated(2) + "</p>";
+        QTest::newRow("a character reference is one character, never split")
+            << "<p>" + QStringLiteral("&amp;").repeated(65) + "x&#169;</p>"
+            << "<p>" + QStringLiteral("&amp;").repeated(64) + QChar(0x200B) + "&amp;x&#169;</p>";
+        QTest::newRow("a line break ends a word") << "<p>" + QString(60, QLatin1Char('x')) + "<br/>" + QString(60, QLatin1Char('x')) + "</p>"
+                                                  << "<p>" + QString(60, QLatin1Char('x')) + "<br/>" + QString(60, QLatin1Char('x')) + "</p>";
         QTest::newRow("more tables than the document may hold")
             << QStringLiteral("<ul><li>a</li></ul>").repeated(LegalRendering::kMaxTables + 1)
-            << QStringLiteral("<table class=\"list\" cellspacing=\"0\" cellpadding=\"0\"><tr><td class=\"bullet\" width=\"16\">\u2022</td>"
+            << QStringLiteral("<table class=\"list\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr><td class=\"bullet\" width=\"16\">\u2022</td>"
                               "<td class=\"li\">a</td></tr></table>").repeated(LegalRendering::kMaxTables) + "<ul><li>a</li></ul>";
+        const QString em = QStringLiteral("<em>e</em> ");
+        QTest::newRow("inline elements beyond the limit lose their markup")
+            << "<p>" + em.repeated(LegalRendering::kMaxInlineElements) + "<b>x</b> <em>e</em></p>"
+            << "<p>" + em.repeated(LegalRendering::kMaxInlineElements) + "x e</p>";
         QTest::newRow("line breaks and text kept") << "a &amp; b<br/>c" << "a &amp; b<br/>c";
-        const QString list = "<table class=\"list\" cellspacing=\"0\" cellpadding=\"0\"><tr><td class=\"bullet\" width=\"16\">\u2022</td><td class=\"li\">";
+        const QString list = "<table class=\"list\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr><td class=\"bullet\" width=\"16\">\u2022</td><td class=\"li\">";
         QTest::newRow("tables nest three deep, deeper lists stay lists")
             << "<ul><li><ul><li><ul><li><ul><li>x</li></ul></li></ul></li></ul></li></ul>"
             << list + list + list + "<ul><li>x</li></ul></td></tr></table></td></tr></table></td></tr></table>";

@@ -50,17 +50,30 @@ function lists(text, px, lineHeight) {
         + rule("td.li", ["font-size: " + px(12) + "px", "color: " + text, lineHeight ? "line-height: " + lineHeight : "", "padding-bottom: 4px"])
 }
 
+// The renderer puts a taller line's extra height below its text, so text framed by padding
+// sits high in its frame. Table cells take the font's own line height; a box keeps the body's
+// 150 % and takes the extra (about 0.6 of the font size, the font's line being 1.2 of it) off
+// its bottom padding.
+const framedLine = "line-height: 100%"
+function framedText(padding, textPx) {
+    return ["padding-top: " + padding + "px", "padding-left: " + padding + "px", "padding-right: " + padding + "px",
+            "padding-bottom: " + Math.max(0, padding - Math.round(0.6 * textPx)) + "px", "line-height: 150%"]
+}
+
 // A box with a 4 px left bar: the outer table's fill shows in its cell's left padding.
-function barBox(name, boxText, surface, rgb, opacity, padding) {
+function barBox(name, boxText, surface, rgb, opacity, padding, textPx) {
     return rule("table." + name + "-box", ["background-color: " + at(rgb, 1)])
         + rule("td." + name + "-bar", ["padding-left: 4px"])
         + rule("table." + name + "-fill", ["background-color: " + over(surface, rgb, opacity), "margin: 0px"])
-        + rule("td." + name, ["color: " + boxText, "padding: " + padding + "px"])
+        + rule("td." + name, ["color: " + boxText].concat(framedText(padding, textPx)))
 }
 
-function plainBox(name, boxText, fill, padding) {
+// A box without a fill shows nothing of its inner spacing but a stray indent and gap: its text
+// reads as a paragraph, at the box's margins.
+function plainBox(name, boxText, fill, padding, textPx) {
     return rule("table." + name + "-box", fill ? ["background-color: " + fill] : ["margin-top: 12px", "margin-bottom: 12px"])
-        + rule("td." + name, ["color: " + boxText, "padding: " + padding + "px"])
+        + rule("td." + name, fill ? ["color: " + boxText].concat(framedText(padding, textPx))
+                                  : ["color: " + boxText, "padding: 0px", "line-height: 150%"])
 }
 
 function service(dark, px, surface, theme) {
@@ -80,17 +93,19 @@ function service(dark, px, surface, theme) {
         + rule("strong", ["font-weight: 700", "color: " + strong])
         + lists(text, px, "140%")
         + rule("a", ["color: " + (dark ? at(darkHeading, 1) : at(c.brand, 1)), "text-decoration: underline"])
-        + barBox("highlight", boxText, surface, c.brand, dark ? 0.1 : 0.05, 12)
-        + barBox("important", boxText, surface, c.caution, dark ? 0.1 : 0.05, 12)
-        + plainBox("privacy-commitment", boxText, dark ? at(c.success, 0.1) : "", 15)
-        + plainBox("contact-info", boxText, dark ? at(contactGrey, 0.1) : "", 15)
-        + plainBox("rights-box", boxText, dark ? at(c.brand, 0.1) : "", 15)
+        + barBox("highlight", boxText, surface, c.brand, dark ? 0.1 : 0.05, 12, px(12))
+        + barBox("important", boxText, surface, c.caution, dark ? 0.1 : 0.05, 12, px(12))
+        + plainBox("privacy-commitment", boxText, dark ? at(c.success, 0.1) : "", 15, px(12))
+        + plainBox("contact-info", boxText, dark ? at(contactGrey, 0.1) : "", 15, px(12))
+        + plainBox("rights-box", boxText, dark ? at(c.brand, 0.1) : "", 15, px(12))
         + rule("table.doc-table", ["border-style: solid", "border-color: " + (dark ? at(c.white, 0.25) : at(c.ink, 0.15)),
                                    "margin-top: 8px", "margin-bottom: 12px"])
         + rule(".data-table", ["color: " + cellText])
         // A header cell's fill would show only behind its lines, so it has none.
         + rule("th", ["font-weight: 700", "color: " + boxText])
         + rule("td", ["color: " + cellText])
+        + rule("td.cell", [framedLine])
+        + rule("th.cell", [framedLine])
 }
 
 function fallback(dark, px, surface, theme) {
@@ -102,7 +117,7 @@ function fallback(dark, px, surface, theme) {
         + rule("p", ["font-size: " + px(12) + "px", "color: " + text, "line-height: 140%", "margin-bottom: 12px"])
         + lists(text, px, "")
         + rule("strong", ["font-weight: 700", "color: " + (dark ? at(c.white, 1) : at(c.ink, 0.87))])
-        + barBox("important", dark ? at(c.white, 0.9) : at(c.ink, 0.87), surface, c.caution, dark ? 0.1 : 0.05, 12)
+        + barBox("important", dark ? at(c.white, 0.9) : at(c.ink, 0.87), surface, c.caution, dark ? 0.1 : 0.05, 12, px(12))
 }
 
 // A page for the renderer: its style sheet, then the body, already in the renderer's forms.

@@ -126,46 +126,12 @@ Found readTag(const QString &html, qsizetype at, qsizetype &end, Tag &tag) {
     return Found::Tag;
 }
 
-// The length of the character reference at text[0] == '&' ("&amp;", "&#169;", "&#x41;"),
-// 0 when there is none. Looks at most at the longest reference kept.
-qsizetype referenceLength(QStringView text) {
-    qsizetype i = 1;
-    const auto run = [&](auto accept, qsizetype longest) {
-        const qsizetype start = i;
-        while (i < text.size() && i - start < longest && accept(text[i]))
-            ++i;
-        return i - start;
-    };
-    const auto digit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
-    const auto hex = [digit](QChar c) {
-        return digit(c) || (c >= QLatin1Char('a') && c <= QLatin1Char('f')) || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
-    };
-    const auto alnum = [digit](QChar c) {
-        return digit(c) || (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
-    };
-    qsizetype length = 0;
-    if (i < text.size() && text[i] == QLatin1Char('#')) {
-        ++i;
-        if (i < text.size() && (text[i] == QLatin1Char('x') || text[i] == QLatin1Char('X'))) {
-            ++i;
-            length = run(hex, 6);
-        } else {
-            length = run(digit, 7);
-        }
-    } else if (i < text.size() && text[i].isLetter() && text[i].unicode() < 128) {
-        length = run(alnum, 32);
-    }
-    if (length == 0 || i >= text.size() || text[i] != QLatin1Char(';'))
-        return 0;
-    return i + 1;
-}
-
 // Text with character references kept and every markup character escaped.
 void appendText(QString &out, QStringView text) {
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c == QLatin1Char('&')) {
-            const qsizetype length = referenceLength(text.mid(i));
+            const qsizetype length = HtmlSanitizer::referenceLength(text.mid(i));
             if (length > 0) {
                 out += text.mid(i, length);
                 i += length - 1;
@@ -219,6 +185,38 @@ qsizetype skipElement(const QString &html, qsizetype from, const QString &name) 
 } // namespace
 
 namespace HtmlSanitizer {
+
+qsizetype referenceLength(QStringView text) {
+    qsizetype i = 1;
+    const auto run = [&](auto accept, qsizetype longest) {
+        const qsizetype start = i;
+        while (i < text.size() && i - start < longest && accept(text[i]))
+            ++i;
+        return i - start;
+    };
+    const auto digit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
+    const auto hex = [digit](QChar c) {
+        return digit(c) || (c >= QLatin1Char('a') && c <= QLatin1Char('f')) || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+    };
+    const auto alnum = [digit](QChar c) {
+        return digit(c) || (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+    };
+    qsizetype length = 0;
+    if (i < text.size() && text[i] == QLatin1Char('#')) {
+        ++i;
+        if (i < text.size() && (text[i] == QLatin1Char('x') || text[i] == QLatin1Char('X'))) {
+            ++i;
+            length = run(hex, 6);
+        } else {
+            length = run(digit, 7);
+        }
+    } else if (i < text.size() && text[i].isLetter() && text[i].unicode() < 128) {
+        length = run(alnum, 32);
+    }
+    if (length == 0 || i >= text.size() || text[i] != QLatin1Char(';'))
+        return 0;
+    return i + 1;
+}
 
 QString sanitize(const QString &html) {
     QString out;

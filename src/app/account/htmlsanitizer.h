@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 // Reduces HTML from the backend to the formatting the legal dialogs style, so that showing
 // a document can never run anything or load anything from the network.
@@ -22,6 +23,9 @@ inline constexpr int kMaxDepth = 32;
 inline constexpr qsizetype kMaxDocumentChars = 512 * 1024;
 
 QString sanitize(const QString &html);
+// The length of the character reference at text[0] == '&' ("&amp;", "&#169;", "&#x41;"), 0
+// when there is none: the references the sanitiser keeps, one character of the text each.
+qsizetype referenceLength(QStringView text);
 // Plain text as HTML: a short line standing alone is a heading, lines starting with "- ",
 // "* " or "• " are list items, any other block a paragraph; everything escaped.
 QString plainTextAsHtml(const QString &text);

@@ -1,42 +1,34 @@
 #include "legalrendering.h"
 
+#include "htmlsanitizer.h"
+
 #include <QStringList>
+#include <algorithm>
 #include <vector>
 
 namespace {
 
 // How an open element of the input was written out, so its closing tag matches.
-enum class Form { Same, Heading, BarBox, PlainBox, List, Item, Table, Cell, Dropped };
+enum class Form { Same, Heading, BarBox, PlainBox, List, Item, Table, Cell, Dropped, Wrapper };
 
 struct Open {
     QString name;
     Form form = Form::Same;
     int number = 0; // items so far, in a numbered list written as a table
-    QString tag;    // the opening tag as written out, for a paragraph split in pieces
+    QString tag;    // the opening tag as written out, for a block split in pieces
 };
 
 // The renderer lays out a block as one piece, in time that grows faster than its length, and
 // a word it cannot break costs it more still: a block's text longer than this is split into
-// blocks at white space, and a run without white space this long gets a break opportunity.
+// blocks at a break opportunity, and a run without white space this long gets one. Both are
+// counted in characters of the text (a character reference is one) across inline elements,
+// since the renderer breaks neither a word nor a block at them.
 constexpr qsizetype kLongestBlock = 4096;
 constexpr qsizetype kLongestWord = 64;
 
 bool isInline(const QString &name) {
     static const QStringList names = {"strong", "b", "em", "i", "u", "a", "span"};
     return names.contains(name);
-}
-
-// Text with a zero-width space in every run of kLongestWord characters without white space.
-void appendBreakable(QString &out, QStringView text) {
-    qsizetype word = 0;
-    for (const QChar c : text) {
-        word = c.isSpace() ? 0 : word + 1;
-        if (word > kLongestWord) {
-            out += QChar(0x200B);
-            word = 1;
-        }
-        out += c;
-    }
 }
 
 bool isBlock(const QString &name) {
@@ -56,58 +48,97 @@ bool isTablePart(const QString &name) {
            name == QLatin1String("thead") || name == QLatin1String("tbody");
 }
 
-// Where the text at the top of open stands: the block to split it in (closing and reopening
-// the inline elements inside it), or none when it cannot be split there.
-struct Splitter {
-    QString close;
-    QString reopen;
-    bool possible = false;
+// The text of the document, written out with its break opportunities and block splits; counts
+// carry over inline elements and start again at every other element.
+class TextWriter {
+public:
+    TextWriter(QString &out, std::vector<Open> &open) : _out(out), _open(open) {}
+
+    void append(QStringView text) {
+        for (qsizetype i = 0; i < text.size();) {
+            const QChar c = text[i];
+            const qsizetype length = c == QLatin1Char('&') ? std::max<qsizetype>(1, HtmlSanitizer::referenceLength(text.mid(i))) : 1;
+            if (c.isSpace()) {
+                if (_block >= kLongestBlock)
+                    split();
+                _word = 0;
+                if (!_blank)
+                    ++_block;
+                _blank = true;
+            } else {
+                if (_word >= kLongestWord) {
+                    if (_block >= kLongestBlock)
+                        split();
+                    else
+                        _out += QChar(0x200B);
+                    _word = 0;
+                }
+                ++_word;
+                ++_block;
+                _blank = false;
+            }
+            _out += text.mid(i, length);
+            i += length;
+        }
+    }
+    // Whether an inline element may still be written (counting it), else it loses its markup.
+    bool takeInline() {
+        if (_inlineElements >= LegalRendering::kMaxInlineElements)
+            return false;
+        ++_inlineElements;
+        return true;
+    }
+    // A line break: a break opportunity, in the same block.
+    void lineBreak() {
+        _word = 0;
+        _blank = true;
+    }
+    // Any other element: a new block.
+    void blockBoundary() { _word = _block = 0; }
+
+private:
+    // Ends the block the text stands in and starts another like it, the inline elements inside
+    // closed and reopened. Text in no block of its own (at top level, in a cell or an item) goes
+    // on in a block of the rewrite's, which the next element other than an inline one ends.
+    void split() {
+        qsizetype i = qsizetype(_open.size()) - 1;
+        while (i >= 0 && isInline(_open[i].name) && (_open[i].form == Form::Same || _open[i].form == Form::Dropped))
+            --i;
+        const bool block = i >= 0 && (_open[i].form == Form::Heading || _open[i].form == Form::Wrapper ||
+                                      (_open[i].form == Form::Same && isBlock(_open[i].name)));
+        for (qsizetype j = qsizetype(_open.size()) - 1; j > i; --j)
+            if (_open[j].form == Form::Same)
+                _out += QStringLiteral("</%1>").arg(_open[j].name);
+        if (block) {
+            _out += QStringLiteral("</%1>").arg(_open[i].form == Form::Heading ? QStringLiteral("p") : _open[i].name);
+            _out += _open[i].tag;
+        } else {
+            Open wrapper;
+            wrapper.name = QStringLiteral("div");
+            wrapper.form = Form::Wrapper;
+            wrapper.tag = QStringLiteral("<div>");
+            _out += wrapper.tag;
+            _open.insert(_open.begin() + (i + 1), wrapper);
+            ++i;
+        }
+        for (qsizetype j = i + 1; j < qsizetype(_open.size()); ++j) {
+            if (_open[j].form != Form::Same)
+                continue;
+            if (takeInline())
+                _out += _open[j].tag;
+            else
+                _open[j].form = Form::Dropped;
+        }
+        _block = 0;
+    }
+
+    QString &_out;
+    std::vector<Open> &_open;
+    qsizetype _word = 0;  // characters since the last break opportunity
+    qsizetype _block = 0; // characters of the block so far, a run of white space as one
+    bool _blank = false;
+    int _inlineElements = 0; // written so far, reopened ones too
 };
-
-Splitter splitterFor(const std::vector<Open> &open) {
-    Splitter splitter;
-    qsizetype i = qsizetype(open.size()) - 1;
-    while (i >= 0 && isInline(open[i].name) && open[i].form == Form::Same)
-        --i;
-    // At top level only bare text is split: each piece becomes a paragraph.
-    const bool block = (i < 0 && open.empty()) || (i >= 0 && open[i].form == Form::Heading) ||
-                       (i >= 0 && open[i].form == Form::Same && isBlock(open[i].name));
-    if (!block)
-        return splitter;
-    splitter.possible = true;
-    for (qsizetype j = qsizetype(open.size()) - 1; j > i; --j)
-        splitter.close += QStringLiteral("</%1>").arg(open[j].name);
-    if (i >= 0) {
-        splitter.close += QStringLiteral("</%1>").arg(open[i].form == Form::Heading ? QStringLiteral("p") : open[i].name);
-        splitter.reopen = open[i].tag;
-    }
-    for (qsizetype j = i + 1; j < qsizetype(open.size()); ++j)
-        splitter.reopen += open[j].tag;
-    return splitter;
-}
-
-// A text run, split into blocks where it is long (at top level, each piece a paragraph).
-void appendText(QString &out, QStringView text, const std::vector<Open> &open) {
-    const Splitter splitter = text.size() > kLongestBlock ? splitterFor(open) : Splitter();
-    const bool topLevel = open.empty();
-    while (splitter.possible && text.size() > kLongestBlock) {
-        qsizetype cut = kLongestBlock;
-        while (cut < text.size() && cut < 2 * kLongestBlock && !text[cut].isSpace())
-            ++cut;
-        if (topLevel)
-            out += QStringLiteral("<p>");
-        appendBreakable(out, text.left(cut));
-        out += topLevel ? QStringLiteral("</p>") : splitter.close + splitter.reopen;
-        text = text.mid(cut);
-    }
-    if (topLevel && splitter.possible && !text.isEmpty()) {
-        out += QStringLiteral("<p>");
-        appendBreakable(out, text);
-        out += QStringLiteral("</p>");
-        return;
-    }
-    appendBreakable(out, text);
-}
 
 } // namespace
 
@@ -120,15 +151,23 @@ QString rendererForm(const QString &safeHtml) {
     int tableDepth = 0;
     int tables = 0; // tables written so far
     int droppedTables = 0; // tables beyond the depth limit still open
+    TextWriter text(out, open);
+    // Ends the blocks the rewrite opened for text at the top of open.
+    const auto closeWrappers = [&] {
+        while (!open.empty() && open.back().form == Form::Wrapper) {
+            out += QStringLiteral("</div>");
+            open.pop_back();
+        }
+    };
     qsizetype i = 0;
     while (i < safeHtml.size()) {
         const qsizetype lt = safeHtml.indexOf(QLatin1Char('<'), i);
-        appendText(out, QStringView(safeHtml).mid(i, (lt < 0 ? safeHtml.size() : lt) - i), open);
+        text.append(QStringView(safeHtml).mid(i, (lt < 0 ? safeHtml.size() : lt) - i));
         if (lt < 0)
             break;
         const qsizetype gt = safeHtml.indexOf(QLatin1Char('>'), lt);
         if (gt < 0) { // not the sanitiser's output: keep it as text
-            out += QStringView(safeHtml).mid(lt).toString().toHtmlEscaped();
+            text.append(QStringView(safeHtml).mid(lt).toString().toHtmlEscaped());
             break;
         }
         i = gt + 1;
@@ -144,17 +183,32 @@ QString rendererForm(const QString &safeHtml) {
 
         if (selfClosing) {
             out += QStringView(safeHtml).mid(lt, gt - lt + 1);
+            if (name == QLatin1String("br"))
+                text.lineBreak();
+            else
+                text.blockBoundary();
             continue;
         }
+        const auto lineBreak = [&] {
+            out += QStringLiteral("<br/>");
+            text.lineBreak();
+        };
         if (closing) {
             if (name == QLatin1String("table") && droppedTables > 0) {
                 --droppedTables;
-                out += QStringLiteral("<br/>");
+                lineBreak();
                 continue;
             }
             if (droppedTables > 0 && isTablePart(name)) {
-                out += name == QLatin1String("tr") ? QStringLiteral("<br/>") : QStringLiteral(" ");
+                if (name == QLatin1String("tr"))
+                    lineBreak();
+                else
+                    text.append(u" ");
                 continue;
+            }
+            if (!isInline(name)) {
+                closeWrappers();
+                text.blockBoundary();
             }
             if (open.empty() || open.back().name != name) { // not the sanitiser's output: as it came
                 out += QStringView(safeHtml).mid(lt, gt - lt + 1);
@@ -170,13 +224,21 @@ QString rendererForm(const QString &safeHtml) {
             case Form::Item: out += QStringLiteral("</td></tr>"); break;
             case Form::Table: out += QStringLiteral("</table>"); --tableDepth; break;
             case Form::Cell: out += QStringLiteral("</%1>").arg(name); break;
-            case Form::Dropped: break;
+            case Form::Dropped:
+            case Form::Wrapper: break;
             case Form::Same: out += QStringLiteral("</%1>").arg(name); break;
             }
             continue;
         }
 
         const bool tableAllowed = tableDepth < kMaxTableDepth && tables < kMaxTables;
+        // The parts of a table that loses its markup leave their text where it stands.
+        const bool droppedHere = droppedTables > 0 ? isTablePart(name) || name == QLatin1String("table")
+                                                   : name == QLatin1String("table") && !tableAllowed;
+        if (!isInline(name) && !droppedHere) {
+            closeWrappers();
+            text.blockBoundary();
+        }
         const QString classText = classes.join(QLatin1Char(' '));
         Open entry;
         entry.name = name;
@@ -207,7 +269,7 @@ QString rendererForm(const QString &safeHtml) {
             entry.form = Form::List;
             ++tableDepth;
             ++tables;
-            out += QStringLiteral("<table class=\"list\" cellspacing=\"0\" cellpadding=\"0\">");
+            out += QStringLiteral("<table class=\"list\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\">");
         } else if (name == QLatin1String("li") && !open.empty() && open.back().form == Form::List) {
             entry.form = Form::Item;
             Open &list = open.back();
@@ -230,12 +292,15 @@ QString rendererForm(const QString &safeHtml) {
             out += QStringLiteral("<%1 class=\"%2\">").arg(name, classText.isEmpty() ? QStringLiteral("cell") : QStringLiteral("cell ") + classText);
         } else if ((name == QLatin1String("thead") || name == QLatin1String("tbody"))) {
             entry.form = Form::Dropped; // the renderer needs neither to draw the rows
+        } else if (isInline(name) && !text.takeInline()) {
+            entry.form = Form::Dropped;
         } else {
             entry.tag = QStringView(safeHtml).mid(lt, gt - lt + 1).toString();
             out += entry.tag;
         }
         open.push_back(entry);
     }
+    closeWrappers();
     return out;
 }
 

@@ -12,19 +12,24 @@
 //   around a table "<name>-fill" (the box's fill) with the content cell "<name>": Qt Quick
 //   fills a table wholly but a cell only behind its lines, so fills go on tables; the other
 //   styled boxes a one-cell table "<name>-box";
-// - a bullet list a two-column table, a 16 px cell holding the bullet (class "bullet") and
-//   the item (class "li"); numbered lists number their first column;
+// - a bullet list a two-column table spanning the width, a 16 px cell holding the bullet
+//   (class "bullet") and the item (class "li"); numbered lists number their first column;
 // - every table spans the width with a grid and 8 px of cell padding, of class "doc-table",
 //   its cells of class "cell".
-// - a block whose text runs past 4096 characters is split into blocks at white space, and a
-//   run of 64 characters without white space gets a zero-width space (the renderer lays out a
-//   block as a whole, and an unbreakable word costs it dearly).
+// - a block whose text runs past 4096 characters is split into blocks at its next break
+//   opportunity (text in no block of its own goes on in a div), and a run of 64 characters
+//   without white space gets a zero-width space (the renderer lays out a block as a whole, and
+//   an unbreakable word costs it dearly). Both count the characters the reader sees (a
+//   character reference is one, and is never cut) across inline elements.
 // Table layout costs the renderer more with every level of nesting and with their number, so
 // tables nest at most kMaxTableDepth deep and a document has at most kMaxTables: further lists
 // stay lists, further boxes plain blocks, and further tables lose their markup (a cell ends
-// with a space, a row with a line break).
+// with a space, a row with a line break). Every change of format within a block costs the
+// renderer too: a document has at most kMaxInlineElements inline elements (as written out,
+// those reopened after a split too), further ones lose their markup.
 namespace LegalRendering {
 inline constexpr int kMaxTableDepth = 3;
 inline constexpr int kMaxTables = 200;
+inline constexpr int kMaxInlineElements = 2000;
 QString rendererForm(const QString &safeHtml);
 } // namespace LegalRendering
