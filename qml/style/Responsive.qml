@@ -56,4 +56,7 @@ QtObject {
     // (an IconButton is 1.6 times its icon) at any text scale. Top notices show below it.
     function titleIconSize() { return Math.max(sp(22), 24) }
     function titleBarHeight() { return Math.max(hp(7), 48, titleIconSize() * 1.6) }
+    // The height at the top of the window the shown screen keeps clear of top notices
+    // beyond the title bar (its own header of buttons); 0 when it has none.
+    property real noticeTopClear: 0
 }

@@ -17,7 +17,7 @@ Rectangle {
     // Drawn opaque whatever the caller's colour: nothing beneath may read through the text.
     readonly property color tint: notice.background || AppTheme.noticeBackground
     color: AppTheme.withAlpha(tint, 1)
-    implicitHeight: Math.max(column.implicitHeight, icon.height) + 2 * Responsive.hp(1.8)
+    implicitHeight: Math.max(column.implicitHeight, icon.height) + 2 * Responsive.hp(1.2)
 
     Icon {
         id: icon
@@ -30,18 +30,29 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
     }
 
-    Column {
+    // Title and text on one line where both fit, the text below the title otherwise: a
+    // notice covers as little of the screen as its words allow.
+    Item {
         id: column
         anchors.left: bar.hasIcon ? icon.right : parent.left
         anchors.leftMargin: bar.inset
         anchors.right: action.visible ? action.left : parent.right
         anchors.rightMargin: bar.inset
         anchors.verticalCenter: parent.verticalCenter
-        spacing: Responsive.hp(0.4)
+        readonly property real gap: Responsive.wp(2)
+        readonly property bool oneLine: !title.visible
+            || Math.ceil(titleMetrics.advanceWidth) + gap + Math.ceil(textMetrics.advanceWidth) <= width
+        implicitHeight: !title.visible ? message.implicitHeight
+            : oneLine ? Math.max(title.implicitHeight, message.y + message.implicitHeight)
+            : message.y + message.implicitHeight
+
+        TextMetrics { id: titleMetrics; font: title.font; text: title.text }
+        TextMetrics { id: textMetrics; font: message.font; text: message.text }
 
         AppText {
+            id: title
             objectName: "noticeTitle"
-            width: parent.width
+            width: column.oneLine ? Math.min(Math.ceil(titleMetrics.advanceWidth), parent.width) : parent.width
             visible: text !== ""
             text: bar.notice.title || ""
             color: bar.notice.textColor || AppTheme.textOnDark
@@ -50,8 +61,14 @@ Rectangle {
             wrapMode: Text.Wrap
         }
         AppText {
+            id: message
             objectName: "noticeText"
-            width: parent.width
+            x: title.visible && column.oneLine ? title.width + column.gap : 0
+            // On one line the text shares the title's baseline.
+            y: !title.visible ? 0
+               : column.oneLine ? title.baselineOffset - baselineOffset
+               : title.height + Responsive.hp(0.4)
+            width: parent.width - x
             text: bar.notice.text || ""
             color: bar.notice.textColor || AppTheme.textOnDark
             font.pixelSize: AppTheme.compactSize

@@ -3,8 +3,9 @@ import HalvoVPN
 
 // Shows the notice on display (Views.notice) at the top or the bottom of the window, with
 // its margin, sliding in from its edge; a wide window keeps it to the content column. A top
-// notice shows below the screens' title bar, its back arrow and actions left clear. Nothing is
-// built while no notice shows.
+// notice shows below the screens' title bar, its back arrow and actions left clear, or below
+// a taller header the shown screen keeps clear (Responsive.noticeTopClear). Nothing is built
+// while no notice shows.
 Item {
     id: host
 
@@ -26,7 +27,8 @@ Item {
             width: Responsive.columnWidth(host.width - 2 * host.margin)
             restX: (host.width - width) / 2
             x: restX
-            y: host.notice.top ? Responsive.titleBarHeight() + host.margin : host.height - height - host.margin
+            y: host.notice.top ? Math.max(Responsive.titleBarHeight(), Responsive.noticeTopClear) + host.margin
+                               : host.height - height - host.margin
             transform: Translate { id: shift }
 
             // Each new notice slides in from its edge.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import HalvoVPN
+import HalvoVPN.Core
 import HalvoVPN.Testing
 
 // The home screen: the header's account controls, the status card, the free-session
@@ -34,6 +35,7 @@ TestCase {
 
     function init() { Harness.reset() }
     function cleanup() {
+        ResponsiveState.textScale = 1
         if (root)
             root.destroy()
         root = null
@@ -345,6 +347,40 @@ TestCase {
         runUntil(function() { return !refresher().isRefreshing }, "the refresh ends")
         verify(!indicator.visible, "the indicator goes with the refresh")
         compare(HomeWorld.requestCount("/custom/v1/servers") - fetches, 2, "the failed fetch and its retry")
+    }
+
+    // Notices come and go over the home screen, but never over what a user reaches for: a top
+    // notice shows below the header's buttons, a bottom one below the connection slider.
+    function test_noticesLeaveTheHeaderAndTheSliderClear_data() {
+        const sizes = [[450, 800], [700, 900], [1200, 1000]]
+        const rows = []
+        for (const scale of [1, 1.75])
+            for (const size of sizes)
+                rows.push({ tag: size[0] + (scale === 1 ? "" : " at 175 %"), width: size[0], height: size[1], scale: scale })
+        return rows
+    }
+    function test_noticesLeaveTheHeaderAndTheSliderClear(data) {
+        showHome(undefined, "member")
+        root.width = data.width
+        root.height = data.height
+        ResponsiveState.textScale = data.scale
+        wait(50)
+        function bottomIn(name) {
+            const found = item(name)
+            return found.mapToItem(root, 0, found.height).y
+        }
+        const header = Math.max(bottomIn("refreshButton"), bottomIn("authIcon"), bottomIn("userIcon"))
+        Views.notify({ title: "Profile Updated", text: "Your profile has been refreshed", top: true, durationMs: 3000 })
+        let bar = item("noticeBar")
+        verify(bar.y >= header, "the top notice at " + bar.y + " covers the header's buttons down to " + header)
+        Views.closeNotice()
+        tryVerify(function() { return !findChild(root, "noticeBar") }, Harness.hangLimitMs)
+
+        Views.notify({ title: "VPN Connected", text: "Please disconnect VPN first before selecting a different server",
+                       iconCodePoint: 61709, marginWp: 4, cornerRadiusWp: 3, durationMs: 5000 })
+        bar = item("noticeBar")
+        const slider = bottomIn("connectionSlider")
+        verify(bar.y >= slider, "the bottom notice at " + bar.y + " covers the slider down to " + slider)
     }
 }
 }

@@ -41,6 +41,13 @@ Item {
     function _showLogoutDialog() { Views.open("LogoutDialog") }
 
     HomeRefresh { id: refresher; objectName: "homeRefresh" }
+    // A top notice shows below the header's buttons while this screen is the one shown.
+    Binding {
+        target: Responsive
+        property: "noticeTopClear"
+        value: header.y + header.height
+        when: Views.currentRoute === "/home"
+    }
     OnScreen { id: onScreen }
 
     // Background. The glass cards show it blurred.
