@@ -9,7 +9,7 @@
 
 // What the rich-text renderer is handed for a legal document stays within the limits that
 // keep its layout quick: tables few and shallow, inline elements few, elements not too deep,
-// text in blocks of a bounded length and no long unbreakable run, and every character
+// text in blocks and cells of a bounded length and no long unbreakable run, and every character
 // reference whole. Text is
 // counted as the renderer lays it out: a character reference is one character, white space
 // in a row one blank, and neither a word nor a block ends at an inline element. Gives the
@@ -19,12 +19,14 @@ inline QString rendererLimitBroken(const QString &shown) {
     // every 64.
     constexpr qsizetype kLongestWord = 64;
     constexpr qsizetype kLongestRun = 4096 + kLongestWord;
+    // A cell goes on in a new row at the first break opportunity after its limit.
+    constexpr qsizetype kLongestCell = LegalRendering::kLongestCellText + kLongestWord;
     // Each table level of the rewrite adds at most three elements (a box's bar and fill), and
     // text standing in no block of its own may get one.
     constexpr int kDeepest = HtmlSanitizer::kMaxDepth + 4 * LegalRendering::kMaxTableDepth + 1;
     static const QStringList inlineElements = {"strong", "b", "em", "i", "u", "a", "span"};
     int depth = 0, deepest = 0, tableDepth = 0, deepestTable = 0, tables = 0, inlines = 0;
-    qsizetype run = 0, longestRun = 0, word = 0, longestWord = 0;
+    qsizetype run = 0, longestRun = 0, word = 0, longestWord = 0, cell = 0, longestCell = 0;
     bool blank = false;
     for (qsizetype i = 0; i < shown.size(); ++i) {
         if (shown[i] == QLatin1Char('&')) {
@@ -37,8 +39,11 @@ inline QString rendererLimitBroken(const QString &shown) {
             // A zero-width space is a break opportunity.
             const bool breakHere = shown[i] == QChar(0x200B);
             const bool thisBlank = shown[i].isSpace();
-            if (!breakHere && !(thisBlank && blank))
+            if (!breakHere && !(thisBlank && blank)) {
                 longestRun = std::max(longestRun, ++run);
+                if (tableDepth > 0)
+                    longestCell = std::max(longestCell, ++cell);
+            }
             blank = thisBlank;
             word = thisBlank || breakHere ? 0 : word + 1;
             longestWord = std::max(longestWord, word);
@@ -60,7 +65,10 @@ inline QString rendererLimitBroken(const QString &shown) {
                 deepestTable = std::max(deepestTable, ++tableDepth);
             }
         }
-        // A line break ends the word, every element but an inline one the block.
+        // A line break ends the word, every element but an inline one the block, a cell's start
+        // or end the cell's text (a cell's holds that of cells nested in it up to their start).
+        if (name == QLatin1String("td") || name == QLatin1String("th"))
+            cell = 0;
         if (name.startsWith(QLatin1String("br")))
             word = 0;
         else if (!inlineElements.contains(name.toString()))
@@ -79,6 +87,8 @@ inline QString rendererLimitBroken(const QString &shown) {
         return QStringLiteral("elements %1 deep").arg(deepest);
     if (longestWord > kLongestWord)
         return QStringLiteral("a word of %1 characters").arg(longestWord);
+    if (longestCell > kLongestCell)
+        return QStringLiteral("a cell of %1 characters").arg(longestCell);
     if (longestRun > kLongestRun)
         return QStringLiteral("a text run of %1 characters").arg(longestRun);
     return QString();

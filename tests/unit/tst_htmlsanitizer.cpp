@@ -103,6 +103,10 @@ private slots:
         QTest::newRow("word across inline tags") << QStringLiteral("aaaa<b>aaaa</b>").repeated(9) << "a word of 72 characters";
         QTest::newRow("block across inline elements") << QStringLiteral("<p>") + QStringLiteral("<b>ab</b> ").repeated(10) + QStringLiteral("ab ").repeated(3000) + "</p>"
                                                       << "a text run of 9030 characters";
+        const QString paragraph = QStringLiteral("<p>") + QStringLiteral("ab ").repeated(1000) + "</p>";
+        QTest::newRow("cell") << "<table><tr><td>" + paragraph + paragraph + "</td></tr></table>" << "a cell of 6000 characters";
+        QTest::newRow("a cell ends at the next") << "<table><tr><td>" + paragraph + "</td><td>" + paragraph + "</td></tr></table>" << "";
+        QTest::newRow("text outside a cell is no cell's") << paragraph + paragraph << "";
         QTest::newRow("reference broken by a break") << QStringLiteral("a&") + QChar(0x200B) + "amp;" << "a broken character reference at 1";
         QTest::newRow("a reference is one character") << QStringLiteral("&amp;").repeated(64) << "";
         QTest::newRow("a line break ends a word") << QString(60, QLatin1Char('w')) + "<br/>" + QString(60, QLatin1Char('w')) << "";

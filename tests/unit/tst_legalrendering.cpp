@@ -63,13 +63,20 @@ private slots:
             << "<p>" + bold.repeated(819) + "<b>word</b></p><p> " + bold.repeated(180) + "</p>";
         const QString cell = QStringLiteral("<table class=\"doc-table\" width=\"100%\" cellspacing=\"0\" cellpadding=\"8\" border=\"1\"><tr>"
                                             "<td class=\"cell\">");
-        QTest::newRow("a long cell goes on in a block of its own")
-            << "<table><tr><td>" + word.repeated(1000) + "</td></tr></table>"
-            << cell + word.repeated(819) + "word<div> " + word.repeated(180) + "</div></td></tr></table>";
-        QTest::newRow("a long item goes on in a block of its own, its inline elements reopened")
-            << "<ul><li><b>" + word.repeated(1000) + "</b></li></ul><p>after</p>"
-            << "<table class=\"list\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr><td class=\"bullet\" width=\"16\">\u2022</td><td class=\"li\"><b>" +
-                   word.repeated(819) + "word</b><div><b> " + word.repeated(180) + "</b></div></td></tr></table><p>after</p>";
+        QTest::newRow("a long cell goes on in a row of its own")
+            << "<table><tr><td>" + word.repeated(1000) + "</td><td>b</td></tr></table>"
+            << cell + word.repeated(819) + "word</td></tr><tr><td class=\"cell\"> " + word.repeated(180) + "</td><td class=\"cell\">b</td></tr></table>";
+        const QString bullet = QStringLiteral("<td class=\"bullet\" width=\"16\">");
+        const QString listTable = QStringLiteral("<table class=\"list\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\">");
+        QTest::newRow("a long item goes on in a row of its own without a bullet, its elements reopened")
+            << "<ul><li><p><b>" + word.repeated(1000) + "</b></p></li></ul><p>after</p>"
+            << listTable + "<tr>" + bullet + "\u2022</td><td class=\"li\"><p><b>" + word.repeated(819) + "word</b></p></td></tr><tr>" + bullet +
+                   "</td><td class=\"li\"><p><b> " + word.repeated(180) + "</b></p></td></tr></table><p>after</p>";
+        const QString shortParagraph = "<p>" + word.repeated(99) + "word</p>";
+        QTest::newRow("an item is counted across its blocks")
+            << "<ul><li>" + shortParagraph.repeated(9) + "</li></ul>"
+            << listTable + "<tr>" + bullet + "\u2022</td><td class=\"li\">" + shortParagraph.repeated(8) + "<p>" + word.repeated(20) + "word</p></td></tr><tr>" +
+                   bullet + "</td><td class=\"li\"><p> " + word.repeated(78) + "word</p></td></tr></table>";
         QTest::newRow("a long word gets break opportunities")
             << "<li>" + QString(130, QLatin1Char('x')) + " y</li>"
             << "<li>" + QString(64, QLatin1Char('x')) + QChar(0x200B) + QString(64, QLatin1Char('x')) + QChar(0x200B) + "xx y</li>";

@@ -16,6 +16,7 @@ struct Open {
     Form form = Form::Same;
     int number = 0; // items so far, in a numbered list written as a table
     QString tag;    // the opening tag as written out, for a block split in pieces
+    QString row;    // of an item or a cell: what ends it and starts the row that continues it
 };
 
 // The renderer lays out a block as one piece, in time that grows faster than its length, and
@@ -25,6 +26,10 @@ struct Open {
 // since the renderer breaks neither a word nor a block at them.
 constexpr qsizetype kLongestBlock = 4096;
 constexpr qsizetype kLongestWord = 64;
+// The renderer lays out a table cell more than once, so a cell's text costs it more than a
+// paragraph's: an item's or a cell's text longer than this goes on in a row of its own below
+// (an item's without a bullet), counted from the start of the cell or of a cell nested in it.
+constexpr qsizetype kLongestCell = LegalRendering::kLongestCellText;
 
 bool isInline(const QString &name) {
     static const QStringList names = {"strong", "b", "em", "i", "u", "a", "span"};
@@ -59,15 +64,17 @@ public:
             const QChar c = text[i];
             const qsizetype length = c == QLatin1Char('&') ? std::max<qsizetype>(1, HtmlSanitizer::referenceLength(text.mid(i))) : 1;
             if (c.isSpace()) {
-                if (_block >= kLongestBlock)
+                if (tooLong())
                     split();
                 _word = 0;
-                if (!_blank)
+                if (!_blank) {
                     ++_block;
+                    ++_cell;
+                }
                 _blank = true;
             } else {
                 if (_word >= kLongestWord) {
-                    if (_block >= kLongestBlock)
+                    if (tooLong())
                         split();
                     else
                         _out += QChar(0x200B);
@@ -75,6 +82,7 @@ public:
                 }
                 ++_word;
                 ++_block;
+                ++_cell;
                 _blank = false;
             }
             _out += text.mid(i, length);
@@ -95,12 +103,63 @@ public:
     }
     // Any other element: a new block.
     void blockBoundary() { _word = _block = 0; }
+    // The start or end of an item or a cell.
+    void cellStart() {
+        ++_cells;
+        _cell = 0;
+    }
+    void cellEnd() {
+        --_cells;
+        _cell = 0;
+    }
 
 private:
+    bool cellTooLong() const { return _cells > 0 && _cell >= kLongestCell; }
+    bool tooLong() const { return _block >= kLongestBlock || cellTooLong(); }
+
+    // Ends the item or cell the text stands in at the top of open, its blocks and inline
+    // elements inside closed, and continues it in a new row, those reopened.
+    void continueCell(qsizetype cell) {
+        for (qsizetype j = qsizetype(_open.size()) - 1; j > cell; --j)
+            _out += closingTag(_open[j]);
+        _out += _open[cell].row;
+        reopen(cell);
+        _block = _cell = 0;
+    }
+    static QString closingTag(const Open &open) {
+        switch (open.form) {
+        case Form::Same: return QStringLiteral("</%1>").arg(open.name);
+        case Form::Heading: return QStringLiteral("</p>");
+        case Form::Wrapper: return QStringLiteral("</div>");
+        default: return QString();
+        }
+    }
+    // Writes the opening tags of the elements above index from again.
+    void reopen(qsizetype from) {
+        for (qsizetype j = from + 1; j < qsizetype(_open.size()); ++j) {
+            if (_open[j].form == Form::Heading || _open[j].form == Form::Wrapper || (_open[j].form == Form::Same && !isInline(_open[j].name)))
+                _out += _open[j].tag;
+            else if (_open[j].form == Form::Same && takeInline())
+                _out += _open[j].tag;
+            else if (_open[j].form == Form::Same)
+                _open[j].form = Form::Dropped;
+        }
+    }
+
     // Ends the block the text stands in and starts another like it, the inline elements inside
     // closed and reopened. Text in no block of its own (at top level, in a cell or an item) goes
     // on in a block of the rewrite's, which the next element other than an inline one ends.
     void split() {
+        if (cellTooLong()) {
+            qsizetype cell = qsizetype(_open.size()) - 1;
+            while (cell >= 0 && (_open[cell].form == Form::Same || _open[cell].form == Form::Dropped ||
+                                 _open[cell].form == Form::Heading || _open[cell].form == Form::Wrapper))
+                --cell;
+            if (cell >= 0 && (_open[cell].form == Form::Item || _open[cell].form == Form::Cell)) {
+                continueCell(cell);
+                return;
+            }
+        }
         qsizetype i = qsizetype(_open.size()) - 1;
         while (i >= 0 && isInline(_open[i].name) && (_open[i].form == Form::Same || _open[i].form == Form::Dropped))
             --i;
@@ -121,14 +180,7 @@ private:
             _open.insert(_open.begin() + (i + 1), wrapper);
             ++i;
         }
-        for (qsizetype j = i + 1; j < qsizetype(_open.size()); ++j) {
-            if (_open[j].form != Form::Same)
-                continue;
-            if (takeInline())
-                _out += _open[j].tag;
-            else
-                _open[j].form = Form::Dropped;
-        }
+        reopen(i);
         _block = 0;
     }
 
@@ -136,6 +188,8 @@ private:
     std::vector<Open> &_open;
     qsizetype _word = 0;  // characters since the last break opportunity
     qsizetype _block = 0; // characters of the block so far, a run of white space as one
+    qsizetype _cell = 0;  // characters of the item or cell so far, counted alike
+    int _cells = 0;       // items and cells open
     bool _blank = false;
     int _inlineElements = 0; // written so far, reopened ones too
 };
@@ -221,9 +275,9 @@ QString rendererForm(const QString &safeHtml) {
             case Form::BarBox: out += QStringLiteral("</td></tr></table></td></tr></table>"); tableDepth -= 2; break;
             case Form::PlainBox: out += QStringLiteral("</td></tr></table>"); --tableDepth; break;
             case Form::List: out += QStringLiteral("</table>"); --tableDepth; break;
-            case Form::Item: out += QStringLiteral("</td></tr>"); break;
+            case Form::Item: out += QStringLiteral("</td></tr>"); text.cellEnd(); break;
             case Form::Table: out += QStringLiteral("</table>"); --tableDepth; break;
-            case Form::Cell: out += QStringLiteral("</%1>").arg(name); break;
+            case Form::Cell: out += QStringLiteral("</%1>").arg(name); text.cellEnd(); break;
             case Form::Dropped:
             case Form::Wrapper: break;
             case Form::Same: out += QStringLiteral("</%1>").arg(name); break;
@@ -275,7 +329,10 @@ QString rendererForm(const QString &safeHtml) {
             Open &list = open.back();
             const QString marker = list.name == QLatin1String("ol") ? QStringLiteral("%1.").arg(++list.number)
                                                                     : QStringLiteral("\u2022");
-            out += QStringLiteral("<tr><td class=\"bullet\" width=\"16\">%1</td><td class=\"li\">").arg(marker);
+            const QString item = QStringLiteral("<td class=\"li\">");
+            out += QStringLiteral("<tr><td class=\"bullet\" width=\"16\">%1</td>").arg(marker) + item;
+            entry.row = QStringLiteral("</td></tr><tr><td class=\"bullet\" width=\"16\"></td>") + item;
+            text.cellStart();
         } else if (name == QLatin1String("table") && (droppedTables > 0 || !tableAllowed)) {
             ++droppedTables;
             continue;
@@ -289,7 +346,10 @@ QString rendererForm(const QString &safeHtml) {
                        .arg(classText.isEmpty() ? QStringLiteral("doc-table") : QStringLiteral("doc-table ") + classText);
         } else if (name == QLatin1String("td") || name == QLatin1String("th")) {
             entry.form = Form::Cell;
-            out += QStringLiteral("<%1 class=\"%2\">").arg(name, classText.isEmpty() ? QStringLiteral("cell") : QStringLiteral("cell ") + classText);
+            const QString cell = QStringLiteral("<%1 class=\"%2\">").arg(name, classText.isEmpty() ? QStringLiteral("cell") : QStringLiteral("cell ") + classText);
+            out += cell;
+            entry.row = QStringLiteral("</%1></tr><tr>").arg(name) + cell;
+            text.cellStart();
         } else if ((name == QLatin1String("thead") || name == QLatin1String("tbody"))) {
             entry.form = Form::Dropped; // the renderer needs neither to draw the rows
         } else if (isInline(name) && !text.takeInline()) {

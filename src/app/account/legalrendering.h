@@ -21,6 +21,9 @@
 //   without white space gets a zero-width space (the renderer lays out a block as a whole, and
 //   an unbreakable word costs it dearly). Both count the characters the reader sees (a
 //   character reference is one, and is never cut) across inline elements.
+// - an item or a cell whose text runs past kLongestCellText characters goes on in a new row
+//   of its table (an item's without a bullet), its blocks and inline elements reopened: the
+//   renderer lays out a cell more than once.
 // Table layout costs the renderer more with every level of nesting and with their number, so
 // tables nest at most kMaxTableDepth deep and a document has at most kMaxTables: further lists
 // stay lists, further boxes plain blocks, and further tables lose their markup (a cell ends
@@ -31,5 +34,6 @@ namespace LegalRendering {
 inline constexpr int kMaxTableDepth = 3;
 inline constexpr int kMaxTables = 200;
 inline constexpr int kMaxInlineElements = 2000;
+inline constexpr qsizetype kLongestCellText = 4096;
 QString rendererForm(const QString &safeHtml);
 } // namespace LegalRendering
