@@ -118,21 +118,16 @@ private slots:
     void grid_data() {
         QTest::addColumn<double>("width");
         QTest::addColumn<int>("columns");
-        QTest::addColumn<double>("ratio");
-        QTest::newRow("450") << 450.0 << 1 << 0.65;
-        QTest::newRow("599") << 599.0 << 1 << 0.65;
-        QTest::newRow("600") << 600.0 << 2 << 0.6;
-        QTest::newRow("899") << 899.0 << 2 << 0.6;
-        QTest::newRow("900") << 900.0 << 2 << 0.55;
-        QTest::newRow("1199") << 1199.0 << 2 << 0.55;
-        QTest::newRow("1200") << 1200.0 << 3 << 0.5;
+        QTest::newRow("450") << 450.0 << 1;
+        QTest::newRow("599") << 599.0 << 1;
+        QTest::newRow("600") << 600.0 << 2;
+        QTest::newRow("1199") << 1199.0 << 2;
+        QTest::newRow("1200") << 1200.0 << 3;
     }
     void grid() {
         QFETCH(double, width);
         QFETCH(int, columns);
-        QFETCH(double, ratio);
         QCOMPARE(PlanTiers::gridColumns(width), columns);
-        QCOMPARE(PlanTiers::gridAspectRatio(width), ratio);
     }
 };
 

@@ -33,4 +33,3 @@ bool AccountText::coinSystemEnabled() { return AppConstants::enableCoinSystem();
 
 int AccountText::gridColumns(double gridWidth) { return PlanTiers::gridColumns(gridWidth); }
 
-double AccountText::gridAspectRatio(double gridWidth) { return PlanTiers::gridAspectRatio(gridWidth); }

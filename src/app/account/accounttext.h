@@ -28,5 +28,4 @@ public:
     Q_INVOKABLE static QString daysRemainingText(int days);
     Q_INVOKABLE static bool coinSystemEnabled();
     Q_INVOKABLE static int gridColumns(double gridWidth);
-    Q_INVOKABLE static double gridAspectRatio(double gridWidth);
 };

@@ -65,12 +65,4 @@ bool isCurrentPlan(const QString &planId, const QString &activePlan, const QStri
 
 int gridColumns(double gridWidth) { return gridWidth < 600 ? 1 : gridWidth < 1200 ? 2 : 3; }
 
-double gridAspectRatio(double gridWidth) {
-    if (gridWidth < 600)
-        return 0.65;
-    if (gridWidth < 900)
-        return 0.6;
-    return gridWidth < 1200 ? 0.55 : 0.5;
-}
-
 } // namespace PlanTiers

@@ -31,10 +31,7 @@ QList<MembershipPlan> filteredPlans(const QList<MembershipPlan> &plans, const Ac
 // The card of the account's own plan: the exact id, an "active" status in any case, not expired.
 bool isCurrentPlan(const QString &planId, const QString &activePlan, const QString &membershipStatus, bool expired);
 
-// The grid: columns and card width-to-height ratio, by the width the grid has. Outside the
-// mobile class that is the content column, not the window: a wide window's grid is no wider
-// than a 700 one's, so its cards keep that shape instead of turning into narrow slivers.
+// The grid's columns by the window's width; each card is as tall as its content.
 int gridColumns(double gridWidth);
-double gridAspectRatio(double gridWidth);
 
 } // namespace PlanTiers
