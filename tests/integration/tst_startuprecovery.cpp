@@ -7,6 +7,7 @@
 #include "app/connection/tunnel/windowsnetworkcleanup.h"
 #include "platform/knownfolders.h"
 #include "platform/platform.h"
+#include "support/clientstart.h"
 #include "support/serverfixtures.h"
 #include "support/simulatedclient.h"
 #include "support/simulateddrive.h"
@@ -55,13 +56,7 @@ int runClient(int argc, char **argv) {
     return app.exec();
 }
 
-// The start of the client, as far as it touches the machine, in its order.
-void startClient(SimulatedClient &client) {
-    QVERIFY(runWhileIdle(client.clock, WindowsNetworkCleanup::cleanupOrphanedRoutes()));
-    QVERIFY(runWhileIdle(client.clock, WindowsKillSwitch::recoverAtStartup()));
-    WindowsTunController tun;
-    QVERIFY(runWhileIdle(client.clock, tun.initializeTunService()));
-}
+void startClient(SimulatedClient &client) { QVERIFY(runWhileIdle(client.clock, startClientOnMachine())); }
 
 const QString kKey = QStringLiteral("HKCU:\\Software\\HalvoVPN");
 const QStringList kLegacyRules = {"HalvoVPN_KillSwitch_Block", "HalvoVPN_KillSwitch_Block_Wireless",

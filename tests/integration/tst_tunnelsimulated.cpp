@@ -7,6 +7,8 @@
 #include "app/connection/tunnel/tunscripts.h"
 #include "platform/knownfolders.h"
 #include "platform/platform.h"
+#include "support/clientstart.h"
+#include "support/faultycommandrunner.h"
 #include "support/serverfixtures.h"
 #include "support/simulateddrive.h"
 #include "support/simulatedclient.h"
@@ -22,6 +24,8 @@
 namespace {
 
 const QString kServerIp = QStringLiteral("203.0.113.10");
+const QString kEarlierServer = QStringLiteral("198.51.100.7");
+const QString kLowerHalfDelete = QStringLiteral("route delete 0.0.0.0 mask 128.0.0.0");
 
 using ServerFixtures::shareLink;
 
@@ -70,6 +74,8 @@ class TunnelSimulatedTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<SimulatedClient> _client;
+
+    void startAgain() { run(_client->clock, startClientOnMachine()); }
 
 private slots:
     void init() {
@@ -133,11 +139,94 @@ private slots:
         _client->machine.addRoute(QStringLiteral("0.0.0.0"), QStringLiteral("128.0.0.0"), QStringLiteral("172.19.0.1"));
         _client->machine.addRoute(QStringLiteral("128.0.0.0"), QStringLiteral("128.0.0.0"), QStringLiteral("172.19.0.1"));
         _client->machine.addRoute(earlierServer, QStringLiteral("255.255.255.255"), QStringLiteral("192.168.1.1"));
-        run(_client->clock, TunRoutes::writeRegistry(1, earlierServer,
+        run(_client->clock, TunRoutes::writeRegistry(1, QStringList{earlierServer},
                                                      TunDns::parse(QStringLiteral("Wi-Fi=dhcp|Ethernet=192.168.1.53,9.9.9.9"))));
 
         QCOMPARE(run(_client->clock, tun.connectTunVPN(VmessLink::read(link()), kServerIp)), std::optional<bool>(true));
         QVERIFY(!_client->machine.hasRoute(earlierServer, QStringLiteral("255.255.255.255")));
+        run(_client->clock, tun.disconnectTunVPN());
+        QTRY_COMPARE_WITH_TIMEOUT(comparableMachine(_client->machine.state()), before, kHangLimitMs);
+    }
+
+    // What an earlier run left and its record names, which this start's check cannot put back
+    // since a tool will not start. Whatever the user does next, the record is cleared only
+    // by the restore that puts everything back: once the tools work again, the machine is as
+    // the user had it by the next start at the latest.
+    void aRecordIsClearedOnlyWhenWhatItNamesIsBack_data() {
+        QTest::addColumn<bool>("quits");
+        QTest::newRow("disconnects while the next connection reads the DNS") << false;
+        QTest::newRow("quits") << true;
+    }
+    void aRecordIsClearedOnlyWhenWhatItNamesIsBack() {
+        QFETCH(bool, quits);
+        _client->machine.setUsersDns();
+        const QJsonObject before = comparableMachine(_client->machine.state());
+        leaveEarlierConnection(_client->machine, kEarlierServer);
+        InstalledFaults faults(_client->folders.tempDir());
+        faults.runner.inject(kLowerHalfDelete, FaultyCommandRunner::Fault::CannotStart);
+        auto tun = std::make_unique<WindowsTunController>();
+        run(_client->clock, tun->initializeTunService());
+        QVERIFY(_client->machine.hasRoute(QStringLiteral("128.0.0.0"), QStringLiteral("128.0.0.0")));
+
+        if (quits) {
+            faults.runner.heal();
+            run(_client->clock, tun->shutDown());
+        } else {
+            faults.runner.inject(FaultyCommandRunner::powerShellKey(TunScripts::dnsRead(TunDns::interfaces)),
+                                 FaultyCommandRunner::Fault::Held);
+            std::optional<bool> connected;
+            [](WindowsTunController &t, std::optional<bool> &out) -> QCoro::Task<> {
+                out = co_await t.connectTunVPN(VmessLink::read(link()), kServerIp);
+            }(*tun, connected);
+            QVERIFY(driveWhileIdle(_client->clock, [&] { return faults.runner.heldCount() == 1; }, 1));
+            run(_client->clock, tun->disconnectTunVPN());
+            faults.runner.heal();
+            QVERIFY(driveWhileIdle(_client->clock, [&] { return connected.has_value(); }, 1));
+            QCOMPARE(connected, std::optional<bool>(false));
+        }
+        tun.reset();
+        startAgain();
+        QTRY_COMPARE_WITH_TIMEOUT(comparableMachine(_client->machine.state()), before, kHangLimitMs);
+    }
+
+    // The earlier server's host route cannot be deleted when the next connection starts: the
+    // record names both servers, so a start after a hard kill deletes both routes.
+    void anEarlierServersHostRouteIsRecordedUntilItIsDeleted() {
+        _client->machine.setUsersDns();
+        const QJsonObject before = comparableMachine(_client->machine.state());
+        InstalledFaults faults(_client->folders.tempDir());
+        auto tun = std::make_unique<WindowsTunController>();
+        run(_client->clock, tun->initializeTunService());
+        QCOMPARE(run(_client->clock, tun->connectTunVPN(VmessLink::read(link()), kEarlierServer)), std::optional<bool>(true));
+        faults.runner.inject(QStringLiteral("route delete ") + kEarlierServer, FaultyCommandRunner::Fault::CannotStart);
+        run(_client->clock, tun->disconnectTunVPN());
+        QVERIFY(_client->machine.hasRoute(kEarlierServer, QStringLiteral("255.255.255.255")));
+
+        QCOMPARE(run(_client->clock, tun->connectTunVPN(VmessLink::read(link()), kServerIp)), std::optional<bool>(true));
+        QCOMPARE(_client->machine.registryValue(TunScripts::registryKey, QStringLiteral("ServerIP"))->value("value").toString(),
+                 kServerIp + QLatin1Char(',') + kEarlierServer);
+        faults.runner.heal();
+        tun.reset(); // killed hard: sing-box ends with it, nothing else runs
+        QTRY_VERIFY_WITH_TIMEOUT(!adapterNames(_client->machine.state()).contains(QLatin1String("HalvoVPN-Tun")), kHangLimitMs);
+        startAgain();
+        QCOMPARE(comparableMachine(_client->machine.state()), before);
+    }
+
+    // An earlier restore could not delete the half-default routes: the next connection finds
+    // them in place as it wants them and connects; its disconnect deletes them.
+    void aConnectionOverHalfDefaultRoutesLeftInPlaceConnects() {
+        _client->machine.setUsersDns();
+        const QJsonObject before = comparableMachine(_client->machine.state());
+        InstalledFaults faults(_client->folders.tempDir());
+        WindowsTunController tun;
+        run(_client->clock, tun.initializeTunService());
+        QCOMPARE(run(_client->clock, tun.connectTunVPN(VmessLink::read(link()), kServerIp)), std::optional<bool>(true));
+        faults.runner.inject(kLowerHalfDelete, FaultyCommandRunner::Fault::CannotStart);
+        run(_client->clock, tun.disconnectTunVPN());
+        QVERIFY(_client->machine.hasRoute(QStringLiteral("0.0.0.0"), QStringLiteral("128.0.0.0")));
+
+        QCOMPARE(run(_client->clock, tun.connectTunVPN(VmessLink::read(link()), kServerIp)), std::optional<bool>(true));
+        faults.runner.heal();
         run(_client->clock, tun.disconnectTunVPN());
         QTRY_COMPARE_WITH_TIMEOUT(comparableMachine(_client->machine.state()), before, kHangLimitMs);
     }

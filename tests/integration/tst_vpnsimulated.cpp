@@ -15,6 +15,7 @@
 #include "platform/qprocesscommandrunner.h"
 #include "support/clientfolders.h"
 #include "support/fakevpnenvironment.h"
+#include "support/faultycommandrunner.h"
 #include "support/serverfixtures.h"
 #include "support/simulateddrive.h"
 #include "support/simulatedclient.h"
@@ -85,6 +86,16 @@ class TestVpnSimulated : public QObject {
         QVERIFY(!_machine->hasRoute(QStringLiteral("0.0.0.0"), QStringLiteral("128.0.0.0")));
         QVERIFY(!_machine->hasRoute(QStringLiteral("128.0.0.0"), QStringLiteral("128.0.0.0")));
         QTRY_VERIFY_WITH_TIMEOUT(!tunnelAdapterUp(), kHangLimitMs);
+    }
+
+    // What an earlier run left up: sing-box with its adapter and the half-default routes into it.
+    void leaveTunnelUp() { leaveSingBoxRunning(*_machine); }
+
+    // The key of sing-box's start.
+    QString singBoxKey() const {
+        const QString temp = _folders->tempDir();
+        return FaultyCommandRunner::keyOf(temp, WindowsTunController::singBoxPath(),
+                                          {QStringLiteral("run"), QStringLiteral("-c"), temp + QStringLiteral("/halvovpn_tun_10000.json")});
     }
 
 private slots:
@@ -192,18 +203,12 @@ private slots:
         const QJsonObject before = comparableMachine(_machine->state());
         // What the earlier run left: sing-box's adapter and the half-default routes into it;
         // with its record also the host route to its server and the tunnel's DNS.
-        _machine->update([](QJsonObject &state) {
-            QJsonArray adapters = state.value("adapters").toArray();
-            adapters.append(QJsonObject{{"name", "HalvoVPN-Tun-1700000000000"}, {"up", true}, {"owner_pid", 0}});
-            state.insert("adapters", adapters);
-            state.insert("processes", QJsonArray{QJsonObject{{"image", "sing-box.exe"}, {"pid", 0}}});
-        });
-        _machine->addRoute(QStringLiteral("0.0.0.0"), QStringLiteral("128.0.0.0"), QStringLiteral("172.19.0.1"));
-        _machine->addRoute(QStringLiteral("128.0.0.0"), QStringLiteral("128.0.0.0"), QStringLiteral("172.19.0.1"));
+        leaveTunnelUp();
         if (recorded) {
             _machine->addRoute(kServerIp, QStringLiteral("255.255.255.255"), QStringLiteral("192.168.1.1"));
             _machine->setDns(QStringLiteral("Ethernet"), {QStringLiteral("1.1.1.1")});
-            run(*_clock, TunRoutes::writeRegistry(1, kServerIp, TunDns::parse(QStringLiteral("Wi-Fi=1.1.1.1|Ethernet=192.168.1.53,9.9.9.9"))));
+            const auto written = runWhileIdle(*_clock, TunRoutes::writeRegistry(1, QStringList{kServerIp}, TunDns::parse(QStringLiteral("Wi-Fi=1.1.1.1|Ethernet=192.168.1.53,9.9.9.9"))), -1);
+            QCOMPARE(written, std::optional<bool>(true));
         }
 
         run(*_clock, WindowsNetworkCleanup::cleanupOrphanedRoutes());
@@ -217,6 +222,60 @@ private slots:
         QCOMPARE(_machine->commandLines().contains(QStringLiteral("taskkill /f /im sing-box.exe")), recorded);
         if (!recorded)
             run(*_clock, _vpn->disconnect());
+        QTRY_COMPARE_WITH_TIMEOUT(comparableMachine(_machine->state()), before, kHangLimitMs);
+    }
+
+    // The adoption of a tunnel left up is still reading its record when the user connects,
+    // and sing-box refuses to run: the connect waits for the adoption, then its failure gives
+    // back what the adoption took over. Nothing is left routed into the dead tunnel.
+    void aConnectDuringTheAdoptionGivesBackWhatTheAdoptionTookOver() {
+        _vpn->setKillSwitchEnabled(false);
+        leaveCleanTunnelRecord(*_machine);
+        _machine->setUsersDns({QStringLiteral("1.1.1.1")});
+        const QJsonObject before = comparableMachine(_machine->state());
+        leaveTunnelUp();
+        InstalledFaults faults(_folders->tempDir());
+        faults.runner.inject(FaultyCommandRunner::powerShellKey(TunScripts::startupCheck()), FaultyCommandRunner::Fault::Held);
+        faults.runner.inject(singBoxKey(), FaultyCommandRunner::Fault::ExitsWithError);
+        _vpn->setSelectedServer(server(link()).forConnection());
+        _vpn->onInit();
+        QVERIFY(drive(*_clock, [&] { return faults.runner.heldCount() == 1; }));
+
+        bool connected = false;
+        start(_vpn->connect(), connected);
+        QVERIFY(drive(*_clock, [&] { return _vpn->status() == VpnStatus::Connecting; }));
+        faults.runner.release();
+        QVERIFY(drive(*_clock, [&] { return connected; }));
+        QCOMPARE(_vpn->status(), VpnStatus::Disconnected);
+        QVERIFY(!_vpn->isStatusPolling());
+        QTRY_COMPARE_WITH_TIMEOUT(comparableMachine(_machine->state()), before, kHangLimitMs);
+    }
+
+    // sing-box ends after the tunnel came up and before the first check of the establishment
+    // wait: the connect fails at once, as when the wait gives up, and the machine is as before.
+    void singBoxEndingDuringTheEstablishmentWaitFailsTheConnectAtOnce() {
+        _vpn->setKillSwitchEnabled(false);
+        _vpn->onInit();
+        leaveCleanTunnelRecord(*_machine);
+        const QJsonObject before = comparableMachine(_machine->state());
+        _vpn->setSelectedServer(server(link()).forConnection());
+        bool connected = false;
+        start(_vpn->connect(), connected);
+        QVERIFY(drive(*_clock, [&] { return _vpn->status() == VpnStatus::Establishing; }));
+        const qint64 establishing = _clock->elapsedMs();
+        const QJsonArray processes = _machine->state().value("processes").toArray();
+        QCOMPARE(processes.size(), 1);
+        QCOMPARE(::kill(pid_t(processes.at(0).toObject().value("pid").toInteger()), SIGUSR1), 0);
+        auto *tunnel = ServiceLocator::instance().find<WindowsTunController>();
+        QTRY_VERIFY_WITH_TIMEOUT(tunnel->connectionStatus() != TunConnectionStatus::Connected, kHangLimitMs);
+
+        QVERIFY(drive(*_clock, [&] { return _views->find(QStringLiteral("Connection Failed")) != nullptr; }));
+        // Before the wait's first check.
+        QVERIFY2(_clock->elapsedMs() - establishing < 2000, qPrintable(QString::number(_clock->elapsedMs() - establishing)));
+        QCOMPARE(_vpn->status(), VpnStatus::Disconnected);
+        QVERIFY(drive(*_clock, [&] { return connected; }));
+        QCOMPARE(_views->textOf(QStringLiteral("Connection Failed")),
+                 QStringLiteral("The VPN tunnel could not be established. Please try again or select another server."));
         QTRY_COMPARE_WITH_TIMEOUT(comparableMachine(_machine->state()), before, kHangLimitMs);
     }
 

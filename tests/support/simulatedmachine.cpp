@@ -16,6 +16,17 @@ void restore(const char *name, const QByteArray &previous) {
 }
 } // namespace
 
+void leaveSingBoxRunning(SimulatedMachine &machine) {
+    machine.update([](QJsonObject &state) {
+        QJsonArray adapters = state.value("adapters").toArray();
+        adapters.append(QJsonObject{{"name", "HalvoVPN-Tun-1700000000000"}, {"up", true}, {"owner_pid", 0}});
+        state.insert("adapters", adapters);
+        state.insert("processes", QJsonArray{QJsonObject{{"image", "sing-box.exe"}, {"pid", 0}}});
+    });
+    machine.addRoute(QStringLiteral("0.0.0.0"), QStringLiteral("128.0.0.0"), QStringLiteral("172.19.0.1"));
+    machine.addRoute(QStringLiteral("128.0.0.0"), QStringLiteral("128.0.0.0"), QStringLiteral("172.19.0.1"));
+}
+
 SimulatedMachine::SimulatedMachine(const QJsonObject &overrides)
     : _previousState(qgetenv("WINSIM_STATE")), _previousTools(qgetenv("HALVOVPN_TOOLS_DIR")) {
     if (!qEnvironmentVariableIsSet("WINSIM_STATE"))

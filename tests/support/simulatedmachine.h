@@ -15,6 +15,11 @@ inline QJsonObject mixedOutboundActions() {
     return QJsonObject{{"Domain", "Block"}, {"Private", "Allow"}, {"Public", "NotConfigured"}};
 }
 
+class SimulatedMachine;
+// What an earlier run left up: a sing-box (of unknown process id) with its adapter, and the
+// half-default routes into it.
+void leaveSingBoxRunning(SimulatedMachine &machine);
+
 // A simulated Windows machine for one test: a winsim state file in a temporary folder, with
 // WINSIM_STATE and HALVOVPN_TOOLS_DIR set for this process (and so for the child processes
 // the client starts) while the object lives. Reads and changes go through winsim's own

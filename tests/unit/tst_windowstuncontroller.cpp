@@ -104,7 +104,7 @@ class WindowsTunControllerTest : public QObject {
             for (const QString &value : {QStringLiteral("0"), QStringLiteral("1")})
                 for (const QString &ip : {QString(), kServerIp})
                     if (call.tool == QLatin1String("powershell") &&
-                        call.arguments.last() == TunScripts::registryWrite(value.toInt(), ip))
+                        call.arguments.last() == TunScripts::registryWrite(value.toInt(), QStringList{ip}))
                         writes << value + QLatin1Char('/') + ip;
         return writes;
     }
@@ -183,7 +183,7 @@ private slots:
             QStringLiteral("route print 0.0.0.0"),
             // The record, with the DNS as it was, before the first change.
             QStringLiteral("powershell -NoProfile -Command ") + dnsRead,
-            QStringLiteral("powershell -NoProfile -Command ") + TunScripts::registryWrite(1, kServerIp, dnsRecord),
+            QStringLiteral("powershell -NoProfile -Command ") + TunScripts::registryWrite(1, {kServerIp}, dnsRecord),
             QStringLiteral("route add 203.0.113.10 mask 255.255.255.255 192.168.1.1"),
             QStringLiteral("route add 0.0.0.0 mask 128.0.0.0 172.19.0.1"),
             QStringLiteral("route add 128.0.0.0 mask 128.0.0.0 172.19.0.1"),
@@ -204,7 +204,7 @@ private slots:
                                  dnsLine(QStringLiteral("Wi-Fi"), QStringLiteral("source=static addr=9.9.9.9")),
                                  QStringLiteral("netsh interface ip add dns name=\"Wi-Fi\" addr=149.112.112.112 index=2"),
                                  dnsLine(QStringLiteral("Ethernet"), QStringLiteral("source=dhcp")),
-                                 QStringLiteral("powershell -NoProfile -Command ") + TunScripts::registryWrite(0, QString()),
+                                 QStringLiteral("powershell -NoProfile -Command ") + TunScripts::registryWrite(0, {}),
                              }));
         QVERIFY(!_runner->started.last() || !_runner->started.last()->isRunning());
         QVERIFY(!QFile::exists(configPath));
@@ -446,7 +446,8 @@ private slots:
 
     // An earlier connection's changes that cannot be put back fail no connection: the new one
     // keeps that record's saved DNS (the user's, not the tunnel's resolver now on the
-    // interfaces) and its server's host route, and its own disconnect puts both back.
+    // interfaces) and its server's host route, both named in its own record, and its own
+    // disconnect puts both back.
     void anEarlierRestoreThatCannotRunFailsNoConnection() {
         const QString earlierServer = QStringLiteral("198.51.100.7");
         const QString savedDns = QStringLiteral("Wi-Fi=9.9.9.9|Ethernet=dhcp");
@@ -461,8 +462,8 @@ private slots:
 
         QVERIFY(awaitTask(tun->connectTunVPN(VmessLink::read(kLink), kServerIp), _clock.get()));
         QVERIFY(log.contains(QStringLiteral("[TUN] Error restoring routes")));
-        QCOMPARE(_runner->count(TunScripts::registryWrite(1, kServerIp, savedDns)), 1);
-        QCOMPARE(_runner->count(TunScripts::registryWrite(0, QString())), 0);
+        QCOMPARE(_runner->count(TunScripts::registryWrite(1, {kServerIp, earlierServer}, savedDns)), 1);
+        QCOMPARE(_runner->count(TunScripts::registryWrite(0, {})), 0);
 
         _runner->on(QStringLiteral("route delete"), CommandResult{0, {}, {}});
         _runner->clear();
@@ -476,7 +477,7 @@ private slots:
                               QStringLiteral("route delete ") + earlierServer,
                               dnsLine(QStringLiteral("Wi-Fi"), QStringLiteral("source=static addr=9.9.9.9")),
                               dnsLine(QStringLiteral("Ethernet"), QStringLiteral("source=dhcp")),
-                              QStringLiteral("powershell -NoProfile -Command ") + TunScripts::registryWrite(0, QString()),
+                              QStringLiteral("powershell -NoProfile -Command ") + TunScripts::registryWrite(0, {}),
                           }));
         QVERIFY(!tun->routesModified() && !tun->serverIp());
     }
@@ -487,7 +488,7 @@ private slots:
         QCOMPARE(runLines(), (QStringList{
                                  QStringLiteral("taskkill /f /im sing-box.exe"),
                                  QStringLiteral("powershell -NoProfile -Command ") + TunScripts::firewallRuleCleanup(),
-                                 QStringLiteral("powershell -NoProfile -Command ") + TunScripts::registryWrite(0, QString()),
+                                 QStringLiteral("powershell -NoProfile -Command ") + TunScripts::registryWrite(0, {}),
                              }));
         QCOMPARE(tun->connectionStatus(), TunConnectionStatus::Disconnected);
     }
@@ -530,7 +531,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, record);
         QCOMPARE(TunDns::record(TunDns::parse(text)), record);
-        QVERIFY(TunScripts::registryWrite(1, kServerIp, text).contains(QStringLiteral("-Name 'OriginalDns' -Value '%1'").arg(record)));
+        QVERIFY(TunScripts::registryWrite(1, {kServerIp}, text).contains(QStringLiteral("-Name 'OriginalDns' -Value '%1'").arg(record)));
     }
 
     void anInterfaceNameWithAQuoteIsRefused() {
@@ -593,7 +594,7 @@ private slots:
                 expected << dnsLine(QStringLiteral("Wi-Fi"), wifiDns);
             if (!ethernetDns.isEmpty())
                 expected << dnsLine(QStringLiteral("Ethernet"), ethernetDns);
-            expected << QStringLiteral("powershell -NoProfile -Command ") + TunScripts::registryWrite(0, QString());
+            expected << QStringLiteral("powershell -NoProfile -Command ") + TunScripts::registryWrite(0, {});
         }
         QCOMPARE(runLines(), expected);
         QVERIFY(!tun.routesModified() && !tun.serverIp());

@@ -78,6 +78,10 @@ void VpnController::onInit() {
         if (self)
             self->setStatus(VpnStatus::Disconnected);
     });
+    _environment->setTunnelEndedHandler([self = QPointer(this)] {
+        if (self)
+            self->onTunnelEnded();
+    });
     spawn(initAsync(), QStringLiteral("[HALVOVPN] start-up"));
 }
 
@@ -308,12 +312,25 @@ QCoro::Task<bool> VpnController::waitForVpnEstablishmentAndUpdateStatus(quint64 
     }
     // Never shown as connected: the tunnel controller does not report the tunnel up.
     logLine(QStringLiteral("❌ [HALVOVPN] VPN tunnel did not come up after %1 checks - disconnecting").arg(kEstablishmentChecks));
+    co_await giveUpEstablishment();
+    co_return false;
+}
+
+QCoro::Task<> VpnController::giveUpEstablishment() {
+    QPointer self(this);
     co_await disconnect();
     if (self)
         notify(QStringLiteral("Connection Failed"),
                QStringLiteral("The VPN tunnel could not be established. Please try again or select another server."),
                NoticeColors::error, 4000);
-    co_return false;
+}
+
+void VpnController::onTunnelEnded() {
+    // Once connected, the poll finds the tunnel gone; before that no wait has to run out.
+    if (_status != VpnStatus::Connecting && _status != VpnStatus::Establishing)
+        return;
+    logLine(QStringLiteral("❌ [HALVOVPN] sing-box ended before the tunnel was confirmed - disconnecting"));
+    spawn(giveUpEstablishment(), QStringLiteral("[HALVOVPN] establishment failure"));
 }
 
 QCoro::Task<> VpnController::registerFromWait() {

@@ -149,6 +149,10 @@ private:
     // setting shows on again. False when the block is still in force.
     QCoro::Task<bool> liftKillSwitch();
     QCoro::Task<bool> waitForVpnEstablishmentAndUpdateStatus(quint64 attempt);
+    // The tunnel did not come up: everything is taken down and the user told.
+    QCoro::Task<> giveUpEstablishment();
+    // sing-box ended while the tunnel was up.
+    void onTunnelEnded();
     QCoro::Task<> registerFromWait();
     // attempt: the connection it registers; an answer for one that ended is not acted on.
     QCoro::Task<> registerConnection(quint64 attempt, QString city, QString countryName, QString ip, qint64 serverId);

@@ -105,4 +105,6 @@ public:
     virtual bool isInitialServerSelection() = 0;
     // Called when the tunnel controller's start runs past its limit.
     virtual void setTunnelTimeoutHandler(std::function<void()> handler) { (void)handler; }
+    // Called when sing-box ends while the tunnel is up.
+    virtual void setTunnelEndedHandler(std::function<void()> handler) { (void)handler; }
 };

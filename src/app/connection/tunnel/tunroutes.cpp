@@ -21,6 +21,17 @@ QString nameArgument(const QString &interfaceName) {
 QStringList dnsCommand(const QString &verb, const QString &interfaceName) {
     return {QStringLiteral("interface"), QStringLiteral("ip"), verb, QStringLiteral("dns"), nameArgument(interfaceName)};
 }
+
+bool answered(const CommandResult &result, QLatin1String text) {
+    return result.stdOut.contains(text) || result.stdErr.contains(text);
+}
+
+// Runs one restoring command; raises when it cannot start or did not take effect.
+QCoro::Task<> runPutBack(QString tool, QStringList arguments) {
+    const CommandResult result = co_await Platform::commands().run(tool, arguments);
+    if (!TunRoutes::putBack(result))
+        throw AppError(QStringLiteral("%1 %2 exited with code %3").arg(tool, arguments.join(QLatin1Char(' '))).arg(result.exitCode));
+}
 } // namespace
 
 std::optional<QString> TunRoutes::parseGateway(const QString &routePrintOutput) {
@@ -79,21 +90,27 @@ QCoro::Task<DnsSettings> TunRoutes::readDns() {
 }
 
 QCoro::Task<> TunRoutes::restore(QStringList serverIps, DnsSettings savedDns) {
-    CommandRunner &commands = Platform::commands();
     const QString route = QStringLiteral("route");
     for (const QString &destination : {QStringLiteral("0.0.0.0"), kHalfMask}) {
         QStringList arguments;
         arguments << QStringLiteral("delete") << destination << QStringLiteral("mask") << kHalfMask;
-        co_await commands.run(route, arguments);
+        co_await runPutBack(route, arguments);
     }
     for (const QString &serverIp : serverIps) {
         QStringList arguments;
         arguments << QStringLiteral("delete") << serverIp;
-        co_await commands.run(route, arguments);
+        co_await runPutBack(route, arguments);
     }
     for (const QString &interfaceName : TunDns::interfaces)
         for (const QStringList &arguments : dnsRestore(interfaceName, savedDns))
-            co_await commands.run(QStringLiteral("netsh"), arguments);
+            co_await runPutBack(QStringLiteral("netsh"), arguments);
+}
+
+bool TunRoutes::putBack(const CommandResult &result) {
+    return result.exitCode == 0 || answered(result, QLatin1String("Element not found")) ||
+           answered(result, QLatin1String("No rules match the specified criteria")) ||
+           answered(result, QLatin1String("The object already exists")) ||
+           answered(result, QLatin1String("The filename, directory name, or volume label syntax is incorrect"));
 }
 
 QCoro::Task<bool> TunRoutes::restoreAndClearRecord(QStringList serverIps, DnsSettings savedDns) {
@@ -103,15 +120,23 @@ QCoro::Task<bool> TunRoutes::restoreAndClearRecord(QStringList serverIps, DnsSet
         logLine(QStringLiteral("❌ [TUN] Error restoring routes: %1").arg(errorText(error)));
         co_return false;
     }
-    co_await writeRegistry(0, QString());
+    co_await writeRegistry(0, QStringList());
     co_return true;
 }
 
-QCoro::Task<> TunRoutes::writeRegistry(int routesModified, QString serverIp, DnsSettings savedDns) {
+bool TunRoutes::alreadyInPlace(const CommandResult &result) {
+    return result.exitCode != 0 && answered(result, QLatin1String("The object already exists"));
+}
+
+QCoro::Task<bool> TunRoutes::writeRegistry(int routesModified, QStringList serverIps, DnsSettings savedDns) {
     try {
-        co_await Platform::commands().runPowerShell(
-            TunScripts::registryWrite(routesModified, serverIp, TunDns::record(savedDns)));
+        const CommandResult result = co_await Platform::commands().runPowerShell(
+            TunScripts::registryWrite(routesModified, serverIps, TunDns::record(savedDns)));
+        if (result.exitCode == 0)
+            co_return true;
+        logLine(QStringLiteral("❌ [TUN] Registry write failed with exit code %1").arg(result.exitCode));
     } catch (const std::exception &error) {
         logLine(QStringLiteral("❌ [TUN] Registry write failed: %1").arg(errorText(error)));
     }
+    co_return false;
 }

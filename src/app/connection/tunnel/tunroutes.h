@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tundns.h"
+#include "platform/commandrunner.h"
 
 #include <QList>
 #include <QString>
@@ -29,13 +30,18 @@ public:
     static QCoro::Task<DnsSettings> readDns();
 
     // Deletes both half-default routes and the host route of each server given, and puts
-    // the interfaces' DNS back as saved; each command in turn, exit codes not read. Raises
-    // only when a command cannot be started.
+    // the interfaces' DNS back as saved; each command in turn. Raises at a command that
+    // cannot be started or did not take effect (see putBack).
     static QCoro::Task<> restore(QStringList serverIps, DnsSettings savedDns);
     // restore, then the registry record cleared; a restore that could not run is logged and
     // keeps the record, so the next start undoes the rest. True when restored.
     static QCoro::Task<bool> restoreAndClearRecord(QStringList serverIps, DnsSettings savedDns);
 
-    // Writes the registry record; a failure to run is logged.
-    static QCoro::Task<> writeRegistry(int routesModified, QString serverIp, DnsSettings savedDns = {});
+    // Writes the registry record; true when written. A failure is logged.
+    static QCoro::Task<bool> writeRegistry(int routesModified, QStringList serverIps, DnsSettings savedDns = {});
+    // A restoring command's answer: it took effect, or nothing was left to do (the route or
+    // rule is gone already, the DNS server is set already, the interface is not on this machine).
+    static bool putBack(const CommandResult &result);
+    // route add's answer for a route that is in the table already, as it was asked for.
+    static bool alreadyInPlace(const CommandResult &result);
 };

@@ -5,10 +5,18 @@
 
 #include <QStringList>
 
-QString TunScripts::registryWrite(int routesModified, const QString &serverIp, const QString &dnsRecord) {
-    // Only an address, a DNS record of known interfaces and addresses, or nothing may stand
+namespace {
+const QChar kServerSeparator = QLatin1Char(',');
+}
+
+QString TunScripts::registryWrite(int routesModified, const QStringList &serverIps, const QString &dnsRecord) {
+    // Only addresses, a DNS record of known interfaces and addresses, or nothing may stand
     // inside the quotes of the script.
-    const QString ip = Validators::isDottedIpv4(serverIp) ? serverIp : QString();
+    QStringList addresses;
+    for (const QString &serverIp : serverIps)
+        if (Validators::isDottedIpv4(serverIp) && !addresses.contains(serverIp))
+            addresses << serverIp;
+    const QString ip = addresses.join(kServerSeparator);
     const QString dns = TunDns::record(TunDns::parse(dnsRecord));
     const QString flag = QString::number(routesModified == 1 ? 1 : 0);
     return QStringList{
@@ -69,11 +77,15 @@ TunScripts::RecordedChanges TunScripts::readRecord(const QString &output) {
         const QString line = lines.at(i).trimmed();
         if (!record.changed && line.contains(cleanupMarker)) {
             record.changed = true;
-            const QString server = lines.value(i + 1).trimmed();
-            if (Validators::isDottedIpv4(server))
-                record.serverIp = server;
-            else
-                record.serverIpRefused = !server.isEmpty();
+            for (const QString &field : lines.value(i + 1).split(kServerSeparator)) {
+                const QString server = field.trimmed();
+                if (Validators::isDottedIpv4(server)) {
+                    if (!record.serverIps.contains(server))
+                        record.serverIps << server;
+                } else if (!server.isEmpty()) {
+                    record.serverIpRefused = true;
+                }
+            }
         }
         if (line.startsWith(dnsTag))
             record.savedDns = TunDns::parse(line.mid(dnsTag.size()));

@@ -19,16 +19,17 @@ public:
 
     // What a record check's output says an earlier connection changed.
     struct RecordedChanges {
-        bool changed = false;            // the output holds the marker
-        std::optional<QString> serverIp; // the recorded server, a dotted IPv4 address
-        bool serverIpRefused = false;    // a server was recorded that is no such address
+        bool changed = false;         // the output holds the marker
+        QStringList serverIps;        // the servers whose host routes are still to go
+        bool serverIpRefused = false; // a server was recorded that is no dotted IPv4 address
         DnsSettings savedDns;            // the interfaces' DNS to put back
     };
 
     // Creates the key when missing, then sets RoutesModified, ServerIP, KillSwitchActive and
-    // OriginalDns. serverIp must be a dotted IPv4 address or empty; dnsRecord the form
-    // TunDns::record writes (anything else is written as its sound part).
-    static QString registryWrite(int routesModified, const QString &serverIp, const QString &dnsRecord = {});
+    // OriginalDns. ServerIP holds the servers' dotted IPv4 addresses separated by commas (one
+    // address, as older records hold, reads the same); anything else is left out. dnsRecord
+    // is the form TunDns::record writes (anything else is written as its sound part).
+    static QString registryWrite(int routesModified, const QStringList &serverIps, const QString &dnsRecord = {});
 
     // Prints "<interface>=dhcp" or "<interface>=<server>,<server>" for each present interface:
     // the static servers the interface keeps in its TCP/IP settings, none meaning DHCP.
@@ -42,7 +43,7 @@ public:
     // the dnsTag line with the recorded OriginalDns.
     static QString startupCheck();
 
-    // Reads the output of startupCheck or of the start-up clean-up's own check: the server
-    // is the line after the first that holds the marker.
+    // Reads the output of startupCheck or of the start-up clean-up's own check: the servers
+    // are on the line after the first that holds the marker.
     static RecordedChanges readRecord(const QString &output);
 };

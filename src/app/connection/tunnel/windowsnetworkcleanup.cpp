@@ -43,11 +43,16 @@ QCoro::Task<TunScripts::RecordedChanges> checkForOrphanedRoutes() {
     co_return TunScripts::readRecord(result.stdOut);
 }
 
-// One command; its result is not read. Returns false when it could not be started.
+// One command; false when it could not be started or did not take effect.
 QCoro::Task<bool> runStep(QString tool, QStringList arguments) {
     try {
-        co_await Platform::commands().run(tool, arguments);
-        co_return true;
+        const CommandResult result = co_await Platform::commands().run(tool, arguments);
+        if (TunRoutes::putBack(result))
+            co_return true;
+        logLine(QStringLiteral("⚠️ [CLEANUP] %1 %2 exited with code %3")
+                    .arg(tool, arguments.join(QLatin1Char(' ')))
+                    .arg(result.exitCode));
+        co_return false;
     } catch (const std::exception &error) {
         logLine(QStringLiteral("⚠️ [CLEANUP] %1 %2 could not run: %3")
                     .arg(tool, arguments.join(QLatin1Char(' ')), errorText(error)));
@@ -69,11 +74,12 @@ QCoro::Task<bool> restoreNetwork(TunScripts::RecordedChanges record) {
         args << QStringLiteral("delete") << half << QStringLiteral("mask") << QStringLiteral("128.0.0.0");
         allRan &= co_await runStep(QStringLiteral("route"), args);
     }
-    if (record.serverIp) {
+    for (const QString &serverIp : record.serverIps) {
         QStringList args;
-        args << QStringLiteral("delete") << *record.serverIp;
+        args << QStringLiteral("delete") << serverIp;
         allRan &= co_await runStep(QStringLiteral("route"), args);
-    } else if (record.serverIpRefused) {
+    }
+    if (record.serverIpRefused) {
         logLine(QStringLiteral("⚠️ [CLEANUP] Recorded server address is not a dotted IPv4 address; "
                                "its host route is not deleted"));
     }

@@ -110,13 +110,13 @@ QCoro::Task<> cleanupOrphanedFirewallRules() {
 }
 
 // What close leaves to do once the controller is gone: it needs nothing of the controller.
-QCoro::Task<> closeDown(bool routesModified, QStringList serverIps, DnsSettings originalDns) {
+QCoro::Task<> closeDown(std::optional<TunScripts::RecordedChanges> pending) {
     co_await killAllSingBox();
     co_await cleanupOrphanedFirewallRules();
-    if (routesModified)
-        co_await TunRoutes::restoreAndClearRecord(serverIps, originalDns);
+    if (pending)
+        co_await TunRoutes::restoreAndClearRecord(pending->serverIps, pending->savedDns);
     else
-        co_await TunRoutes::writeRegistry(0, QString());
+        co_await TunRoutes::writeRegistry(0, QStringList());
 }
 
 // What the registry record says an earlier connection changed. Raises when the check cannot run.
@@ -235,6 +235,11 @@ QCoro::Task<bool> WindowsTunController::executeConnection(std::shared_ptr<Attemp
         const std::optional<TunScripts::RecordedChanges> leftInPlace = co_await putBackEarlierChanges();
         checkpoint();
         _serverIp = routedIp;
+        // An earlier server's host route that could not go is still this controller's to delete.
+        _earlierServerIps.clear();
+        for (const QString &earlier : leftInPlace ? leftInPlace->serverIps : QStringList())
+            if (earlier != _serverIp)
+                _earlierServerIps << earlier;
         // Writes the registry record before the first route or DNS change.
         co_await setupWindowsRoutes(attempt, leftInPlace);
         checkpoint();
@@ -345,6 +350,7 @@ void WindowsTunController::onSingBoxFinished(int exitCode) {
     if (_connectionStatus == TunConnectionStatus::Connected) {
         setConnectionStatus(TunConnectionStatus::Error);
         setErrorMessage(QStringLiteral("V2Ray process terminated unexpectedly (exit code: %1)").arg(exitCode));
+        emit tunnelEnded();
     }
 }
 
@@ -406,13 +412,17 @@ QCoro::Task<> WindowsTunController::setupWindowsRoutes(std::shared_ptr<Attempt> 
     if (!self || attempt->cancelled)
         throw AttemptCancelled{};
     _originalDns = TunDns::completed(leftInPlace ? leftInPlace->savedDns : DnsSettings{}, dnsNow);
-    if (leftInPlace && leftInPlace->serverIp != _serverIp)
-        _earlierServerIp = leftInPlace->serverIp;
-    co_await TunRoutes::writeRegistry(1, _serverIp.value_or(QString()), _originalDns);
+    // The record names every host route still to delete, an earlier server's too. Without
+    // it nothing is changed: a start after a hard kill would not know what to undo.
+    const bool recorded = co_await TunRoutes::writeRegistry(1, hostRoutes(), _originalDns);
     if (!self || attempt->cancelled)
         throw AttemptCancelled{};
-    // From here on a rollback must delete whatever of these commands took effect.
+    if (!recorded)
+        throw AppError(QStringLiteral("Could not write the registry record of the tunnel's changes"));
+    // From here on a rollback must delete whatever of these commands took effect; what an
+    // earlier record named is part of this connection's changes now.
     _routesModified = true;
+    _recordedEarlier.reset();
 
     const QString route = QStringLiteral("route");
     const QString netsh = QStringLiteral("netsh");
@@ -434,7 +444,7 @@ QCoro::Task<> WindowsTunController::setupWindowsRoutes(std::shared_ptr<Attempt> 
         const CommandOutcome outcome = co_await std::move(*hostRoute);
         if (!outcome.result)
             logLine(QStringLiteral("❌ [TUN] Route setup failed: %1").arg(outcome.error));
-        else if (outcome.result->exitCode != 0)
+        else if (outcome.result->exitCode != 0 && !TunRoutes::alreadyInPlace(*outcome.result))
             logLine(QStringLiteral("⚠️ [TUN] Server route command exited with code %1").arg(outcome.result->exitCode));
         else
             logLine(QStringLiteral("✅ [TUN] Added server route through original gateway: %1").arg(serverIp));
@@ -444,7 +454,8 @@ QCoro::Task<> WindowsTunController::setupWindowsRoutes(std::shared_ptr<Attempt> 
         const CommandOutcome outcome = co_await std::move(task);
         if (!outcome.result)
             missing << QStringLiteral("%1/1 (%2)").arg(destination, outcome.error);
-        else if (outcome.result->exitCode != 0)
+        // A route an earlier restore could not delete is there as this connection wants it.
+        else if (outcome.result->exitCode != 0 && !TunRoutes::alreadyInPlace(*outcome.result))
             missing << QStringLiteral("%1/1 (exit code %2)").arg(destination).arg(outcome.result->exitCode);
     }
     for (auto &task : dnsChanges) {
@@ -462,35 +473,35 @@ QCoro::Task<> WindowsTunController::setupWindowsRoutes(std::shared_ptr<Attempt> 
 
 QStringList WindowsTunController::hostRoutes() const {
     QStringList servers;
-    for (const std::optional<QString> &server : {_serverIp, _earlierServerIp})
-        if (server && !servers.contains(*server))
-            servers << *server;
+    if (_serverIp)
+        servers << *_serverIp;
+    for (const QString &earlier : _earlierServerIps)
+        if (!servers.contains(earlier))
+            servers << earlier;
     return servers;
 }
 
-std::optional<TunScripts::RecordedChanges> WindowsTunController::knownChanges() const {
+std::optional<TunScripts::RecordedChanges> WindowsTunController::pendingChanges() const {
     if (!_routesModified)
-        return std::nullopt;
+        return _recordedEarlier;
     TunScripts::RecordedChanges changes;
     changes.changed = true;
-    changes.serverIp = _serverIp;
+    changes.serverIps = hostRoutes();
     changes.savedDns = _originalDns;
     return changes;
 }
 
 QCoro::Task<std::optional<TunScripts::RecordedChanges>> WindowsTunController::putBackEarlierChanges() {
     QPointer self(this);
-    if (std::optional<TunScripts::RecordedChanges> known = knownChanges()) {
+    if (pendingChanges()) {
         logLine(QStringLiteral("🧹 [TUN] An earlier connection's routes and DNS are still in place - restoring them first"));
         co_await restoreRoutesAndRecord();
-        if (!self || !_routesModified)
-            co_return std::nullopt;
-        co_return known;
+    } else {
+        co_await restoreFromRecord();
     }
-    const std::optional<RecordRestore> fromRecord = co_await restoreFromRecord();
-    if (!fromRecord || fromRecord->restored)
+    if (!self)
         co_return std::nullopt;
-    co_return fromRecord->record;
+    co_return pendingChanges();
 }
 
 QCoro::Task<std::optional<WindowsTunController::RecordRestore>> WindowsTunController::restoreFromRecord() {
@@ -505,27 +516,35 @@ QCoro::Task<std::optional<WindowsTunController::RecordRestore>> WindowsTunContro
     if (!outcome.record.changed)
         co_return std::nullopt;
     logLine(QStringLiteral("🧹 [TUN] Found orphaned routes from previous crash - cleaning up..."));
-    QStringList servers;
-    if (outcome.record.serverIp)
-        servers << *outcome.record.serverIp;
-    outcome.restored = co_await TunRoutes::restoreAndClearRecord(servers, outcome.record.savedDns);
+    QPointer self(this);
+    outcome.restored = co_await TunRoutes::restoreAndClearRecord(outcome.record.serverIps, outcome.record.savedDns);
+    // Not put back, the record's changes stay this controller's to undo before it clears the record.
+    if (self && !outcome.restored && !_routesModified)
+        _recordedEarlier = outcome.record;
     co_return outcome;
 }
 
 QCoro::Task<> WindowsTunController::restoreRoutesAndRecord() {
-    if (!_routesModified) {
-        co_await TunRoutes::writeRegistry(0, QString());
+    const std::optional<TunScripts::RecordedChanges> pending = pendingChanges();
+    if (!pending) {
+        co_await TunRoutes::writeRegistry(0, QStringList());
         co_return;
     }
+    // The record is cleared only by the restore that put back everything it names.
     QPointer self(this);
-    const bool restored = co_await TunRoutes::restoreAndClearRecord(hostRoutes(), _originalDns);
+    const bool restored = co_await TunRoutes::restoreAndClearRecord(pending->serverIps, pending->savedDns);
     if (!self || !restored)
         co_return;
+    forgetChanges();
+    logLine(QStringLiteral("✅ [TUN] Routes and DNS restored"));
+}
+
+void WindowsTunController::forgetChanges() {
     _routesModified = false;
     _serverIp.reset();
-    _earlierServerIp.reset();
+    _earlierServerIps.clear();
     _originalDns.clear();
-    logLine(QStringLiteral("✅ [TUN] Routes and DNS restored"));
+    _recordedEarlier.reset();
 }
 
 // ---- disconnect ----
@@ -615,24 +634,41 @@ QCoro::Task<bool> WindowsTunController::checkAndCleanupOrphanedRoutes() {
 
 QCoro::Task<> WindowsTunController::adoptLeftoverTunnel() {
     QPointer self(this);
-    if (_routesModified)
+    if (_routesModified || (_attempt && !_attempt->ended))
         co_return; // this run's own tunnel, its changes known already
+    // The adoption counts as an attempt: a connect meanwhile waits for it, and a disconnect
+    // or the close cancels it.
+    auto adoption = std::make_shared<Attempt>();
+    _attempt = adoption;
     TunScripts::RecordedChanges record;
     try {
         record = co_await readRecord();
     } catch (const std::exception &error) {
         logLine(QStringLiteral("❌ [TUN] Registry cleanup check failed: %1").arg(errorText(error)));
     }
-    if (!self)
+    if (!self) {
+        adoption->end();
         co_return;
+    }
     // Its half-default routes are in place whatever the record says; the record tells the
-    // server's host route and the DNS to put back.
+    // servers' host routes and the DNS to put back.
     _routesModified = true;
-    _serverIp = record.serverIp;
+    _recordedEarlier.reset();
+    const QStringList servers = record.serverIps;
+    _serverIp = servers.isEmpty() ? std::nullopt : std::optional<QString>(servers.first());
+    _earlierServerIps = servers.mid(1);
     // With nothing recorded, nothing says this client changed the DNS: it stays as it is.
     _originalDns = record.changed ? record.savedDns : TunDns::leftAlone();
-    co_await TunRoutes::writeRegistry(1, _serverIp.value_or(QString()), _originalDns);
-    logLine(QStringLiteral("🔗 [TUN] Tunnel left up by an earlier run taken over"));
+    if (adoption->cancelled) {
+        // Dropped while the record was read: what it took over goes back at once.
+        logLine(QStringLiteral("⏹️ [TUN] Tunnel left up by an earlier run given back"));
+        co_await restoreRoutesAndRecord();
+    } else {
+        co_await TunRoutes::writeRegistry(1, hostRoutes(), _originalDns);
+        logLine(QStringLiteral("🔗 [TUN] Tunnel left up by an earlier run taken over"));
+    }
+    adoption->decide(Attempt::Outcome::Succeeded);
+    adoption->end();
 }
 
 QCoro::Task<> WindowsTunController::shutDown() {
@@ -658,11 +694,8 @@ void WindowsTunController::onClose() {
     stopSingBox();
     deleteConfigFile();
     // The rest runs on after this object is gone.
-    spawn(closeDown(_routesModified, hostRoutes(), _originalDns), QStringLiteral("[TUN] Close"));
-    _routesModified = false;
-    _serverIp.reset();
-    _earlierServerIp.reset();
-    _originalDns.clear();
+    spawn(closeDown(pendingChanges()), QStringLiteral("[TUN] Close"));
+    forgetChanges();
     setConnectionStatus(TunConnectionStatus::Disconnected);
     setInterfaceName(QString());
     setServerName(QString());

@@ -79,6 +79,8 @@ signals:
     void errorMessageChanged();
     // The 30 s limit passed; the connection state machine sets itself disconnected.
     void connectionTimedOut();
+    // sing-box ended while the tunnel was up.
+    void tunnelEnded();
 
 private:
     struct Attempt;
@@ -101,7 +103,10 @@ private:
     // What could not be put back is returned: its saved DNS is still the user's and its
     // server's host route still to go. Never raises: such a failure fails no connection.
     QCoro::Task<std::optional<TunScripts::RecordedChanges>> putBackEarlierChanges();
-    std::optional<TunScripts::RecordedChanges> knownChanges() const;
+    // What this controller still has to put back before the record may be cleared: this
+    // run's changes, or else what an earlier record names that could not be put back.
+    std::optional<TunScripts::RecordedChanges> pendingChanges() const;
+    void forgetChanges();
     struct RecordRestore {
         TunScripts::RecordedChanges record;
         bool restored = false;
@@ -132,7 +137,10 @@ private:
     std::optional<QString> _originalGateway;
     bool _routesModified = false;
     std::optional<QString> _serverIp;
-    std::optional<QString> _earlierServerIp; // an earlier connection's, whose restore could not run
+    QStringList _earlierServerIps; // earlier connections' servers, whose host routes could not be deleted
+    // What the registry record names of an earlier run or connection that could not be put
+    // back, while this run has changed nothing itself.
+    std::optional<TunScripts::RecordedChanges> _recordedEarlier;
     DnsSettings _originalDns; // the interfaces' DNS before this run's change
     std::unique_ptr<RunningProcess> _singBoxProcess;
     std::optional<QString> _configPath;

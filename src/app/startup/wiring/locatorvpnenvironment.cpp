@@ -16,6 +16,7 @@ class LocatorVpnEnvironment::Tunnel : public VpnTunnel {
 public:
     QPointer<WindowsTunController> controller;
     QMetaObject::Connection timeout;
+    QMetaObject::Connection ended;
 
     QCoro::Task<bool> connectTunVPN(VmessLink::Link shareLink, std::optional<QString> serverIp) override {
         QPointer target = controller;
@@ -159,10 +160,15 @@ VpnTunnel *LocatorVpnEnvironment::bind(WindowsTunController *controller) {
         return nullptr;
     if (_tunnel->controller != controller) {
         QObject::disconnect(_tunnel->timeout);
+        QObject::disconnect(_tunnel->ended);
         _tunnel->controller = controller;
         _tunnel->timeout = QObject::connect(controller, &WindowsTunController::connectionTimedOut, controller, [this] {
             if (_onTunnelTimeout)
                 _onTunnelTimeout();
+        });
+        _tunnel->ended = QObject::connect(controller, &WindowsTunController::tunnelEnded, controller, [this] {
+            if (_onTunnelEnded)
+                _onTunnelEnded();
         });
     }
     return _tunnel.get();
@@ -193,3 +199,5 @@ bool LocatorVpnEnvironment::isInitialServerSelection() {
 }
 
 void LocatorVpnEnvironment::setTunnelTimeoutHandler(std::function<void()> handler) { _onTunnelTimeout = std::move(handler); }
+
+void LocatorVpnEnvironment::setTunnelEndedHandler(std::function<void()> handler) { _onTunnelEnded = std::move(handler); }

@@ -52,6 +52,7 @@ public:
     VpnServerSelection *selection() override;
     bool isInitialServerSelection() override;
     void setTunnelTimeoutHandler(std::function<void()> handler) override;
+    void setTunnelEndedHandler(std::function<void()> handler) override;
 
 private:
     class Tunnel;
@@ -66,4 +67,5 @@ private:
     LocatorServerSelection _serverSelection;
     std::unique_ptr<VpnServerSelection> _ownSelection;
     std::function<void()> _onTunnelTimeout;
+    std::function<void()> _onTunnelEnded;
 };
