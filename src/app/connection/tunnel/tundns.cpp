@@ -58,6 +58,19 @@ DnsSettings TunDns::leftAlone() {
     return settings;
 }
 
+DnsSettings TunDns::unknownLeftAlone(DnsSettings settings) {
+    for (const QString &interfaceName : interfaces)
+        if (!names(settings, interfaceName))
+            settings << InterfaceDns{interfaceName, {}, true};
+    return settings;
+}
+
+bool TunDns::isLeftAlone(const DnsSettings &settings, const QString &interfaceName) {
+    return std::any_of(settings.begin(), settings.end(), [&](const InterfaceDns &dns) {
+        return dns.interfaceName == interfaceName && dns.leftAlone;
+    });
+}
+
 DnsSettings TunDns::completed(DnsSettings settings, const DnsSettings &fallback) {
     settings.removeIf([](const InterfaceDns &dns) { return dns.leftAlone; });
     for (const InterfaceDns &dns : fallback)

@@ -31,4 +31,8 @@ public:
     // The DNS a new change of both interfaces must put back: settings' saved servers, and for
     // each interface it does not name (or leaves alone) fallback's.
     static DnsSettings completed(DnsSettings settings, const DnsSettings &fallback);
+    // settings, with every tunnel interface it does not name left alone: nothing says what
+    // that interface had, so it is not changed.
+    static DnsSettings unknownLeftAlone(DnsSettings settings);
+    static bool isLeftAlone(const DnsSettings &settings, const QString &interfaceName);
 };

@@ -64,10 +64,10 @@ QStringList TunRoutes::dnsDhcp(const QString &interfaceName) {
 }
 
 QList<QStringList> TunRoutes::dnsRestore(const QString &interfaceName, const DnsSettings &saved) {
+    if (TunDns::isLeftAlone(saved, interfaceName))
+        return {};
     const auto found = std::find_if(saved.begin(), saved.end(),
                                     [&](const InterfaceDns &entry) { return entry.interfaceName == interfaceName; });
-    if (found != saved.end() && found->leftAlone)
-        return {};
     if (found == saved.end() || found->servers.isEmpty())
         return {dnsDhcp(interfaceName)};
     QList<QStringList> commands{dnsStatic(interfaceName, found->servers.first())};
@@ -77,7 +77,7 @@ QList<QStringList> TunRoutes::dnsRestore(const QString &interfaceName, const Dns
     return commands;
 }
 
-QCoro::Task<DnsSettings> TunRoutes::readDns() {
+QCoro::Task<std::optional<DnsSettings>> TunRoutes::readDns() {
     try {
         const CommandResult result = co_await Platform::commands().runPowerShell(TunScripts::dnsRead(TunDns::interfaces));
         if (result.exitCode == 0)
@@ -86,7 +86,7 @@ QCoro::Task<DnsSettings> TunRoutes::readDns() {
     } catch (const std::exception &error) {
         logLine(QStringLiteral("⚠️ [TUN] Could not read the interfaces' DNS: %1").arg(errorText(error)));
     }
-    co_return DnsSettings{};
+    co_return std::nullopt;
 }
 
 QCoro::Task<> TunRoutes::restore(QStringList serverIps, DnsSettings savedDns) {

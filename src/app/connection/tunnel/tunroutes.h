@@ -26,8 +26,9 @@ public:
     // none when it is left alone.
     static QList<QStringList> dnsRestore(const QString &interfaceName, const DnsSettings &saved);
 
-    // Each tunnel interface's DNS now. Empty when it cannot be read (logged).
-    static QCoro::Task<DnsSettings> readDns();
+    // Each tunnel interface's DNS now (an interface not on the machine is not named). None
+    // when it cannot be read (logged).
+    static QCoro::Task<std::optional<DnsSettings>> readDns();
 
     // Deletes both half-default routes and the host route of each server given, and puts
     // the interfaces' DNS back as saved; each command in turn. Raises at a command that

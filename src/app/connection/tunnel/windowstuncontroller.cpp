@@ -408,10 +408,13 @@ QCoro::Task<> WindowsTunController::setupWindowsRoutes(std::shared_ptr<Attempt> 
     // The record comes first, with the DNS the user had, so that a start after a hard kill
     // at any later step knows what to undo and what to put back. Where an earlier
     // connection's changes are still in place, its saved DNS is the user's.
-    const DnsSettings dnsNow = co_await TunRoutes::readDns();
+    const std::optional<DnsSettings> dnsNow = co_await TunRoutes::readDns();
     if (!self || attempt->cancelled)
         throw AttemptCancelled{};
-    _originalDns = TunDns::completed(leftInPlace ? leftInPlace->savedDns : DnsSettings{}, dnsNow);
+    _originalDns = TunDns::completed(leftInPlace ? leftInPlace->savedDns : DnsSettings{}, dnsNow.value_or(DnsSettings{}));
+    // Where the DNS could not be read, an interface without saved DNS keeps its own.
+    if (!dnsNow)
+        _originalDns = TunDns::unknownLeftAlone(_originalDns);
     // The record names every host route still to delete, an earlier server's too. Without
     // it nothing is changed: a start after a hard kill would not know what to undo.
     const bool recorded = co_await TunRoutes::writeRegistry(1, hostRoutes(), _originalDns);
@@ -437,7 +440,8 @@ QCoro::Task<> WindowsTunController::setupWindowsRoutes(std::shared_ptr<Attempt> 
         halfDefaults.emplace_back(destination, runCaught(route, TunRoutes::halfDefaultAdd(destination)));
     std::vector<QCoro::Task<CommandOutcome>> dnsChanges;
     for (const QString &interfaceName : TunDns::interfaces)
-        dnsChanges.push_back(runCaught(netsh, TunRoutes::dnsStatic(interfaceName, V2RayConfigHelper::dnsResolver)));
+        if (!TunDns::isLeftAlone(_originalDns, interfaceName))
+            dnsChanges.push_back(runCaught(netsh, TunRoutes::dnsStatic(interfaceName, V2RayConfigHelper::dnsResolver)));
 
     const QString serverIp = _serverIp.value_or(QString());
     if (hostRoute) {
@@ -568,9 +572,17 @@ void WindowsTunController::deleteConfigFile() {
 }
 
 QCoro::Task<> WindowsTunController::disconnectTunVPN() {
-    // An attempt still under way stops at its next step and undoes what it changed.
-    if (_attempt)
-        _attempt->cancelled = true;
+    QPointer self(this);
+    // An attempt still under way stops at its next step and undoes what it changed; the
+    // take-down waits for it, or a command of the attempt still on its way could change the
+    // machine after the restore.
+    if (std::shared_ptr<Attempt> attempt = _attempt) {
+        attempt->cancelled = true;
+        if (!attempt->ended)
+            co_await attempt->finished();
+        if (!self)
+            co_return;
+    }
     co_await takeDown();
 }
 
