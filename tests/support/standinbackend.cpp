@@ -104,8 +104,8 @@ void StandinBackend::answerBadly(const QString &path, const QString &shape, int 
 
 void StandinBackend::reset() { call("POST", QStringLiteral("/__control/reset")); }
 
-void StandinBackend::endConnections(const QString &username) {
-    call("POST", QStringLiteral("/__control/end-connections"), {{"username", username}});
+int StandinBackend::endConnections(const QString &username) {
+    return call("POST", QStringLiteral("/__control/end-connections"), {{"username", username}}).toObject().value("ended").toInt();
 }
 
 void StandinBackend::setMinimumVersionCode(int code) {

@@ -39,7 +39,8 @@ public:
     // (standins/backend/badanswers.h); count sizes the list shapes.
     void answerBadly(const QString &path, const QString &shape, int times = 1, int count = 0);
     void reset();
-    void endConnections(const QString &username);
+    // Ends the account's connections; returns how many there were.
+    int endConnections(const QString &username);
     // Builds below code get "update_required" from the version check.
     void setMinimumVersionCode(int code);
 

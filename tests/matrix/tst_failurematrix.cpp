@@ -1,0 +1,418 @@
+// Whatever command fails or is slow, the client puts the machine back. Each road of the
+// connection engine runs once cleanly on the simulated machine, and what the tools were asked
+// on it are its commands; then, for each command, the road runs again with that command unable
+// to start, exiting with an error, or held while the user does each next thing the screens
+// allow at that moment (disconnect, connect, quit) and released. Every tool then works again,
+// the user goes on (the next disconnect, the quit, a restart where something is left), and the
+// machine must equal its first state: routes, each interface's DNS, firewall rules and
+// profiles, the registry record, processes, temporary files; no backend session counts on;
+// and whatever is left before the tools work again and after the quit is named by a record
+// that the next start reads, so that a hard kill at either moment would leave nothing.
+//
+// One road a test: `--road <id>`; without it every road runs.
+#include "app/connection/killswitch/killswitchstate.h"
+#include "app/connection/killswitchsetting.h"
+#include "app/connection/tunnel/windowstuncontroller.h"
+#include "app/connection/vpncontroller.h"
+#include "platform/qprocesscommandrunner.h"
+#include "support/backendfixture.h"
+#include "support/clientfolders.h"
+#include "support/clientrun.h"
+#include "support/faultycommandrunner.h"
+#include "support/machinedifference.h"
+#include "support/recordingviews.h"
+#include "support/serverfixtures.h"
+#include "support/simulatedclient.h"
+#include "support/simulateddrive.h"
+#include "support/simulatedmachine.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <csignal>
+#include <cstdio>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr milliseconds kStep{250};
+// Long enough for start-up's adoption and a registration's settle delay.
+constexpr milliseconds kSettle{3000};
+// A held command answers after the client's bounds: the ending's two steps, the connect's 30 s.
+constexpr milliseconds kHeldFor{35000};
+
+enum class Phase { Connect, Disconnect, Drop, Crash, Quit, StartUp, KillSwitchOn, KillSwitchOff };
+enum class Leftover { None, Record, SingBox };
+
+struct Road {
+    const char *id;
+    const char *name;
+    bool killSwitch;       // the user's setting
+    Leftover leftover;     // what an earlier run left on the machine
+    bool connected;        // the road starts from a connection made cleanly
+    Phase phase;
+    bool wifiOwnResolver;  // Wi-Fi has the user's own 1.1.1.1, else DHCP; Ethernet a static pair
+};
+
+const Road kRoads[] = {
+    {"connect", "connect", false, Leftover::None, false, Phase::Connect, true},
+    {"connect-killswitch", "connect behind the kill switch", true, Leftover::None, false, Phase::Connect, false},
+    {"disconnect", "disconnect behind the kill switch", true, Leftover::None, true, Phase::Disconnect, true},
+    // Sign-out takes the connection down with the same disconnect.
+    {"sign-out", "sign-out while connected", false, Leftover::None, true, Phase::Disconnect, false},
+    {"drop", "a drop found by the poll", false, Leftover::None, true, Phase::Drop, true},
+    {"crash", "a crash of sing-box behind the kill switch", true, Leftover::None, true, Phase::Crash, false},
+    {"quit", "quit while connected behind the kill switch", true, Leftover::None, true, Phase::Quit, true},
+    {"startup-record", "start-up with a record left", false, Leftover::Record, false, Phase::StartUp, false},
+    {"startup-singbox", "start-up with sing-box left running", false, Leftover::SingBox, false, Phase::StartUp, true},
+    {"killswitch-on", "the kill switch turned on while connected", false, Leftover::None, true, Phase::KillSwitchOn, false},
+    {"killswitch-off", "the kill switch turned off while connected", true, Leftover::None, true, Phase::KillSwitchOff, true},
+};
+
+enum class Failure { None, CannotStart, ExitsWithError, Held };
+enum class Action { None, Disconnect, Connect, Quit };
+
+QList<int> g_roads; // the roads this run walks
+
+QString failureText(Failure failure) {
+    switch (failure) {
+    case Failure::None: return QStringLiteral("runs as asked");
+    case Failure::CannotStart: return QStringLiteral("cannot start");
+    case Failure::ExitsWithError: return QStringLiteral("exits with an error");
+    case Failure::Held: return QStringLiteral("is held");
+    }
+    return {};
+}
+
+QString actionText(Action action) {
+    switch (action) {
+    case Action::None: return QStringLiteral("does nothing");
+    case Action::Disconnect: return QStringLiteral("disconnects");
+    case Action::Connect: return QStringLiteral("connects");
+    case Action::Quit: return QStringLiteral("quits");
+    }
+    return {};
+}
+
+FaultyCommandRunner::Fault runnerFault(Failure failure) {
+    switch (failure) {
+    case Failure::ExitsWithError: return FaultyCommandRunner::Fault::ExitsWithError;
+    case Failure::Held: return FaultyCommandRunner::Fault::Held;
+    default: return FaultyCommandRunner::Fault::CannotStart;
+    }
+}
+
+QString link() {
+    return ServerFixtures::shareLink(QByteArray(R"({"ps":"Frankfurt 1","add":"203.0.113.10","port":"443",)"
+                                                R"("id":"b831381d-6324-4d53-ad4f-8cda48b30811","net":"ws","tls":"tls"})"));
+}
+
+bool transitional(VpnStatus status) {
+    return status == VpnStatus::Connecting || status == VpnStatus::Establishing || status == VpnStatus::Disconnecting;
+}
+
+// Starts task; the flag turns true once it has ended.
+std::shared_ptr<bool> launch(QCoro::Task<> task) {
+    auto done = std::make_shared<bool>(false);
+    [](QCoro::Task<> t, std::shared_ptr<bool> flag) -> QCoro::Task<> {
+        co_await std::move(t);
+        *flag = true;
+    }(std::move(task), done);
+    return done;
+}
+
+template <class Done> bool runUntil(ManualClock &clock, Done done) { return driveWhileIdle(clock, done, -1, kStep); }
+
+bool runToEnd(ManualClock &clock, QCoro::Task<> task) {
+    const std::shared_ptr<bool> done = launch(std::move(task));
+    return runUntil(clock, [&] { return *done; });
+}
+
+QCoro::Task<> untilDisconnected(ClientRun &run) {
+    for (int check = 0; check < 400 && run.vpn() && !run.ended() && run.vpn()->status() != VpnStatus::Disconnected; ++check)
+        co_await Clock::current().sleep(500ms);
+}
+
+void signalSingBox(SimulatedMachine &machine, int signal) {
+    for (const QJsonValue &process : machine.state().value("processes").toArray())
+        if (const qint64 pid = process.toObject().value("pid").toInteger(); pid > 0)
+            ::kill(pid_t(pid), signal);
+}
+
+// The tunnel's adapter vanishes while sing-box runs on, as when Windows resets its network.
+void removeTunnelAdapter(SimulatedMachine &machine) {
+    machine.update([](QJsonObject &state) {
+        QJsonArray adapters;
+        for (const QJsonValue &adapter : state.value("adapters").toArray())
+            if (!adapter.toObject().value("name").toString().startsWith(QLatin1String("HalvoVPN-Tun")))
+                adapters.append(adapter);
+        state.insert("adapters", adapters);
+    });
+}
+
+QCoro::Task<> runPhase(Phase phase, ClientRun &run, SimulatedMachine &machine) {
+    switch (phase) {
+    case Phase::Connect:
+        co_await run.vpn()->toggleConnection();
+        break;
+    case Phase::Disconnect:
+        co_await run.vpn()->disconnect();
+        break;
+    case Phase::Drop:
+        removeTunnelAdapter(machine);
+        co_await untilDisconnected(run);
+        break;
+    case Phase::Crash:
+        signalSingBox(machine, SIGUSR1);
+        co_await untilDisconnected(run);
+        break;
+    case Phase::Quit:
+        co_await run.quit();
+        break;
+    case Phase::StartUp:
+        co_await run.start();
+        co_await Clock::current().sleep(kSettle);
+        break;
+    case Phase::KillSwitchOn:
+        co_await KillSwitchSetting::flip(run.vpn(), true);
+        break;
+    case Phase::KillSwitchOff:
+        co_await KillSwitchSetting::flip(run.vpn(), false);
+        break;
+    }
+}
+
+QCoro::Task<> runAction(Action action, ClientRun &run) {
+    if (action == Action::Quit)
+        co_await run.quit();
+    else if (QPointer vpn = run.vpn(); vpn && action == Action::Disconnect)
+        co_await vpn->disconnect();
+    else if (vpn && action == Action::Connect)
+        co_await vpn->toggleConnection();
+}
+
+// What the screens offer while a command of the road is asked: nothing during the ending;
+// the quit always; the slider's or the tray's disconnect unless disconnected; their connect
+// when disconnected. Nothing but the quit before the connection's owner is there.
+QList<Action> offeredActions(Phase phase, std::optional<VpnStatus> status) {
+    if (phase == Phase::Quit)
+        return {Action::None};
+    QList<Action> actions{Action::Quit};
+    if (status && *status != VpnStatus::Disconnected)
+        actions << Action::Disconnect;
+    if (status && *status == VpnStatus::Disconnected)
+        actions << Action::Connect;
+    return actions;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Failure)
+Q_DECLARE_METATYPE(Action)
+
+class FailureMatrix : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<BackendFixture> _world;
+    std::unique_ptr<RecordingViews> _views;
+
+    struct Outcome {
+        QStringList problems;
+        QList<std::pair<QString, std::optional<VpnStatus>>> commands; // the phase's, as first asked
+    };
+
+    // The machine as the user has it, and what an earlier run left for the start-up roads.
+    static QJsonObject prepareMachine(SimulatedMachine &machine, const Road &road) {
+        leaveCleanTunnelRecord(machine);
+        machine.setUsersDns(road.wifiOwnResolver ? QStringList{QStringLiteral("1.1.1.1")} : QStringList{});
+        machine.setOutboundActions(mixedOutboundActions());
+        const QJsonObject first = comparableMachine(machine.state());
+        if (road.leftover == Leftover::Record)
+            leaveEarlierConnection(machine, QStringLiteral("198.51.100.7"));
+        if (road.leftover == Leftover::SingBox)
+            leaveSingBoxRunning(machine);
+        return first;
+    }
+
+    std::unique_ptr<ClientRun> newRun(const Road &road) {
+        return std::make_unique<ClientRun>(_world->deviceIds.get(),
+                                           ServerFixtures::frankfurt(QStringLiteral("7"), link()).forConnection(),
+                                           road.killSwitch);
+    }
+
+    // The user goes on: a transition ends, a connection is disconnected, the client quits.
+    void goOn(ClientRun &run) {
+        ManualClock &clock = _world->clock;
+        if (!run.ended() && run.vpn()) {
+            runUntil(clock, [&] { return !run.vpn() || !transitional(run.vpn()->status()); });
+            if (run.vpn() && run.vpn()->status() == VpnStatus::Connected)
+                runToEnd(clock, run.vpn()->disconnect());
+        }
+        runToEnd(clock, run.quit());
+        settleInFlight();
+    }
+
+    Outcome walk(const Road &road, const QString &key, Failure failure, Action action) {
+        ManualClock &clock = _world->clock;
+        Outcome outcome;
+        SimulatedMachine machine;
+        const QJsonObject first = prepareMachine(machine, road);
+        const QString temp = Platform::folders().tempDir();
+        InstalledFaults faults(temp);
+        FaultyCommandRunner &runner = faults.runner;
+        bool sessionLeftByAQuit = false;
+
+        std::unique_ptr<ClientRun> run = newRun(road);
+        if (road.phase != Phase::StartUp) {
+            runToEnd(clock, run->start());
+            runFor(clock, kSettle, kStep);
+        }
+        if (road.connected) {
+            runToEnd(clock, run->vpn()->toggleConnection());
+            runFor(clock, kSettle, kStep);
+            if (run->vpn()->status() != VpnStatus::Connected) {
+                outcome.problems << QStringLiteral("the road's own connection did not come up");
+                goOn(*run);
+                return outcome;
+            }
+        }
+
+        runner.clearRecord();
+        runner.onFirstAsk = [&](const QString &asked) {
+            const QPointer<VpnController> vpn = run->vpn();
+            outcome.commands << std::pair(asked, vpn ? std::optional(vpn->status()) : std::nullopt);
+        };
+        if (failure != Failure::None)
+            runner.inject(key, runnerFault(failure));
+        const std::shared_ptr<bool> phaseDone = launch(runPhase(road.phase, *run, machine));
+        std::shared_ptr<bool> actionDone;
+        if (failure == Failure::Held) {
+            runUntil(clock, [&] { return runner.heldCount() > 0 || *phaseDone; });
+            if (runner.heldCount() > 0 && action != Action::None)
+                actionDone = launch(runAction(action, *run));
+            runFor(clock, kHeldFor, kStep);
+            // The commands of a client that ended went with it.
+            if (run->ended())
+                runner.endHeld();
+            else
+                runner.release();
+        }
+        if (!runUntil(clock, [&] { return *phaseDone && (!actionDone || *actionDone); }))
+            outcome.problems << QStringLiteral("the road did not come to an end");
+        runFor(clock, kSettle, kStep);
+        runner.onFirstAsk = nullptr;
+        // A hard kill now would leave the machine as it is: the records must name it.
+        for (const QString &leftover : unrecordedLeftovers(first, comparableMachine(machine.state()), KillSwitchState::exists()))
+            outcome.problems << QStringLiteral("before the tools work again, ") + leftover;
+        runner.heal();
+
+        goOn(*run);
+        sessionLeftByAQuit |= run->endedWithSession();
+        const QJsonObject afterQuit = comparableMachine(machine.state());
+        for (const QString &leftover : unrecordedLeftovers(first, afterQuit, KillSwitchState::exists()))
+            outcome.problems << QStringLiteral("after the quit, ") + leftover;
+        if (afterQuit != first) {
+            run = newRun(road);
+            runToEnd(clock, run->start());
+            runFor(clock, kSettle, kStep);
+            goOn(*run);
+            sessionLeftByAQuit |= run->endedWithSession();
+        }
+
+        // An ended sing-box takes its adapter along on its own time.
+        QStringList difference;
+        const auto settled = [&] {
+            difference = machineDifference(first, comparableMachine(machine.state()));
+            return difference.filter(QRegularExpression(QStringLiteral("^adapter HalvoVPN-Tun|^processes"))).isEmpty();
+        };
+        (void)QTest::qWaitFor(settled, 20000);
+        outcome.problems << difference;
+        for (const QString &file : QDir(temp).entryList({QStringLiteral("halvovpn_tun_*.json")}, QDir::Files))
+            outcome.problems << QStringLiteral("the configuration file %1 is left").arg(file);
+        if (KillSwitchState::exists())
+            outcome.problems << QStringLiteral("the kill switch's state file is left");
+        const int sessions = _world->backend.endConnections(QStringLiteral("member"));
+        if (sessions > (sessionLeftByAQuit ? 1 : 0))
+            outcome.problems << QStringLiteral("%1 backend session(s) still count").arg(sessions);
+        _world->backend.reset();
+        return outcome;
+    }
+
+private slots:
+    void initTestCase() {
+        _world = std::make_unique<BackendFixture>();
+        QVERIFY(_world->backend.isRunning());
+        _world->signIn(QStringLiteral("member"));
+        QDir().mkpath(Platform::folders().executableDir());
+        QDir().mkpath(Platform::folders().documentsDir());
+        ClientFolders::placeStandinComponents(Platform::folders());
+        _views = std::make_unique<RecordingViews>();
+    }
+
+    void cleanupTestCase() {
+        settleInFlight();
+        _views.reset();
+        _world.reset();
+    }
+
+    void road_data() {
+        QTest::addColumn<int>("road");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<Failure>("failure");
+        QTest::addColumn<Action>("action");
+        for (int index : g_roads) {
+            const Road &road = kRoads[index];
+            QTest::addRow("%s: no fault", road.id) << index << QString() << Failure::None << Action::None;
+            // The road's commands, from its clean run.
+            const Outcome clean = walk(road, {}, Failure::None, Action::None);
+            qInfo("%s: %d commands", road.id, int(clean.commands.size()));
+            int number = 0;
+            for (const auto &[command, status] : clean.commands) {
+                ++number;
+                const QByteArray name = command.left(60).toUtf8();
+                for (Failure failure : {Failure::CannotStart, Failure::ExitsWithError})
+                    QTest::addRow("%s %d %s: %s", road.id, number, qPrintable(failureText(failure)), name.constData())
+                        << index << command << failure << Action::None;
+                for (Action action : offeredActions(road.phase, status))
+                    QTest::addRow("%s %d held, user %s: %s", road.id, number, qPrintable(actionText(action)), name.constData())
+                        << index << command << Failure::Held << action;
+            }
+        }
+    }
+
+    void road() {
+        QFETCH(int, road);
+        QFETCH(QString, command);
+        QFETCH(Failure, failure);
+        QFETCH(Action, action);
+        const Outcome outcome = walk(kRoads[road], command, failure, action);
+        QString sentence = QStringLiteral("%1: ").arg(QLatin1String(kRoads[road].name));
+        if (failure != Failure::None)
+            sentence += QStringLiteral("when `%1` %2").arg(command.left(160), failureText(failure));
+        if (failure == Failure::Held)
+            sentence += QStringLiteral(" and the user %1 meanwhile").arg(actionText(action));
+        if (failure != Failure::None)
+            sentence += QStringLiteral(", then every tool works again: ");
+        QVERIFY2(outcome.problems.isEmpty(), qPrintable(sentence + outcome.problems.join(QStringLiteral("; "))));
+    }
+};
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    QStringList arguments = app.arguments();
+    const int road = int(arguments.indexOf(QStringLiteral("--road")));
+    for (int index = 0; index < int(std::size(kRoads)); ++index)
+        if (road < 0 || arguments.value(road + 1) == QLatin1String(kRoads[index].id))
+            g_roads << index;
+    if (road >= 0) {
+        if (g_roads.isEmpty()) {
+            std::fprintf(stderr, "unknown road: %s\n", qPrintable(arguments.value(road + 1)));
+            return 2;
+        }
+        arguments.remove(road, 2);
+    }
+    FailureMatrix matrix;
+    return QTest::qExec(&matrix, arguments);
+}
+
+#include "tst_failurematrix.moc"
