@@ -46,24 +46,31 @@ OutboundPolicy FirewallPolicy::parse(const QString &output) {
     return policy;
 }
 
-QCoro::Task<OutboundPolicy> FirewallPolicy::read() {
+QCoro::Task<std::optional<OutboundPolicy>> FirewallPolicy::readExactly() {
     try {
         const CommandResult result = co_await Platform::commands().runPowerShell(QStringLiteral(
             "Get-NetFirewallProfile | ForEach-Object { \"{0}={1}\" -f $_.Name, $_.DefaultOutboundAction }"));
         if (result.exitCode != 0) {
             logLine(QStringLiteral("⚠️ [HALVOVPN] Failed to read Windows firewall policy: ") + result.stdErr.trimmed());
-            co_return allAllow();
+            co_return std::nullopt;
         }
         const OutboundPolicy policy = parse(result.stdOut);
         if (policy.isEmpty()) {
-            logLine(QStringLiteral("⚠️ [HALVOVPN] Could not parse Windows firewall policy, assuming defaults"));
-            co_return allAllow();
+            logLine(QStringLiteral("⚠️ [HALVOVPN] Could not parse Windows firewall policy"));
+            co_return std::nullopt;
         }
         co_return policy;
     } catch (const std::exception &error) {
         logLine(QStringLiteral("⚠️ [HALVOVPN] Failed to read Windows firewall policy: ") + errorText(error));
-        co_return allAllow();
+        co_return std::nullopt;
     }
+}
+
+QCoro::Task<OutboundPolicy> FirewallPolicy::read() {
+    const std::optional<OutboundPolicy> policy = co_await readExactly();
+    if (!policy)
+        logLine(QStringLiteral("⚠️ [HALVOVPN] Assuming the default firewall policy"));
+    co_return policy.value_or(allAllow());
 }
 
 QCoro::Task<> FirewallPolicy::set(const QStringList &profileNames, const QString &action, bool applyNotConfigured) {

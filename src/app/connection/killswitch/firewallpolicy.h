@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QCoro/QCoroTask>
+#include <optional>
 #include <utility>
 
 // Each firewall profile's default outbound action, in the order the system lists them:
@@ -25,6 +26,8 @@ public:
 
     // Never fails: any problem reads as every profile "Allow".
     static QCoro::Task<OutboundPolicy> read();
+    // The profiles' actions as read; none when they cannot be read.
+    static QCoro::Task<std::optional<OutboundPolicy>> readExactly();
 
     // Raises AppError on an unknown action or a refused change. "NotConfigured" is left
     // alone unless applyNotConfigured, as the profiles' own setting then decides.

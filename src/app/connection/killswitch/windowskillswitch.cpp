@@ -183,10 +183,18 @@ QCoro::Task<> WindowsKillSwitch::applyBlock(QString address, int port) {
         // profiles read Block: the original actions saved then are kept instead.
         if (!_active) {
             const KillSwitchState::Saved saved = KillSwitchState::read();
-            if (saved.presence == KillSwitchState::Presence::readable && !saved.originalOutbound.isEmpty())
+            if (saved.presence == KillSwitchState::Presence::readable && !saved.originalOutbound.isEmpty()) {
                 _originalPolicy = saved.originalOutbound;
-            else
-                _originalPolicy = co_await FirewallPolicy::read();
+            } else {
+                // Read into a local: the kill switch may be gone when the answer comes.
+                const std::optional<OutboundPolicy> current = co_await FirewallPolicy::readExactly();
+                if (!self)
+                    co_return;
+                // A block over actions that were not read could not be lifted to them.
+                _originalPolicy = current.value_or(OutboundPolicy{});
+                if (!current)
+                    throw AppError(QStringLiteral("Could not read the firewall profiles' outbound actions"));
+            }
         } else {
             logLine(QStringLiteral("ℹ️ [HALVOVPN] Kill switch already in force, keeping the saved policy"));
         }
