@@ -179,9 +179,14 @@ private slots:
                 out = co_await t.connectTunVPN(VmessLink::read(link()), kServerIp);
             }(*tun, connected);
             QVERIFY(driveWhileIdle(_client->clock, [&] { return faults.runner.heldCount() == 1; }, 1));
-            run(_client->clock, tun->disconnectTunVPN());
+            // The disconnect waits for the attempt, which stops once the read answers.
+            bool disconnected = false;
+            [](WindowsTunController &t, bool &out) -> QCoro::Task<> {
+                co_await t.disconnectTunVPN();
+                out = true;
+            }(*tun, disconnected);
             faults.runner.heal();
-            QVERIFY(driveWhileIdle(_client->clock, [&] { return connected.has_value(); }, 1));
+            QVERIFY(driveWhileIdle(_client->clock, [&] { return connected.has_value() && disconnected; }, 1));
             QCOMPARE(connected, std::optional<bool>(false));
         }
         tun.reset();

@@ -243,7 +243,9 @@ private slots:
 
         bool connected = false;
         start(_vpn->connect(), connected);
-        QVERIFY(drive(*_clock, [&] { return _vpn->status() == VpnStatus::Connecting; }));
+        // Long enough for the refused start to fail and take itself down, had it not waited.
+        const qint64 connecting = _clock->elapsedMs();
+        QVERIFY(drive(*_clock, [&] { return connected || _clock->elapsedMs() > connecting + 5000; }));
         faults.runner.release();
         QVERIFY(drive(*_clock, [&] { return connected; }));
         QCOMPARE(_vpn->status(), VpnStatus::Disconnected);

@@ -325,7 +325,8 @@ class FailureMatrix : public QObject {
         const QJsonObject afterQuit = comparableMachine(machine.state());
         for (const QString &leftover : unrecordedLeftovers(first, afterQuit, KillSwitchState::exists()))
             outcome.problems << QStringLiteral("after the quit, ") + leftover;
-        if (afterQuit != first) {
+        // The kill switch's state file is a record too: the next start reads it.
+        if (afterQuit != first || KillSwitchState::exists()) {
             run = newRun(road);
             runToEnd(clock, run->start());
             runFor(clock, kSettle, kStep);
