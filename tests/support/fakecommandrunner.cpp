@@ -4,6 +4,11 @@
 
 #include <algorithm>
 
+FakeCommandRunner::FakeCommandRunner() {
+    on(QStringLiteral("Get-NetFirewallProfile"),
+       CommandResult{0, QStringLiteral("Domain=Allow\r\nPrivate=Allow\r\nPublic=Allow\r\n"), {}});
+}
+
 void FakeCommandRunner::on(const QString &lineContains, CommandResult result) {
     on([lineContains](const Call &call) { return call.line().contains(lineContains); }, std::move(result));
 }

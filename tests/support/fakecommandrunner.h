@@ -8,9 +8,11 @@
 #include <vector>
 
 // A scripted CommandRunner: records every call and answers from rules added with on().
-// Calls no rule matches succeed with exit code 0 and empty output.
+// Calls no rule matches succeed with exit code 0 and empty output; the firewall profiles read
+// as a machine nobody changed has them, every one allowing outbound traffic.
 class FakeCommandRunner : public CommandRunner {
 public:
+    FakeCommandRunner();
     struct Call {
         QString tool;
         QStringList arguments;

@@ -73,7 +73,6 @@ private slots:
         _runner->on(QStringLiteral("Test-NetConnection"), ok(QStringLiteral("True\r\n")));
         _runner->on(QStringLiteral("delete rule"), CommandResult{1, QStringLiteral("No rules match the specified criteria."), {}});
         Platform::setCommands(_runner.get());
-        givenPolicy(QStringLiteral("Domain=Allow\r\nPrivate=Allow\r\nPublic=Allow\r\n"));
         Platform::setFolders(_folders.get());
     }
 
