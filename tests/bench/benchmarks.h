@@ -23,9 +23,12 @@ int serverAnswerToDrawnGrid(int runs);
 // hidden: "idle-home <cpu s/s>", "idle-reference <cpu s/s>", "idle-hidden <cpu s/s>" a round.
 int idleHomeCpu(int rounds, int sampleMs);
 
-// The largest hostile legal documents a dialog accepts, sanitised, rewritten for the renderer
-// and drawn in a rich-text Text: "legal <CPU ms> <CPU ms to the rewrite> <wall ms> <shape>" a
-// shape, each the median of rounds.
+// The largest hostile legal documents a dialog accepts, sanitised, made blocks and opened in a
+// list of rich-text rows as the dialogs show them: "legal <CPU ms> <CPU ms to the rows> <wall
+// ms> <shape>"; the CPU to open it against a document of plain prose of the same size,
+// "legal-open <ratio> <shape>"; and the UI thread's CPU to scroll one page from places along
+// it against the same in the plain document, "legal-scroll <ratio> <shape>". A shape each, the
+// medians of rounds.
 int hostileLegalLayout(int rounds);
 
 // The sanitiser and the rewrite on each hostile shape at the largest accepted size against

@@ -12,56 +12,109 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QTextDocument>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
 namespace {
-QString shownForm(const QString &html) { return LegalRendering::rendererForm(HtmlSanitizer::sanitize(html)); }
+QVariantList shownRows(const QString &html) { return LegalRendering::rows(LegalRendering::blocksOf(HtmlSanitizer::sanitize(html))); }
 
 QString sampleName(QString name) { return name.replace(QLatin1Char(' '), QLatin1Char('-')); }
+
+// A document of plain prose of about size characters, in paragraphs: what any shape is
+// measured against.
+QString plainDocument(qsizetype size) {
+    return HostileLegalHtml::filled("", QStringLiteral("<p>%1</p>").arg(QStringLiteral("Lorem ipsum dolor sit amet, consectetur adipiscing elit. ").repeated(8)),
+                                    "", size);
+}
+
+// The dialogs' rows in a window, drawn by the software renderer, as the tests draw: Xvfb's
+// OpenGL is itself software and would time its emulation of a graphics card rather than the
+// layout.
+class RowWindow {
+public:
+    RowWindow() {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        component.setData(kRichTextWindowQml, QUrl());
+        root.reset(component.create());
+        window = qobject_cast<QQuickWindow *>(root.get());
+        if (!window)
+            std::fprintf(stderr, "legal: %s\n", qPrintable(component.errorString()));
+        else
+            window->grabWindow();
+    }
+    QQuickWindow *window = nullptr;
+
+    void show(const QVariantList &rows) {
+        root->setProperty("rows", rows);
+        window->grabWindow();
+    }
+    // The CPU of the process from the document as it arrives to the first frame that shows it,
+    // and of that to its rows prepared.
+    std::pair<double, double> open(const QString &html) {
+        show({});
+        const double before = processCpuMs();
+        const QVariantList rows = shownRows(html);
+        const double prepared = processCpuMs();
+        show(rows);
+        return {processCpuMs() - before, prepared - before};
+    }
+    // The UI thread's CPU for scrolling one page down, from each of a few places along the
+    // document (each reached first), per page.
+    double pageCpu() {
+        QQuickItem *list = rowList(root.get());
+        double total = 0;
+        constexpr double places[] = {0.1, 0.3, 0.5, 0.7, 0.9};
+        for (const double place : places) {
+            list->setProperty("contentY", place * std::max(0.0, list->property("contentHeight").toDouble() - list->height()));
+            window->grabWindow();
+            const double before = threadCpuMs();
+            list->setProperty("contentY", list->property("contentY").toDouble() + list->height());
+            window->grabWindow();
+            total += threadCpuMs() - before;
+        }
+        return total / std::size(places);
+    }
+    // Whether every row built shows text laid out to a height.
+    bool laidOut() const {
+        const QList<QQuickItem *> rows = builtRows(root.get());
+        return !rows.isEmpty() && std::all_of(rows.begin(), rows.end(), [](QQuickItem *row) {
+            return richTextDocument(row) && row->property("paintedHeight").toReal() > 0;
+        });
+    }
+
+private:
+    QQmlEngine engine;
+    QQmlComponent component{&engine};
+    std::unique_ptr<QObject> root;
+};
 } // namespace
 
 int hostileLegalLayout(int rounds) {
-    // The dialogs' rich-text form: a wrapping Text in a window, drawn in full by each grab.
-    // Drawn by the software renderer, as the tests draw: Xvfb's OpenGL is itself software and
-    // would time its emulation of a graphics card rather than the layout.
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    QQmlEngine engine;
-    QQmlComponent component(&engine);
-    component.setData(kRichTextWindowQml, QUrl());
-    std::unique_ptr<QObject> root(component.create());
-    auto *window = qobject_cast<QQuickWindow *>(root.get());
-    if (!window) {
-        std::fprintf(stderr, "legal: %s\n", qPrintable(component.errorString()));
+    RowWindow rows;
+    if (!rows.window)
         return 1;
-    }
-    window->grabWindow();
+    const QString plain = plainDocument(HtmlSanitizer::kMaxDocumentChars);
     for (const auto &[name, html] : HostileLegalHtml::shapes(HtmlSanitizer::kMaxDocumentChars)) {
-        // What the window's document must hold once it took the text.
-        QTextDocument parsed;
-        parsed.setHtml(shownForm(html));
-        const QString expectedText = parsed.toPlainText();
-        QList<double> cpu, prepared, wall;
+        QList<double> cpu, prepared, wall, openRatios, pageRatios;
         for (int round = 0; round < rounds; ++round) {
-            root->setProperty("html", QString());
-            window->grabWindow();
-            const double before = processCpuMs();
-            double preparedAt = 0;
-            wall.append(millisecondsOf([&] {
-                const QString shown = shownForm(html);
-                preparedAt = processCpuMs();
-                root->setProperty("html", shown);
-                window->grabWindow();
-            }));
-            cpu.append(processCpuMs() - before);
-            prepared.append(preparedAt - before);
-            const QTextDocument *document = richTextDocument(root.get());
-            if (!document || document->toPlainText() != expectedText || root->property("paintedHeight").toReal() <= 0) {
+            const double plainOpen = rows.open(plain).first;
+            const double plainPage = rows.pageCpu();
+            std::pair<double, double> opened;
+            wall.append(millisecondsOf([&] { opened = rows.open(html); }));
+            if (!rows.laidOut()) {
                 std::fprintf(stderr, "legal: %s was not laid out\n", qPrintable(name));
                 return 1;
             }
+            cpu.append(opened.first);
+            prepared.append(opened.second);
+            openRatios.append(opened.first / std::max(plainOpen, 0.001));
+            pageRatios.append(rows.pageCpu() / std::max(plainPage, 0.001));
         }
-        std::printf("legal %.1f %.1f %.1f %s\n", medianOf(cpu), medianOf(prepared), medianOf(wall), qPrintable(sampleName(name)));
+        const QString sample = sampleName(name);
+        std::printf("legal %.1f %.1f %.1f %s\n", medianOf(cpu), medianOf(prepared), medianOf(wall), qPrintable(sample));
+        std::printf("legal-open %.2f %s\n", medianOf(openRatios), qPrintable(sample));
+        std::printf("legal-scroll %.2f %s\n", medianOf(pageRatios), qPrintable(sample));
         std::fflush(stdout);
     }
     return 0;
@@ -73,8 +126,8 @@ int sanitiserGrowth(int rounds) {
     for (qsizetype shape = 0; shape < wholes.size(); ++shape) {
         QList<double> ratios;
         for (int round = 0; round < rounds; ++round) {
-            const double half = millisecondsOf([&] { (void)shownForm(halves[shape].second); });
-            const double whole = millisecondsOf([&] { (void)shownForm(wholes[shape].second); });
+            const double half = millisecondsOf([&] { (void)shownRows(halves[shape].second); });
+            const double whole = millisecondsOf([&] { (void)shownRows(wholes[shape].second); });
             ratios.append(whole / std::max(half, 0.001));
         }
         std::printf("sanitiser %.2f %s\n", medianOf(ratios), qPrintable(sampleName(wholes[shape].first)));

@@ -6,8 +6,8 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-// The legal dialogs' built-in pages in the forms the renderer draws (LegalRendering); the
-// service's texts arrive in them already.
+// The legal dialogs' built-in pages as the rows they show (LegalRendering); the service's
+// texts arrive as rows already.
 class LegalMarkup : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -15,5 +15,5 @@ class LegalMarkup : public QObject {
 
 public:
     explicit LegalMarkup(QObject *parent = nullptr) : QObject(parent) {}
-    Q_INVOKABLE QString rendererForm(const QString &safeHtml) const { return LegalRendering::rendererForm(safeHtml); }
+    Q_INVOKABLE QVariantList rows(const QString &safeHtml) const { return LegalRendering::rows(LegalRendering::blocksOf(safeHtml)); }
 };
