@@ -49,15 +49,22 @@ public:
         root->setProperty("rows", rows);
         window->grabWindow();
     }
-    // The CPU of the process from the document as it arrives to the first frame that shows it,
-    // and of that to its rows prepared.
-    std::pair<double, double> open(const QString &html) {
+    struct Opening {
+        double cpu = 0;      // of the process, from the document as it arrives to the first frame that shows it
+        double prepared = 0; // of that, to its rows prepared (off the UI thread in the client)
+        double shown = 0;    // of the UI thread, from the rows to the first frame
+    };
+    Opening open(const QString &html) {
         show({});
+        Opening opening;
         const double before = processCpuMs();
         const QVariantList rows = shownRows(html);
-        const double prepared = processCpuMs();
+        opening.prepared = processCpuMs() - before;
+        const double showing = preciseThreadCpuMs();
         show(rows);
-        return {processCpuMs() - before, prepared - before};
+        opening.shown = preciseThreadCpuMs() - showing;
+        opening.cpu = processCpuMs() - before;
+        return opening;
     }
     // The UI thread's CPU for scrolling one page down, from each of a few places along the
     // document (each reached first), per page.
@@ -68,10 +75,10 @@ public:
         for (const double place : places) {
             list->setProperty("contentY", place * std::max(0.0, list->property("contentHeight").toDouble() - list->height()));
             window->grabWindow();
-            const double before = threadCpuMs();
+            const double before = preciseThreadCpuMs();
             list->setProperty("contentY", list->property("contentY").toDouble() + list->height());
             window->grabWindow();
-            total += threadCpuMs() - before;
+            total += preciseThreadCpuMs() - before;
         }
         return total / std::size(places);
     }
@@ -98,17 +105,17 @@ int hostileLegalLayout(int rounds) {
     for (const auto &[name, html] : HostileLegalHtml::shapes(HtmlSanitizer::kMaxDocumentChars)) {
         QList<double> cpu, prepared, wall, openRatios, pageRatios;
         for (int round = 0; round < rounds; ++round) {
-            const double plainOpen = rows.open(plain).first;
+            const double plainOpen = rows.open(plain).shown;
             const double plainPage = rows.pageCpu();
-            std::pair<double, double> opened;
+            RowWindow::Opening opened;
             wall.append(millisecondsOf([&] { opened = rows.open(html); }));
             if (!rows.laidOut()) {
                 std::fprintf(stderr, "legal: %s was not laid out\n", qPrintable(name));
                 return 1;
             }
-            cpu.append(opened.first);
-            prepared.append(opened.second);
-            openRatios.append(opened.first / std::max(plainOpen, 0.001));
+            cpu.append(opened.cpu);
+            prepared.append(opened.prepared);
+            openRatios.append(opened.shown / std::max(plainOpen, 0.001));
             pageRatios.append(rows.pageCpu() / std::max(plainPage, 0.001));
         }
         const QString sample = sampleName(name);

@@ -111,16 +111,17 @@ HALVO_SHOT("legal", "privacy-html") {
     stage.views().openDialog(QStringLiteral("PrivacyDialog"));
 }
 
-// A document long enough to show as several blocks: its list and table go on from one block
-// into the next within the first screen.
+// A document long enough to show as several blocks: its list goes on from the first block into
+// the next within the first screen of the wider windows.
 HALVO_SHOT("legal", "terms-long-html") {
     QString items, rows;
     for (int i = 1; i <= 40; ++i) {
         items += QStringLiteral("<li>Clause %1: the service is offered as it stands</li>").arg(i);
         rows += QStringLiteral("<tr><td>Record %1</td><td>Kept for 24 hours</td></tr>").arg(i);
     }
+    const QString opening = QStringLiteral("These terms apply to every use of the service, on every device you sign in on. ").repeated(18);
     registerLegal(freshWorld(stage),
-                  "<h1>Terms of Service</h1><p>Read <strong>every</strong> clause.</p><ol>" + items + "</ol><h2>Records</h2>"
+                  "<h1>Terms of Service</h1><p>" + opening + "</p><ul>" + items + "</ul><h2>Records</h2>"
                       "<table class=\"data-table\"><tr><th>Data</th><th>Kept for</th></tr>" + rows + "</table><p>The end.</p>",
                   kPrivacyHtml, QString());
     stage.root(); // over no screen: the home route would start the tunnel's checks

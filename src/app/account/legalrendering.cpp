@@ -5,6 +5,7 @@
 
 #include <QStringList>
 #include <QVariantMap>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -386,6 +387,7 @@ private:
     void newLine() {
         _context.clear();
         _sinceBreak = 0;
+        _lastCounted = false;
     }
 
     // Whether the block is full, having taken more than what it continues.
@@ -432,32 +434,58 @@ private:
         if (text.isEmpty() || (_afterBlock && text.trimmed().isEmpty()))
             return;
         wrote();
-        constexpr qsizetype kPiece = 1024;
-        for (qsizetype from = 0; from < text.size(); from += kPiece)
-            writePiece(QStringView(text).mid(from, kPiece));
+        if (!writeShort(text)) {
+            constexpr qsizetype kPiece = 1024;
+            for (qsizetype from = 0; from < text.size(); from += kPiece)
+                writePiece(QStringView(text).mid(from, kPiece));
+        }
         _opened = false;
     }
-    void writePiece(QStringView text) {
-        const std::vector<TextBreaks::Place> places = TextBreaks::placesIn(_context, text);
+    // Text that can neither end the block nor need a zero-width space, written without asking
+    // where it may break: the run since the last white space is counted as unbroken.
+    bool writeShort(const QString &text) {
+        if (_cost + text.size() >= kBlockCost)
+            return false;
+        // The last grapheme of text before, when the places left it to be counted here.
+        const bool uncounted = !_lastCounted && !_context.isEmpty() && (!_context.back().isSpace() || _context.back() == QChar::Nbsp);
+        qsizetype run = _sinceBreak + (uncounted ? 1 : 0);
+        qsizetype longest = run;
+        for (const QChar c : text) {
+            run = c.isSpace() && c != QChar::Nbsp ? 0 : run + 1;
+            longest = std::max(longest, run);
+        }
+        if (longest >= kLongestWord)
+            return false;
+        writePiece(text, false);
+        _sinceBreak = int(run);
+        return true;
+    }
+    void writePiece(QStringView text, bool breaks = true) {
+        const std::vector<TextBreaks::Place> places = breaks ? TextBreaks::placesIn(_context, text) : std::vector<TextBreaks::Place>();
         qsizetype from = 0;
         const auto flush = [&](qsizetype to) {
             for (qsizetype i = from; i < to; ++i) {
                 const QChar c = text[i];
-                _html += c == QLatin1Char('&') ? QStringLiteral("&amp;")
-                         : c == QLatin1Char('<') ? QStringLiteral("&lt;")
-                         : c == QLatin1Char('>') ? QStringLiteral("&gt;")
-                                                 : QString(c);
+                if (c == QLatin1Char('&'))
+                    _html += QLatin1String("&amp;");
+                else if (c == QLatin1Char('<'))
+                    _html += QLatin1String("&lt;");
+                else if (c == QLatin1Char('>'))
+                    _html += QLatin1String("&gt;");
+                else
+                    _html += c;
             }
             _cost += to - from;
             from = to;
         };
-        for (qsizetype i = 0; i < text.size(); ++i) {
+        for (qsizetype i = 0; i < qsizetype(places.size()); ++i) {
             const TextBreaks::Place place = places[size_t(i)];
             if (place == TextBreaks::Place::None)
                 continue;
-            // A grapheme ends here.
+            // A grapheme ends here (the text's last is counted where the next text starts, unless
+            // it was counted with its text).
             const QChar before = i > 0 ? text[i - 1] : _context.back();
-            if (!before.isSpace() || before == QChar::Nbsp)
+            if ((i > 0 || !_lastCounted) && (!before.isSpace() || before == QChar::Nbsp))
                 ++_sinceBreak;
             const bool breakHere = place == TextBreaks::Place::Line ||
                                    _sinceBreak >= (place == TextBreaks::Place::Grapheme ? kLongestWord : kLongestGluedRun);
@@ -471,6 +499,7 @@ private:
             _sinceBreak = 0;
         }
         flush(text.size());
+        _lastCounted = !breaks;
         _context += text.right(16);
         _context = _context.right(16);
     }
@@ -487,6 +516,7 @@ private:
     bool _opened = false;       // nothing written yet in the element last opened
     QString _context;     // the text before, on the same line
     int _sinceBreak = 0;  // graphemes since the last break opportunity
+    bool _lastCounted = false; // the last grapheme of the text before among them
 };
 
 } // namespace

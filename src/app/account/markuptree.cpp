@@ -3,6 +3,8 @@
 #include "characterreferences.h"
 #include "htmlsanitizer.h"
 
+#include <QStringList>
+
 namespace {
 
 // Appends text to the node, its references decoded, joining a text node just before.
@@ -31,6 +33,16 @@ void appendText(MarkupNode &parent, QStringView text) {
     }
 }
 
+// The name of an element, shared with every other of its name when the subset has it.
+QString elementName(QStringView written) {
+    static const QStringList names = {"h1", "h2", "h3", "h4", "h5", "h6", "p", "br", "ul", "ol", "li", "strong", "b", "em",
+                                      "i", "u", "a", "div", "span", "table", "thead", "tbody", "tr", "th", "td", "blockquote"};
+    for (const QString &name : names)
+        if (written == name)
+            return name;
+    return written.toString().toLower();
+}
+
 } // namespace
 
 bool MarkupNode::isBlank() const { return isText() && text.trimmed().isEmpty(); }
@@ -55,7 +67,7 @@ MarkupNode markupTree(const QString &safeHtml) {
         const bool empty = tag.endsWith(QLatin1Char('/'));
         tag = tag.mid(closing ? 1 : 0, tag.size() - (closing ? 1 : 0) - (empty ? 1 : 0));
         const qsizetype space = tag.indexOf(QLatin1Char(' '));
-        const QString name = tag.left(space < 0 ? tag.size() : space).toString().toLower();
+        const QString name = elementName(tag.left(space < 0 ? tag.size() : space));
         if (name.isEmpty() || !name[0].isLetter()) {
             appendText(*open.back(), QStringView(safeHtml).mid(lt, gt + 1 - lt));
             continue;
