@@ -1,4 +1,5 @@
 #include "app/account/htmlsanitizer.h"
+#include "app/account/legalblockmodel.h"
 #include "app/account/legalrendering.h"
 #include "backend/hostilelegalhtml.h"
 #include "benchmarks.h"
@@ -17,7 +18,7 @@
 #include <memory>
 
 namespace {
-QVariantList shownRows(const QString &html) { return LegalRendering::rows(LegalRendering::blocksOf(HtmlSanitizer::sanitize(html))); }
+QList<LegalRendering::Block> shownRows(const QString &html) { return LegalRendering::blocksOf(HtmlSanitizer::sanitize(html)); }
 
 QString sampleName(QString name) { return name.replace(QLatin1Char(' '), QLatin1Char('-')); }
 
@@ -37,6 +38,8 @@ public:
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
         component.setData(kRichTextWindowQml, QUrl());
         root.reset(component.create());
+        if (root)
+            root->setProperty("rows", QVariant::fromValue(&rows));
         window = qobject_cast<QQuickWindow *>(root.get());
         if (!window)
             std::fprintf(stderr, "legal: %s\n", qPrintable(component.errorString()));
@@ -45,8 +48,8 @@ public:
     }
     QQuickWindow *window = nullptr;
 
-    void show(const QVariantList &rows) {
-        root->setProperty("rows", rows);
+    void show(const QList<LegalRendering::Block> &blocks) {
+        rows.setBlocks(blocks);
         window->grabWindow();
     }
     struct Opening {
@@ -58,10 +61,10 @@ public:
         show({});
         Opening opening;
         const double before = processCpuMs();
-        const QVariantList rows = shownRows(html);
+        const QList<LegalRendering::Block> blocks = shownRows(html);
         opening.prepared = processCpuMs() - before;
         const double showing = preciseThreadCpuMs();
-        show(rows);
+        show(blocks);
         opening.shown = preciseThreadCpuMs() - showing;
         opening.cpu = processCpuMs() - before;
         return opening;
@@ -91,6 +94,7 @@ public:
     }
 
 private:
+    LegalBlockModel rows;
     QQmlEngine engine;
     QQmlComponent component{&engine};
     std::unique_ptr<QObject> root;

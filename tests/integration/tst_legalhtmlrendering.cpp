@@ -1,4 +1,5 @@
 #include "app/account/htmlsanitizer.h"
+#include "app/account/legalblockmodel.h"
 #include "app/account/legalrendering.h"
 #include "backend/hostilelegalhtml.h"
 #include "support/hanglimit.h"
@@ -38,8 +39,9 @@ class LegalHtmlRenderingTest : public QObject {
     // Shows rows as the dialogs do, in a window, and lets them lay out and paint; then scrolls
     // to the middle and to the end of the list. Gives the text the rows built at each stop read
     // back from their documents, each row laid out to a height.
-    QStringList render(const QVariantList &rows, int settleMs = 500) {
+    QStringList render(const QList<LegalRendering::Block> &blocks, int settleMs = 500) {
         QStringList seen;
+        LegalBlockModel rows(blocks);
         QQmlEngine engine;
         QQmlComponent component(&engine);
         component.setData(kRichTextWindowQml, QUrl());
@@ -48,13 +50,13 @@ class LegalHtmlRenderingTest : public QObject {
             qWarning() << component.errorString();
             return seen;
         }
-        root->setProperty("rows", rows);
+        root->setProperty("rows", QVariant::fromValue(&rows));
         auto *window = qobject_cast<QQuickWindow *>(root.get());
         QElapsedTimer drawing;
         drawing.start();
         if (!window || !QTest::qWaitForWindowExposed(window, kHangLimitMs))
             return seen;
-        for (const int at : {0, int(rows.size() / 2), int(rows.size()) - 1}) {
+        for (const int at : {0, int(blocks.size() / 2), int(blocks.size()) - 1}) {
             QMetaObject::invokeMethod(rowList(root.get()), "positionViewAtIndex", Q_ARG(int, std::max(0, at)), Q_ARG(int, 0));
             if (window->grabWindow().isNull())
                 return seen;
@@ -73,7 +75,7 @@ class LegalHtmlRenderingTest : public QObject {
         QTest::qWait(settleMs);
         return seen;
     }
-    static QVariantList rowsOf(const QString &safe) { return LegalRendering::rows(LegalRendering::blocksOf(safe)); }
+    static QList<LegalRendering::Block> rowsOf(const QString &safe) { return LegalRendering::blocksOf(safe); }
 
     int remoteRequests() const {
         int count = 0;
@@ -88,7 +90,7 @@ private slots:
 
     void rawDocumentWouldFetchFromTheNetwork() {
         // Shows that the count below can see a fetch at all.
-        render(QVariantList{QVariantMap{{"html", hostileDocument()}}});
+        render({LegalRendering::Block{hostileDocument(), {}, {}}});
         QTRY_VERIFY_WITH_TIMEOUT(remoteRequests() > 0, kHangLimitMs);
     }
 

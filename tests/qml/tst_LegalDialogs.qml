@@ -39,8 +39,8 @@ Item {
         function documentOf(root) {
             const rows = findChild(root, "documentRows").model
             let html = ""
-            for (let i = 0; i < rows.length; ++i)
-                html += rows[i].html
+            for (let i = 0; i < rows.rowCount(); ++i)
+                html += rows.htmlAt(i)
             return html
         }
 

@@ -116,12 +116,13 @@ HALVO_SHOT("legal", "privacy-html") {
 HALVO_SHOT("legal", "terms-long-html") {
     QString items, rows;
     for (int i = 1; i <= 40; ++i) {
-        items += QStringLiteral("<li>Clause %1: the service is offered as it stands</li>").arg(i);
+        items += QStringLiteral("<li>Clause %1: the service is offered as it stands, with no promise beyond these terms; "
+                                "every right they do not grant stays with us, as far as the law allows.</li>")
+                     .arg(i);
         rows += QStringLiteral("<tr><td>Record %1</td><td>Kept for 24 hours</td></tr>").arg(i);
     }
-    const QString opening = QStringLiteral("These terms apply to every use of the service, on every device you sign in on. ").repeated(18);
     registerLegal(freshWorld(stage),
-                  "<h1>Terms of Service</h1><p>" + opening + "</p><ul>" + items + "</ul><h2>Records</h2>"
+                  "<h1>Terms of Service</h1><p>Read <strong>every</strong> clause.</p><ul>" + items + "</ul><h2>Records</h2>"
                       "<table class=\"data-table\"><tr><th>Data</th><th>Kept for</th></tr>" + rows + "</table><p>The end.</p>",
                   kPrivacyHtml, QString());
     stage.root(); // over no screen: the home route would start the tunnel's checks

@@ -1,3 +1,4 @@
+#include "app/account/legalblockmodel.h"
 #include "app/account/legalrendering.h"
 #include "support/rendererlimits.h"
 
@@ -147,19 +148,21 @@ private slots:
     // The margins of the paragraphs two rows meet with are the room between them.
     void rowsNameTheParagraphsTheyMeetWith() {
         const QString words = QStringLiteral("lorem ipsum ").repeated(120);
-        const QVariantList rows = LegalRendering::rows(LegalRendering::blocksOf(
+        const LegalBlockModel rows(LegalRendering::blocksOf(
             "<h2>Title</h2>" + QStringLiteral("<p>%1</p>").arg(words).repeated(2) + "<p>" + words.repeated(3) + "</p><h3>End</h3>"));
-        QCOMPARE(rows.size(), 4);
-        const auto field = [&](int row, const char *name) { return rows[row].toMap().value(QLatin1String(name)).toString(); };
-        QCOMPARE(field(0, "leading"), "h2");
+        QCOMPARE(rows.rowCount(), 4);
+        const auto field = [&](int row, LegalBlockModel::Role role) { return rows.data(rows.index(row), role).toString(); };
+        QCOMPARE(field(0, LegalBlockModel::Leading), "h2");
+        QCOMPARE(field(0, LegalBlockModel::Before), "");
         // The second paragraph did not fit beside the first; the third, longer than any block,
         // starts beside the second and goes on.
-        QCOMPARE(field(1, "before"), "p");
-        QCOMPARE(field(1, "leading"), "p");
-        QCOMPARE(field(2, "before"), "");
-        QCOMPARE(field(2, "leading"), "");
-        QCOMPARE(field(3, "before"), "");
-        QCOMPARE(field(3, "leading"), "");
+        QCOMPARE(field(1, LegalBlockModel::Before), "p");
+        QCOMPARE(field(1, LegalBlockModel::Leading), "p");
+        QCOMPARE(field(2, LegalBlockModel::Before), "");
+        QCOMPARE(field(2, LegalBlockModel::Leading), "");
+        QCOMPARE(field(3, LegalBlockModel::Before), "");
+        QCOMPARE(field(3, LegalBlockModel::Leading), "");
+        QVERIFY(rows.htmlAt(3).endsWith(QStringLiteral("<p class=\"h3\">End</p>")));
     }
 
     // Breaks fall between characters, by the platform's rules, whatever the script: long runs

@@ -116,10 +116,12 @@ DialogBase {
                 delegate: Item {
                     id: row
                     required property int index
-                    required property var modelData
+                    required property string html
+                    required property string leading
+                    required property string before
                     // The margins of the paragraphs the row meets its neighbour with, as one
                     // document would leave between them.
-                    readonly property real gap: index > 0 ? LegalStyles.gap(dialog.margins, modelData.before, modelData.leading) : 0
+                    readonly property real gap: index > 0 ? LegalStyles.gap(dialog.margins, before, leading) : 0
                     width: scroller.bodyWidth
                     height: gap + blockText.height
 
@@ -132,7 +134,7 @@ DialogBase {
                         width: scroller.bodyWidth - scroller.inset
                         textFormat: Text.RichText
                         wrapMode: Text.Wrap
-                        text: LegalStyles.page(dialog.styleSheet, row.modelData.html)
+                        text: LegalStyles.page(dialog.styleSheet, row.html)
                     }
                 }
             }

@@ -4,7 +4,6 @@
 #include "textbreaks.h"
 
 #include <QStringList>
-#include <QVariantMap>
 #include <algorithm>
 #include <vector>
 
@@ -530,17 +529,6 @@ QList<Block> blocksOf(const QString &safeHtml) {
     for (const MarkupNode &node : tree.children)
         writer.write(node);
     return writer.finish();
-}
-
-QVariantList rows(const QList<Block> &blocks) {
-    QVariantList rows;
-    rows.reserve(blocks.size());
-    QString before;
-    for (const Block &block : blocks) {
-        rows.append(QVariantMap{{"html", block.html}, {"leading", block.leading}, {"before", before}});
-        before = block.trailing;
-    }
-    return rows;
 }
 
 } // namespace LegalRendering

@@ -2,7 +2,6 @@
 
 #include <QList>
 #include <QString>
-#include <QVariantList>
 
 // A legal document already reduced to the sanitiser's subset (or one of the built-in pages,
 // written in it) as the blocks the dialogs show, each a row of their scrolling area and a
@@ -50,7 +49,4 @@ struct Block {
 };
 
 QList<Block> blocksOf(const QString &safeHtml);
-// The blocks as the dialogs' rows read them: "html", "leading", and "before" (the trailing
-// kind of the block before).
-QVariantList rows(const QList<Block> &blocks);
 } // namespace LegalRendering

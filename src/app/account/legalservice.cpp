@@ -65,6 +65,8 @@ LegalService::LegalService(ApiService *api, StorageService *storage, QObject *pa
     : Registrable(parent), _givenApi(api), _givenStorage(storage) {
     prepare(_terms, Which::Terms);
     prepare(_privacy, Which::Privacy);
+    _termsBlocks = new LegalBlockModel(_terms.blocks, this);
+    _privacyBlocks = new LegalBlockModel(_privacy.blocks, this);
 }
 
 void LegalService::onInit() { spawn(loadLegalDocuments(), QStringLiteral("[LEGAL] Loading legal documents")); }
@@ -247,6 +249,7 @@ void LegalService::apply(Which which, const Document &document) {
     if (target == document)
         return;
     target = document;
+    (which == Which::Terms ? _termsBlocks : _privacyBlocks)->setBlocks(target.blocks);
     if (which == Which::Terms)
         emit termsChanged();
     else

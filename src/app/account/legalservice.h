@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/registrable.h"
+#include "legalblockmodel.h"
 #include "legalrendering.h"
 
 #include <QCoro/QCoroTask>
@@ -26,8 +27,8 @@ class LegalService : public Registrable {
     Q_PROPERTY(QString privacyHtml READ privacyHtml NOTIFY privacyChanged)
     Q_PROPERTY(QString formattedTermsHtml READ getFormattedTermsHtml NOTIFY termsChanged)
     Q_PROPERTY(QString formattedPrivacyHtml READ getFormattedPrivacyHtml NOTIFY privacyChanged)
-    Q_PROPERTY(QVariantList termsBlocks READ termsBlocks NOTIFY termsChanged)
-    Q_PROPERTY(QVariantList privacyBlocks READ privacyBlocks NOTIFY privacyChanged)
+    Q_PROPERTY(LegalBlockModel *termsBlocks READ termsBlocks CONSTANT)
+    Q_PROPERTY(LegalBlockModel *privacyBlocks READ privacyBlocks CONSTANT)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
 
 public:
@@ -57,8 +58,9 @@ public:
     const QString &getFormattedPrivacyHtml() const { return _privacy.formatted; }
     const QList<LegalRendering::Block> &termsBlockList() const { return _terms.blocks; }
     const QList<LegalRendering::Block> &privacyBlockList() const { return _privacy.blocks; }
-    QVariantList termsBlocks() const { return LegalRendering::rows(_terms.blocks); }
-    QVariantList privacyBlocks() const { return LegalRendering::rows(_privacy.blocks); }
+    // The same blocks as the rows of the dialogs' list, following the documents.
+    LegalBlockModel *termsBlocks() const { return _termsBlocks; }
+    LegalBlockModel *privacyBlocks() const { return _privacyBlocks; }
 
     const QString &termsPlain() const { return _terms.plain; }
     const QString &privacyPlain() const { return _privacy.plain; }
@@ -113,5 +115,7 @@ private:
     QPointer<StorageService> _givenStorage;
     Document _terms;
     Document _privacy;
+    LegalBlockModel *_termsBlocks;
+    LegalBlockModel *_privacyBlocks;
     bool _isLoading = false;
 };

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "app/account/legalblockmodel.h"
 #include "app/account/legalrendering.h"
 
 #include <QObject>
+#include <QQmlEngine>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -15,5 +17,10 @@ class LegalMarkup : public QObject {
 
 public:
     explicit LegalMarkup(QObject *parent = nullptr) : QObject(parent) {}
-    Q_INVOKABLE QVariantList rows(const QString &safeHtml) const { return LegalRendering::rows(LegalRendering::blocksOf(safeHtml)); }
+    // A new model, the caller's to keep.
+    Q_INVOKABLE LegalBlockModel *rows(const QString &safeHtml) const {
+        auto *model = new LegalBlockModel(LegalRendering::blocksOf(safeHtml));
+        QQmlEngine::setObjectOwnership(model, QQmlEngine::JavaScriptOwnership);
+        return model;
+    }
 };
