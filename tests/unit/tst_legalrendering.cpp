@@ -86,7 +86,7 @@ private slots:
         QTest::addColumn<QString>("html");
         QTest::addColumn<QString>("continued"); // how the second block starts
         QTest::addColumn<QString>("ended");     // how the first one ends
-        // Two blocks' worth.
+        // Two blocks' worth of a paragraph.
         const QString words = QStringLiteral("lorem ").repeated(500);
         QTest::newRow("a paragraph as a paragraph") << "<p>" + words + "</p>" << "<p>lorem" << "lorem </p>";
         QTest::newRow("a heading as a heading, its inline elements open again")
@@ -124,7 +124,9 @@ private slots:
         QFETCH(QString, ended);
         const QList<LegalRendering::Block> blocks = LegalRendering::blocksOf(html);
         QVERIFY2(blocks.size() >= 2, qPrintable(QString::number(blocks.size())));
-        QVERIFY2(blocks[1].html.startsWith(continued), qPrintable(blocks[1].html.left(300)));
+        // A block that goes on in a third gives up its bottom margin too.
+        const QString second = QString(blocks[1].html).remove(QStringLiteral(";margin-bottom:0px"));
+        QVERIFY2(second.startsWith(continued), qPrintable(second.left(300)));
         QVERIFY2(blocks[0].html.endsWith(ended), qPrintable(blocks[0].html.right(300)));
         const QString wrong = RendererLimits::shownWrong(html, blocks);
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));

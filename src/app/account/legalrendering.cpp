@@ -11,9 +11,10 @@ namespace {
 
 using namespace LegalRendering;
 
-// What writing a part costs the renderer: a unit a character of text, more for an element,
-// most for a table cell, which it lays out more than once.
-constexpr qsizetype kInlineCost = 8;
+// What writing a part costs the renderer: a unit a character of text (more inside tables, whose
+// cells it lays out more than once), more for an element, most for a table cell; a change of
+// format costs it like a short word.
+constexpr qsizetype kInlineCost = 16;
 constexpr qsizetype kElementCost = 16;
 constexpr qsizetype kCellCost = 32;
 // Inside a run without a break opportunity, the places beside a no-break character or after
@@ -42,13 +43,15 @@ QString classAttribute(const QString &classes) {
     return classes.isEmpty() ? QString() : QStringLiteral(" class=\"%1\"").arg(classes);
 }
 
-// Fills in what each node costs, its children's included.
-qsizetype costOf(MarkupNode &node) {
-    qsizetype cost = node.isText() ? node.text.size() : isInline(node.name) ? kInlineCost : isCell(node) ? kCellCost : kElementCost;
+// Fills in what each node costs, its children's included (text in a cell or item as in one
+// table, the most common case).
+qsizetype costOf(MarkupNode &node, bool inCell = false) {
+    const bool cell = isCell(node) || node.name == QLatin1String("li");
+    qsizetype cost = node.isText() ? node.text.size() * (inCell ? 2 : 1) : isInline(node.name) ? kInlineCost : isCell(node) ? kCellCost : kElementCost;
     if (node.name == QLatin1String("li"))
         cost += kCellCost * 2;
     for (MarkupNode &child : node.children)
-        cost += costOf(child);
+        cost += costOf(child, inCell || cell);
     node.cost = cost;
     return cost;
 }
@@ -379,6 +382,8 @@ private:
         _cost += cost;
         _tableDepth += frame.tables;
     }
+    // Of a character of text where it stands.
+    qsizetype textCost() const { return 1 + _tableDepth; }
     void wrote() {
         _trailing.clear();
         _afterBlock = false;
@@ -443,7 +448,7 @@ private:
     // Text that can neither end the block nor need a zero-width space, written without asking
     // where it may break: the run since the last white space is counted as unbroken.
     bool writeShort(const QString &text) {
-        if (_cost + text.size() >= kBlockCost)
+        if (_cost + text.size() * textCost() >= kBlockCost)
             return false;
         // The last grapheme of text before, when the places left it to be counted here.
         const bool uncounted = !_lastCounted && !_context.isEmpty() && (!_context.back().isSpace() || _context.back() == QChar::Nbsp);
@@ -474,7 +479,7 @@ private:
                 else
                     _html += c;
             }
-            _cost += to - from;
+            _cost += (to - from) * textCost();
             from = to;
         };
         for (qsizetype i = 0; i < qsizetype(places.size()); ++i) {
