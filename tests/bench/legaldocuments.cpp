@@ -107,7 +107,7 @@ int hostileLegalLayout(int rounds) {
         return 1;
     const QString plain = plainDocument(HtmlSanitizer::kMaxDocumentChars);
     for (const auto &[name, html] : HostileLegalHtml::shapes(HtmlSanitizer::kMaxDocumentChars)) {
-        QList<double> cpu, prepared, wall, openRatios, pageRatios;
+        QList<double> cpu, prepared, wall, openRatios, pageRatios, shown, plainShown, pages, plainPages;
         for (int round = 0; round < rounds; ++round) {
             const double plainOpen = rows.open(plain).shown;
             const double plainPage = rows.pageCpu();
@@ -119,13 +119,18 @@ int hostileLegalLayout(int rounds) {
             }
             cpu.append(opened.cpu);
             prepared.append(opened.prepared);
+            const double page = rows.pageCpu();
             openRatios.append(opened.shown / std::max(plainOpen, 0.001));
-            pageRatios.append(rows.pageCpu() / std::max(plainPage, 0.001));
+            pageRatios.append(page / std::max(plainPage, 0.001));
+            shown.append(opened.shown);
+            plainShown.append(plainOpen);
+            pages.append(page);
+            plainPages.append(plainPage);
         }
         const QString sample = sampleName(name);
         std::printf("legal %.1f %.1f %.1f %s\n", medianOf(cpu), medianOf(prepared), medianOf(wall), qPrintable(sample));
-        std::printf("legal-open %.2f %s\n", medianOf(openRatios), qPrintable(sample));
-        std::printf("legal-scroll %.2f %s\n", medianOf(pageRatios), qPrintable(sample));
+        std::printf("legal-open %.2f %.2f %.2f %s\n", medianOf(openRatios), medianOf(shown), medianOf(plainShown), qPrintable(sample));
+        std::printf("legal-scroll %.2f %.2f %.2f %s\n", medianOf(pageRatios), medianOf(pages), medianOf(plainPages), qPrintable(sample));
         std::fflush(stdout);
     }
     return 0;
