@@ -8,6 +8,7 @@
 #include "support/richtextwindow.h"
 #include "app/account/legalservice.h"
 
+#include <QCoreApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -75,12 +76,17 @@ public:
         QQuickItem *list = rowList(root.get());
         double total = 0;
         constexpr double places[] = {0.1, 0.3, 0.5, 0.7, 0.9};
+        // The list builds the rows beside those in view as the events are handled.
+        const auto scrollTo = [&](double y) {
+            list->setProperty("contentY", y);
+            QCoreApplication::processEvents();
+            window->grabWindow();
+            QCoreApplication::processEvents();
+        };
         for (const double place : places) {
-            list->setProperty("contentY", place * std::max(0.0, list->property("contentHeight").toDouble() - list->height()));
-            window->grabWindow();
+            scrollTo(place * std::max(0.0, list->property("contentHeight").toDouble() - list->height()));
             const double before = preciseThreadCpuMs();
-            list->setProperty("contentY", list->property("contentY").toDouble() + list->height());
-            window->grabWindow();
+            scrollTo(list->property("contentY").toDouble() + list->height());
             total += preciseThreadCpuMs() - before;
         }
         return total / std::size(places);
