@@ -23,9 +23,13 @@ int serverAnswerToDrawnGrid(int runs);
 // hidden: "idle-home <cpu s/s>", "idle-reference <cpu s/s>", "idle-hidden <cpu s/s>" a round.
 int idleHomeCpu(int rounds, int sampleMs);
 
-// The largest hostile legal documents a dialog accepts, sanitised, rewritten for the renderer
-// and drawn in a rich-text Text: "legal <CPU ms> <CPU ms to the rewrite> <wall ms> <shape>" a
-// shape, each the median of rounds.
+// The largest hostile legal documents a dialog accepts, sanitised, made blocks and opened in a
+// list of rich-text rows as the dialogs show them: "legal <CPU ms> <CPU ms to the rows> <wall
+// ms> <shape>"; the UI thread's CPU from its rows to the first frame against the same for a
+// document of plain prose of its size, "legal-open <ratio> <ms> <plain ms> <shape>" (the rows
+// are prepared off the UI thread as a document arrives); and the UI thread's CPU to scroll one
+// page from places along it against the same in the plain document, "legal-scroll <ratio> <ms>
+// <plain ms> <shape>". A shape each, the medians of rounds.
 int hostileLegalLayout(int rounds);
 
 // The sanitiser and the rewrite on each hostile shape at the largest accepted size against

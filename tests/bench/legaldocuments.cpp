@@ -1,4 +1,5 @@
 #include "app/account/htmlsanitizer.h"
+#include "app/account/legalblockmodel.h"
 #include "app/account/legalrendering.h"
 #include "backend/hostilelegalhtml.h"
 #include "benchmarks.h"
@@ -7,61 +8,135 @@
 #include "support/richtextwindow.h"
 #include "app/account/legalservice.h"
 
+#include <QCoreApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QTextDocument>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
 namespace {
-QString shownForm(const QString &html) { return LegalRendering::rendererForm(HtmlSanitizer::sanitize(html)); }
+QList<LegalRendering::Block> shownRows(const QString &html) { return LegalRendering::blocksOf(HtmlSanitizer::sanitize(html)); }
 
 QString sampleName(QString name) { return name.replace(QLatin1Char(' '), QLatin1Char('-')); }
+
+// A document of plain prose of about size characters, in paragraphs: what any shape is
+// measured against.
+QString plainDocument(qsizetype size) {
+    return HostileLegalHtml::filled("", QStringLiteral("<p>%1</p>").arg(QStringLiteral("Lorem ipsum dolor sit amet, consectetur adipiscing elit. ").repeated(8)),
+                                    "", size);
+}
+
+// The dialogs' rows in a window, drawn by the software renderer, as the tests draw: Xvfb's
+// OpenGL is itself software and would time its emulation of a graphics card rather than the
+// layout.
+class RowWindow {
+public:
+    RowWindow() {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        component.setData(kRichTextWindowQml, QUrl());
+        root.reset(component.create());
+        if (root)
+            root->setProperty("rows", QVariant::fromValue(&rows));
+        window = qobject_cast<QQuickWindow *>(root.get());
+        if (!window)
+            std::fprintf(stderr, "legal: %s\n", qPrintable(component.errorString()));
+        else
+            window->grabWindow();
+    }
+    QQuickWindow *window = nullptr;
+
+    void show(const QList<LegalRendering::Block> &blocks) {
+        rows.setBlocks(blocks);
+        window->grabWindow();
+    }
+    struct Opening {
+        double cpu = 0;      // of the process, from the document as it arrives to the first frame that shows it
+        double prepared = 0; // of that, to its rows prepared (off the UI thread in the client)
+        double shown = 0;    // of the UI thread, from the rows to the first frame
+    };
+    Opening open(const QString &html) {
+        show({});
+        Opening opening;
+        const double before = processCpuMs();
+        const QList<LegalRendering::Block> blocks = shownRows(html);
+        opening.prepared = processCpuMs() - before;
+        const double showing = preciseThreadCpuMs();
+        show(blocks);
+        opening.shown = preciseThreadCpuMs() - showing;
+        opening.cpu = processCpuMs() - before;
+        return opening;
+    }
+    // The UI thread's CPU for scrolling one page down, from each of a few places along the
+    // document (each reached first), per page.
+    double pageCpu() {
+        QQuickItem *list = rowList(root.get());
+        double total = 0;
+        constexpr double places[] = {0.1, 0.3, 0.5, 0.7, 0.9};
+        // The list builds the rows beside those in view as the events are handled.
+        const auto scrollTo = [&](double y) {
+            list->setProperty("contentY", y);
+            QCoreApplication::processEvents();
+            window->grabWindow();
+            QCoreApplication::processEvents();
+        };
+        for (const double place : places) {
+            scrollTo(place * std::max(0.0, list->property("contentHeight").toDouble() - list->height()));
+            const double before = preciseThreadCpuMs();
+            scrollTo(list->property("contentY").toDouble() + list->height());
+            total += preciseThreadCpuMs() - before;
+        }
+        return total / std::size(places);
+    }
+    // Whether every row built shows text laid out to a height.
+    bool laidOut() const {
+        const QList<QQuickItem *> rows = builtRows(root.get());
+        return !rows.isEmpty() && std::all_of(rows.begin(), rows.end(), [](QQuickItem *row) {
+            return richTextDocument(row) && row->property("paintedHeight").toReal() > 0;
+        });
+    }
+
+private:
+    LegalBlockModel rows;
+    QQmlEngine engine;
+    QQmlComponent component{&engine};
+    std::unique_ptr<QObject> root;
+};
 } // namespace
 
 int hostileLegalLayout(int rounds) {
-    // The dialogs' rich-text form: a wrapping Text in a window, drawn in full by each grab.
-    // Drawn by the software renderer, as the tests draw: Xvfb's OpenGL is itself software and
-    // would time its emulation of a graphics card rather than the layout.
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    QQmlEngine engine;
-    QQmlComponent component(&engine);
-    component.setData(kRichTextWindowQml, QUrl());
-    std::unique_ptr<QObject> root(component.create());
-    auto *window = qobject_cast<QQuickWindow *>(root.get());
-    if (!window) {
-        std::fprintf(stderr, "legal: %s\n", qPrintable(component.errorString()));
+    RowWindow rows;
+    if (!rows.window)
         return 1;
-    }
-    window->grabWindow();
+    const QString plain = plainDocument(HtmlSanitizer::kMaxDocumentChars);
     for (const auto &[name, html] : HostileLegalHtml::shapes(HtmlSanitizer::kMaxDocumentChars)) {
-        // What the window's document must hold once it took the text.
-        QTextDocument parsed;
-        parsed.setHtml(shownForm(html));
-        const QString expectedText = parsed.toPlainText();
-        QList<double> cpu, prepared, wall;
+        QList<double> cpu, prepared, wall, openRatios, pageRatios, shown, plainShown, pages, plainPages;
         for (int round = 0; round < rounds; ++round) {
-            root->setProperty("html", QString());
-            window->grabWindow();
-            const double before = processCpuMs();
-            double preparedAt = 0;
-            wall.append(millisecondsOf([&] {
-                const QString shown = shownForm(html);
-                preparedAt = processCpuMs();
-                root->setProperty("html", shown);
-                window->grabWindow();
-            }));
-            cpu.append(processCpuMs() - before);
-            prepared.append(preparedAt - before);
-            const QTextDocument *document = richTextDocument(root.get());
-            if (!document || document->toPlainText() != expectedText || root->property("paintedHeight").toReal() <= 0) {
+            const double plainOpen = rows.open(plain).shown;
+            const double plainPage = rows.pageCpu();
+            RowWindow::Opening opened;
+            wall.append(millisecondsOf([&] { opened = rows.open(html); }));
+            if (!rows.laidOut()) {
                 std::fprintf(stderr, "legal: %s was not laid out\n", qPrintable(name));
                 return 1;
             }
+            cpu.append(opened.cpu);
+            prepared.append(opened.prepared);
+            const double page = rows.pageCpu();
+            openRatios.append(opened.shown / std::max(plainOpen, 0.001));
+            pageRatios.append(page / std::max(plainPage, 0.001));
+            shown.append(opened.shown);
+            plainShown.append(plainOpen);
+            pages.append(page);
+            plainPages.append(plainPage);
         }
-        std::printf("legal %.1f %.1f %.1f %s\n", medianOf(cpu), medianOf(prepared), medianOf(wall), qPrintable(sampleName(name)));
+        const QString sample = sampleName(name);
+        std::printf("legal %.1f %.1f %.1f %s\n", medianOf(cpu), medianOf(prepared), medianOf(wall), qPrintable(sample));
+        std::printf("legal-open %.2f %.2f %.2f %s\n", medianOf(openRatios), medianOf(shown), medianOf(plainShown), qPrintable(sample));
+        std::printf("legal-scroll %.2f %.2f %.2f %s\n", medianOf(pageRatios), medianOf(pages), medianOf(plainPages), qPrintable(sample));
         std::fflush(stdout);
     }
     return 0;
@@ -73,8 +148,8 @@ int sanitiserGrowth(int rounds) {
     for (qsizetype shape = 0; shape < wholes.size(); ++shape) {
         QList<double> ratios;
         for (int round = 0; round < rounds; ++round) {
-            const double half = millisecondsOf([&] { (void)shownForm(halves[shape].second); });
-            const double whole = millisecondsOf([&] { (void)shownForm(wholes[shape].second); });
+            const double half = millisecondsOf([&] { (void)shownRows(halves[shape].second); });
+            const double whole = millisecondsOf([&] { (void)shownRows(wholes[shape].second); });
             ratios.append(whole / std::max(half, 0.001));
         }
         std::printf("sanitiser %.2f %s\n", medianOf(ratios), qPrintable(sampleName(wholes[shape].first)));

@@ -3,6 +3,7 @@
 #include <QList>
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <sys/resource.h>
 
 // Wall time of one call, in milliseconds.
@@ -22,6 +23,13 @@ inline double cpuMsOf(int who) {
 }
 inline double processCpuMs() { return cpuMsOf(RUSAGE_SELF); }
 inline double threadCpuMs() { return cpuMsOf(RUSAGE_THREAD); }
+// The calling thread's CPU time to the nanosecond, for work shorter than the scheduler's tick
+// that the counts above go by.
+inline double preciseThreadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 // The median of samples (none: 0).
 inline double medianOf(QList<double> samples) {

@@ -2,6 +2,7 @@
 
 #include "app/account/htmlsanitizer.h"
 #include "app/account/legalrendering.h"
+#include "support/markuptext.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -48,6 +49,12 @@ int checkTags(const QString &html, const QSet<QString> &allowed, const QRegularE
     return deepest;
 }
 
+// The characters of markup a reader sees, without the markers of list items.
+QString printedText(QString html) {
+    static const QRegularExpression marker(QStringLiteral("<td class=\"bullet\" width=\"16\">[^<]*</td>"));
+    return MarkupText::printed(MarkupText::textOf(html.remove(marker)));
+}
+
 } // namespace
 
 void fuzzLegalMarkup(const uint8_t *data, size_t size) {
@@ -62,11 +69,18 @@ void fuzzLegalMarkup(const uint8_t *data, size_t size) {
     if (checkTags(safe, kept, sanitisedClass) > HtmlSanitizer::kMaxDepth)
         broken("nesting beyond the limit", safe);
 
-    // The rewrite adds its own classes and the table attributes the renderer reads.
+    // The blocks add their own classes, the table attributes the renderer reads, and the
+    // margins a table gives up where a block ends inside it.
     static const QRegularExpression rendererAttribute(
-        QStringLiteral("^(class=\"[a-z0-9 -]*\"|width=\"(4|16|100%)\"|cellspacing=\"0\"|cellpadding=\"(0|8)\"|border=\"1\")$"));
-    const QString shown = LegalRendering::rendererForm(safe);
-    checkTags(shown, kept, rendererAttribute);
-    if (shown.count(QStringLiteral("<table")) > LegalRendering::kMaxTables)
-        broken("more tables than a document may hold", shown);
+        QStringLiteral("^(class=\"[a-z0-9 -]*\"|width=\"(16|[0-9]{1,3}%)\"|cellspacing=\"0\"|cellpadding=\"(0|8)\"|border=\"1\"|"
+                       "colspan=\"[0-9]+\"|style=\"(margin-top:0px|margin-bottom:0px|margin-top:0px;margin-bottom:0px)\")$"));
+    QString shown;
+    for (const LegalRendering::Block &block : LegalRendering::blocksOf(safe)) {
+        checkTags(block.html, kept, rendererAttribute);
+        if (block.html.count(QStringLiteral("<table")) > LegalRendering::kBlockCost / 16)
+            broken("more tables than a block may hold", block.html);
+        shown += block.html;
+    }
+    if (printedText(shown) != printedText(safe))
+        broken("text lost or changed", shown);
 }

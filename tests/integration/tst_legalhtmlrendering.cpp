@@ -1,7 +1,9 @@
 #include "app/account/htmlsanitizer.h"
+#include "app/account/legalblockmodel.h"
 #include "app/account/legalrendering.h"
 #include "backend/hostilelegalhtml.h"
 #include "support/hanglimit.h"
+#include "support/rendererlimits.h"
 #include "support/richtextwindow.h"
 #include "support/standinbackend.h"
 
@@ -17,10 +19,6 @@ class LegalHtmlRenderingTest : public QObject {
     Q_OBJECT
 
     StandinBackend backend;
-    // Of the last document rendered: its text as the window's document holds it (without the
-    // rewrite's break opportunities) and the height it was laid out to.
-    QString readBack;
-    qreal paintedHeight = 0;
 
     // Every way a document can make the renderer fetch, each pointing at the stand-in.
     QString hostileDocument() const {
@@ -38,52 +36,46 @@ class LegalHtmlRenderingTest : public QObject {
             .arg(base);
     }
 
-    // Shows html in a rich-text Text item in a window and lets it lay out and paint.
-    void render(const QString &html, int settleMs = 500) {
-        readBack.clear();
-        paintedHeight = 0;
+    // Shows rows as the dialogs do, in a window, and lets them lay out and paint; then scrolls
+    // to the middle and to the end of the list. Gives the text the rows built at each stop read
+    // back from their documents, each row laid out to a height.
+    QStringList render(const QList<LegalRendering::Block> &blocks, int settleMs = 500) {
+        QStringList seen;
+        LegalBlockModel rows(blocks);
         QQmlEngine engine;
         QQmlComponent component(&engine);
         component.setData(kRichTextWindowQml, QUrl());
         std::unique_ptr<QObject> root(component.create());
-        QVERIFY2(root, qPrintable(component.errorString()));
-        root->setProperty("html", html);
+        if (!root) {
+            qWarning() << component.errorString();
+            return seen;
+        }
+        root->setProperty("rows", QVariant::fromValue(&rows));
         auto *window = qobject_cast<QQuickWindow *>(root.get());
-        QVERIFY(window);
         QElapsedTimer drawing;
         drawing.start();
-        QVERIFY(QTest::qWaitForWindowExposed(window, kHangLimitMs));
-        QVERIFY(!window->grabWindow().isNull());
-        QVERIFY2(drawing.elapsed() < kHangLimitMs, "the window hung laying out the document");
-        const QTextDocument *document = richTextDocument(root.get());
-        QVERIFY(document);
-        readBack = document->toPlainText().remove(QChar(0x200B));
-        paintedHeight = root->property("paintedHeight").toReal();
+        if (!window || !QTest::qWaitForWindowExposed(window, kHangLimitMs))
+            return seen;
+        for (const int at : {0, int(blocks.size() / 2), int(blocks.size()) - 1}) {
+            QMetaObject::invokeMethod(rowList(root.get()), "positionViewAtIndex", Q_ARG(int, std::max(0, at)), Q_ARG(int, 0));
+            if (window->grabWindow().isNull())
+                return seen;
+            QString text;
+            for (const QQuickItem *row : builtRows(root.get())) {
+                const QTextDocument *document = richTextDocument(row);
+                if (!document || row->property("paintedHeight").toReal() <= 0)
+                    return seen;
+                text += document->toPlainText();
+            }
+            seen.append(text);
+        }
+        if (drawing.elapsed() >= kHangLimitMs)
+            return {};
         // Long enough for any fetch the renderer started to reach the stand-in.
         QTest::qWait(settleMs);
+        return seen;
     }
-
-    // The characters of text that show (not white space nor a zero-width space); of markup,
-    // those of its text, a character reference one.
-    static qsizetype printedIn(const QString &text, bool markup = false) {
-        qsizetype printed = 0;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            if (markup && text[i] == QLatin1Char('<')) {
-                i = text.indexOf(QLatin1Char('>'), i);
-                if (i < 0)
-                    break;
-                continue;
-            }
-            if (markup && text[i] == QLatin1Char('&')) {
-                const qsizetype length = HtmlSanitizer::referenceLength(QStringView(text).mid(i));
-                printed += QStringView(text).mid(i, length) != QLatin1String("&nbsp;");
-                i += std::max<qsizetype>(1, length) - 1;
-                continue;
-            }
-            printed += !text[i].isSpace() && text[i] != QChar(0x200B);
-        }
-        return printed;
-    }
+    static QList<LegalRendering::Block> rowsOf(const QString &safe) { return LegalRendering::blocksOf(safe); }
 
     int remoteRequests() const {
         int count = 0;
@@ -98,7 +90,7 @@ private slots:
 
     void rawDocumentWouldFetchFromTheNetwork() {
         // Shows that the count below can see a fetch at all.
-        render(hostileDocument());
+        render({LegalRendering::Block{hostileDocument(), {}, {}}});
         QTRY_VERIFY_WITH_TIMEOUT(remoteRequests() > 0, kHangLimitMs);
     }
 
@@ -109,12 +101,13 @@ private slots:
         QVERIFY(safe.contains(QStringLiteral("<h1>Terms</h1>")));
         QVERIFY(safe.contains(QStringLiteral("<strong>this</strong>")));
         QVERIFY(safe.contains(QStringLiteral("<a>a link</a>")));
-        render(safe);
+        QCOMPARE(render(rowsOf(safe)).size(), 3);
         QCOMPARE(remoteRequests(), 0);
     }
 
     // The largest documents a dialog accepts, of every hostile shape, as the dialog gets them:
-    // each laid out and drawn (how fast is scripts/bench's), its text whole.
+    // opened, scrolled to the middle and to the end within the hang guard (how fast is
+    // scripts/bench's), each stop showing rows laid out with text.
     void hostileShapesAreLaidOutAndDrawn_data() {
         QTest::addColumn<QString>("safe");
         for (const auto &[name, html] : HostileLegalHtml::shapes(HtmlSanitizer::kMaxDocumentChars))
@@ -122,24 +115,19 @@ private slots:
     }
     void hostileShapesAreLaidOutAndDrawn() {
         QFETCH(QString, safe);
-        render(LegalRendering::rendererForm(safe), 0);
-        // Nothing of the text lost: the rewrite only adds (the markers of list items).
-        const qsizetype characters = printedIn(readBack);
-        QCOMPARE_GE(characters, printedIn(safe, true));
-        if (characters == 0) // markup without text
-            return;
-        // Laid out: at least a line for every 380 characters (a glyph is a pixel wide at least).
-        QVERIFY2(paintedHeight >= QFontMetricsF(QGuiApplication::font()).height() * std::max<qsizetype>(1, characters / 380),
-                 qPrintable(QStringLiteral("%1 px for %2 characters").arg(paintedHeight).arg(characters)));
+        const QStringList seen = render(rowsOf(safe), 0);
+        QCOMPARE(seen.size(), 3);
+        const bool printable = !RendererLimits::printed(RendererLimits::textOf(safe)).isEmpty();
+        for (const QString &text : seen)
+            QVERIFY(!printable || !RendererLimits::printed(text).isEmpty());
     }
 
     // A break opportunity never lands inside a character reference: the reader sees "&".
     void aLinkTextReadsBackAsWritten() {
         const QString address = QStringLiteral("https://example.com/") + QString(107, QLatin1Char('a'));
-        render(LegalRendering::rendererForm(HtmlSanitizer::sanitize(
-                   QStringLiteral("<p><a href=\"%1\">%1&amp;lang=en</a></p>").arg(address))),
-               0);
-        QCOMPARE(readBack, address + QStringLiteral("&lang=en"));
+        const QStringList seen = render(rowsOf(HtmlSanitizer::sanitize(QStringLiteral("<p><a href=\"%1\">%1&amp;lang=en</a></p>").arg(address))), 0);
+        QCOMPARE(seen.size(), 3);
+        QCOMPARE(QString(seen.first()).remove(QChar(0x200B)), address + QStringLiteral("&lang=en"));
     }
 };
 

@@ -200,17 +200,21 @@ private slots:
         world->storage->write(kPrivacyKey, QStringLiteral("{\"plain_content\":\"x\",\"content\":\"<p onclick='a()'>P</p><script>x()</script>\"}"));
         world->storage->write(kFetchKey, StoredTime::format(world->clock.now()));
         load();
-        QCOMPARE(legal->getFormattedTermsHtml(), QStringLiteral("<p>A &lt;b&gt;&amp;<br/>B</p><p class=\"h2\">C</p>"));
+        QCOMPARE(legal->getFormattedTermsHtml(), QStringLiteral("<p>A &lt;b&gt;&amp;<br/>B</p><h2>C</h2>"));
         QCOMPARE(legal->getFormattedPrivacyHtml(), QStringLiteral("<p>P</p>"));
+        // And the blocks the dialogs show, prepared with them.
+        QCOMPARE(legal->termsBlockList(), QList<LegalRendering::Block>({{"<p>A &lt;b&gt;&amp;<br/>B</p><p class=\"h2\">C</p>", "p", "h2"}}));
+        QCOMPARE(legal->privacyBlockList(), QList<LegalRendering::Block>({{"<p>P</p>", "p", "p"}}));
     }
 
     void failedFirstFetchShowsTheBuiltInTextsNotThePlaceholder() {
         start();
         world->backend.failNext(kPath, 500, -1);
         load();
-        QVERIFY(legal->getFormattedTermsHtml().startsWith(QStringLiteral("<p class=\"h2\">Acceptance of Terms</p><p>By creating")));
-        QVERIFY(legal->getFormattedPrivacyHtml().startsWith(QStringLiteral("<p class=\"h2\">Information We Collect</p><table class=\"list\"")));
-        QCOMPARE(legal->getFormattedPrivacyHtml().count(QStringLiteral("<td class=\"li\">")), 4);
+        QVERIFY(legal->getFormattedTermsHtml().startsWith(QStringLiteral("<h2>Acceptance of Terms</h2><p>By creating")));
+        QVERIFY(legal->getFormattedPrivacyHtml().startsWith(QStringLiteral("<h2>Information We Collect</h2><ul>")));
+        QCOMPARE(legal->privacyBlockList().size(), 1);
+        QCOMPARE(legal->privacyBlockList().first().html.count(QStringLiteral("<td class=\"li\">")), 4);
     }
 
     // Damaged and hostile documents from the backend: one too long to show is refused with the
@@ -236,7 +240,7 @@ private slots:
         if (refused) {
             verifyFallbackPlainTexts();
             QVERIFY(legal->termsHtml().isEmpty());
-            QVERIFY(legal->getFormattedTermsHtml().startsWith(QStringLiteral("<p class=\"h2\">Acceptance of Terms</p>")));
+            QVERIFY(legal->getFormattedTermsHtml().startsWith(QStringLiteral("<h2>Acceptance of Terms</h2>")));
             QVERIFY(!world->storage->read<QString>(kTermsKey));
             QCOMPARE(views->notices.size(), 1);
             QCOMPARE(views->notices.first().title, QStringLiteral("Error"));
@@ -246,11 +250,9 @@ private slots:
         }
         QCOMPARE(legal->termsVersion(), QStringLiteral("9.9"));
         QVERIFY(views->notices.isEmpty());
-        const QString shown = legal->getFormattedTermsHtml();
-        QVERIFY(shown.contains(QStringLiteral("deep")));
-        QVERIFY(shown.count(QStringLiteral("<table")) <= LegalRendering::kMaxTableDepth * 2);
-        const QString broken = rendererLimitBroken(shown);
-        QVERIFY2(broken.isEmpty(), qPrintable(broken));
+        const QString wrong = RendererLimits::shownWrong(legal->getFormattedTermsHtml(), legal->termsBlockList());
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        QVERIFY(legal->termsBlockList().last().html.contains(QStringLiteral("deep")));
     }
 
     void aRefreshRefusesATooLongDocumentAndKeepsTheTexts() {

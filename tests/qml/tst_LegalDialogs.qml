@@ -4,7 +4,8 @@ import HalvoVPN
 import HalvoVPN.Testing
 
 // The two legal dialogs: the service's safe text, its plain-text stand-in and placeholder,
-// the built-in pages without a service, and closing.
+// the built-in pages without a service, a long text as rows built as they come into view,
+// and closing.
 Item {
     id: stage
     width: 450
@@ -34,7 +35,14 @@ Item {
             return root
         }
 
-        function documentOf(root) { return findChild(root, "documentText").text }
+        // The markup of the document's rows, one after the other.
+        function documentOf(root) {
+            const rows = findChild(root, "documentRows").model
+            let html = ""
+            for (let i = 0; i < rows.rowCount(); ++i)
+                html += rows.htmlAt(i)
+            return html
+        }
 
         function test_withoutServiceTheBuiltInPagesShowAndNoRefresh_data() {
             return [
@@ -57,7 +65,7 @@ Item {
             GateWorld.registerLegal("<h1 onclick=\"x()\">Terms v2</h1><img src=\"http://127.0.0.1:9/p.png\"><p>Be fair.</p>", "", "")
             const root = open("TermsDialog")
             const page = documentOf(root)
-            verify(page.indexOf("<p class=\"h1\">Terms v2</p><p>Be fair.</p>") > 0, page)
+            verify(page.indexOf("<p class=\"h1\">Terms v2</p><p>Be fair.</p>") >= 0, page)
             verify(page.indexOf("img") < 0)
             verify(page.indexOf("onclick") < 0)
             verify(findChild(root, "refreshButton").visible)
@@ -66,11 +74,11 @@ Item {
         function test_anEmptyServiceTextShowsItsPlainTextOrThePlaceholder() {
             GateWorld.registerLegal("", "", "Line one\nLine <two>")
             const root = open("PrivacyDialog")
-            verify(documentOf(root).indexOf("<p>Line one<br/>Line &lt;two&gt;</p>") > 0)
+            verify(documentOf(root).indexOf("<p>Line one<br/>Line &lt;two&gt;</p>") >= 0)
             Views.back()
             Views.open("TermsDialog")
             waitForRendering(root)
-            verify(documentOf(root).indexOf("<p>Terms of Service content is being loaded...</p>") > 0)
+            verify(documentOf(root).indexOf("<p>Terms of Service content is being loaded...</p>") >= 0)
         }
 
         function test_aFailedRefreshShowsTheNoticeAndCloseTakesTwoPresses() {
@@ -80,12 +88,33 @@ Item {
             mouseClick(findChild(root, "refreshButton"))
             tryVerify(function() { return Views.notice.title === "Error" }, Harness.hangLimitMs)
             compare(Views.notice.text, "Failed to update legal documents. Using cached version.")
-            verify(documentOf(root).indexOf("<p>Cached</p>") > 0)
+            verify(documentOf(root).indexOf("<p>Cached</p>") >= 0)
             mouseClick(findChild(root, "closeButton"))
             verify(!Views.noticeShowing)
             verify(Views.dialogOpen)
             mouseClick(findChild(root, "closeIcon"))
             verify(!Views.dialogOpen)
+        }
+
+        function test_aLongTextShowsAsRowsBuiltAsTheyComeIntoView() {
+            let html = ""
+            for (let i = 0; i < 120; ++i)
+                html += "<p>Paragraph " + i + ": " + "the service keeps what it must and no more. ".repeat(8) + "</p>"
+            GateWorld.registerLegal(html, "", "")
+            const root = open("TermsDialog")
+            const rows = findChild(root, "documentRows")
+            verify(rows.count > 10, rows.count)
+            verify(rows.itemAtIndex(0) !== null)
+            verify(rows.itemAtIndex(rows.count - 1) === null)
+            // Two rows of whole paragraphs stand as far apart as two paragraphs of one text.
+            rows.positionViewAtIndex(1, ListView.Beginning)
+            waitForRendering(root)
+            compare(rows.itemAtIndex(1).children[0].y, 12)
+            rows.positionViewAtEnd()
+            waitForRendering(root)
+            verify(rows.itemAtIndex(rows.count - 1) !== null)
+            verify(rows.itemAtIndex(0) === null)
+            verify(findChild(rows.itemAtIndex(rows.count - 1), "documentBlock").text.indexOf("Paragraph 119") > 0)
         }
 
         function test_sizeFollowsTheWindowClassAtOpening() {

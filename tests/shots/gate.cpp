@@ -111,6 +111,24 @@ HALVO_SHOT("legal", "privacy-html") {
     stage.views().openDialog(QStringLiteral("PrivacyDialog"));
 }
 
+// A document long enough to show as several blocks: its list goes on from the first block into
+// the next within the first screen of the wider windows.
+HALVO_SHOT("legal", "terms-long-html") {
+    QString items, rows;
+    for (int i = 1; i <= 40; ++i) {
+        items += QStringLiteral("<li>Clause %1: the service is offered as it stands, with no promise beyond these terms; "
+                                "every right they do not grant stays with us, as far as the law allows.</li>")
+                     .arg(i);
+        rows += QStringLiteral("<tr><td>Record %1</td><td>Kept for 24 hours</td></tr>").arg(i);
+    }
+    registerLegal(freshWorld(stage),
+                  "<h1>Terms of Service</h1><p>Read <strong>every</strong> clause.</p><ul>" + items + "</ul><h2>Records</h2>"
+                      "<table class=\"data-table\"><tr><th>Data</th><th>Kept for</th></tr>" + rows + "</table><p>The end.</p>",
+                  kPrivacyHtml, QString());
+    stage.root(); // over no screen: the home route would start the tunnel's checks
+    stage.views().openDialog(QStringLiteral("TermsDialog"));
+}
+
 HALVO_SHOT("legal", "privacy-plain-text") {
     registerLegal(freshWorld(stage), kTermsHtml, QString(),
                   QStringLiteral("Information We Collect\n\n- Account information (email, username)\n"

@@ -2,94 +2,179 @@
 
 #include "app/account/htmlsanitizer.h"
 #include "app/account/legalrendering.h"
+#include "markuptext.h"
 
 #include <QString>
 #include <QStringList>
+#include <QTextBlock>
+#include <QTextBoundaryFinder>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextTable>
 #include <algorithm>
 
-// What the rich-text renderer is handed for a legal document stays within the limits that
-// keep its layout quick: tables few and shallow, inline elements few, elements not too deep,
-// text in blocks and cells of a bounded length and no long unbreakable run, and every character
-// reference whole. Text is
-// counted as the renderer lays it out: a character reference is one character, white space
-// in a row one blank, and neither a word nor a block ends at an inline element. Gives the
-// first limit broken, or "" for none.
-inline QString rendererLimitBroken(const QString &shown) {
-    // A block is cut at the first break opportunity after 4,096 characters, and a word has one
-    // every 64.
-    constexpr qsizetype kLongestWord = 64;
-    constexpr qsizetype kLongestRun = 4096 + kLongestWord;
-    // A cell goes on in a new row at the first break opportunity after its limit.
-    constexpr qsizetype kLongestCell = LegalRendering::kLongestCellText + kLongestWord;
-    // Each table level of the rewrite adds at most three elements (a box's bar and fill), and
-    // text standing in no block of its own may get one.
+// What the dialogs show of a legal document, checked against the sanitised text: each block
+// within the limits that keep its layout quick, every character of the text read back by the
+// renderer from the blocks in its order (list markers aside), and no break inside a character.
+namespace RendererLimits {
+
+using MarkupText::isZeroWidthSpace;
+using MarkupText::printed;
+using MarkupText::textOf;
+
+// A list drawn as a table: two columns, the first the 16 px one of the markers.
+inline bool isList(const QTextTable *table) {
+    const QList<QTextLength> widths = table->format().columnWidthConstraints();
+    return table->columns() == 2 && !widths.isEmpty() && widths[0] == QTextLength(QTextLength::FixedLength, 16);
+}
+
+// The text the renderer reads from a block, the markers of list items left out.
+inline QString readBack(const QString &blockHtml) {
+    QTextDocument document;
+    document.setHtml(blockHtml);
+    QString text;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QTextTable *table = QTextCursor(block).currentTable();
+        if (table && isList(table) && table->cellAt(block.position()).column() == 0)
+            continue;
+        text += block.text() + QLatin1Char('\n');
+    }
+    return text;
+}
+
+// The first limit the markup of a block breaks, or "". Text is counted as its characters
+// (a reference is what it stands for), the reopened elements a block starts with included.
+inline QString blockLimitBroken(const QString &blockHtml) {
+    // A block ends at the next break opportunity past its cost; what it opens again of the
+    // block before adds at most one element of each level, a row's empty cells to its column.
+    constexpr qsizetype kMostText = LegalRendering::kBlockCost + 8 * LegalRendering::kLongestWord;
+    constexpr int kMostCells = 2 * int(LegalRendering::kBlockCost / 32) + LegalRendering::kMaxTableDepth * LegalRendering::kMaxColumns;
+    constexpr int kMostInline = int(LegalRendering::kBlockCost / 8) + HtmlSanitizer::kMaxDepth;
     constexpr int kDeepest = HtmlSanitizer::kMaxDepth + 4 * LegalRendering::kMaxTableDepth + 1;
     static const QStringList inlineElements = {"strong", "b", "em", "i", "u", "a", "span"};
-    int depth = 0, deepest = 0, tableDepth = 0, deepestTable = 0, tables = 0, inlines = 0;
-    qsizetype run = 0, longestRun = 0, word = 0, longestWord = 0, cell = 0, longestCell = 0;
-    bool blank = false;
-    for (qsizetype i = 0; i < shown.size(); ++i) {
-        if (shown[i] == QLatin1Char('&')) {
-            const qsizetype length = HtmlSanitizer::referenceLength(QStringView(shown).mid(i));
-            if (length == 0)
-                return QStringLiteral("a broken character reference at %1").arg(i);
-            i += length - 1;
-        }
-        if (shown[i] != QLatin1Char('<')) {
-            // A zero-width space is a break opportunity.
-            const bool breakHere = shown[i] == QChar(0x200B);
-            const bool thisBlank = shown[i].isSpace();
-            if (!breakHere && !(thisBlank && blank)) {
-                longestRun = std::max(longestRun, ++run);
-                if (tableDepth > 0)
-                    longestCell = std::max(longestCell, ++cell);
-            }
-            blank = thisBlank;
-            word = thisBlank || breakHere ? 0 : word + 1;
-            longestWord = std::max(longestWord, word);
+    int depth = 0, deepest = 0, tableDepth = 0, deepestTable = 0, cells = 0, inlines = 0;
+    for (qsizetype i = 0; i < blockHtml.size(); ++i) {
+        if (blockHtml[i] != QLatin1Char('<'))
             continue;
-        }
-        const qsizetype end = shown.indexOf(QLatin1Char('>'), i);
+        const qsizetype end = blockHtml.indexOf(QLatin1Char('>'), i);
         if (end < 0)
             return QStringLiteral("an unclosed tag");
-        const QStringView tag = QStringView(shown).mid(i + 1, end - i - 1);
-        const QStringView name = tag.mid(tag.startsWith(QLatin1Char('/')) ? 1 : 0).split(QLatin1Char(' ')).first();
+        const QStringView tag = QStringView(blockHtml).mid(i + 1, end - i - 1);
+        const bool closing = tag.startsWith(QLatin1Char('/'));
+        const QString name = tag.mid(closing ? 1 : 0).split(QLatin1Char(' ')).first().toString().remove(QLatin1Char('/'));
         const bool table = name == QLatin1String("table");
-        if (tag.startsWith(QLatin1Char('/'))) {
+        if (closing) {
             --depth;
             tableDepth -= table;
         } else if (!tag.endsWith(QLatin1Char('/'))) {
             deepest = std::max(deepest, ++depth);
-            if (table) {
-                ++tables;
-                deepestTable = std::max(deepestTable, ++tableDepth);
-            }
+            deepestTable = std::max(deepestTable, tableDepth += table);
+            cells += name == QLatin1String("td") || name == QLatin1String("th");
+            inlines += inlineElements.contains(name);
         }
-        // A line break ends the word, every element but an inline one the block, a cell's start
-        // or end the cell's text (a cell's holds that of cells nested in it up to their start).
-        if (name == QLatin1String("td") || name == QLatin1String("th"))
-            cell = 0;
-        if (name.startsWith(QLatin1String("br")))
-            word = 0;
-        else if (!inlineElements.contains(name.toString()))
-            run = word = 0;
-        else if (!tag.startsWith(QLatin1Char('/')))
-            ++inlines;
         i = end;
     }
-    if (tables > LegalRendering::kMaxTables)
-        return QStringLiteral("%1 tables").arg(tables);
+    const qsizetype text = printed(textOf(blockHtml)).size();
     if (deepestTable > LegalRendering::kMaxTableDepth)
         return QStringLiteral("tables %1 deep").arg(deepestTable);
-    if (inlines > LegalRendering::kMaxInlineElements)
-        return QStringLiteral("%1 inline elements").arg(inlines);
     if (deepest > kDeepest)
         return QStringLiteral("elements %1 deep").arg(deepest);
-    if (longestWord > kLongestWord)
-        return QStringLiteral("a word of %1 characters").arg(longestWord);
-    if (longestCell > kLongestCell)
-        return QStringLiteral("a cell of %1 characters").arg(longestCell);
-    if (longestRun > kLongestRun)
-        return QStringLiteral("a text run of %1 characters").arg(longestRun);
+    if (cells > kMostCells)
+        return QStringLiteral("%1 cells").arg(cells);
+    if (inlines > kMostInline)
+        return QStringLiteral("%1 inline elements").arg(inlines);
+    if (text > kMostText)
+        return QStringLiteral("%1 characters").arg(text);
     return QString();
 }
+
+// Whether c is a character no break may stand beside.
+inline bool glues(QChar c) { return c == QChar::Nbsp || c == QChar(0x202F) || c == QChar(0x2060) || c == QChar(0x200D); }
+
+// The longest run of graphemes without a break opportunity in the text of a block (a \n ends
+// a paragraph, a zero-width space is a break made), and whether a no-break character or a
+// virama stands in it.
+inline std::pair<int, bool> longestRun(const QString &blockText) {
+    QString withBreaks = blockText;
+    withBreaks.replace(QLatin1Char('\n'), QChar(0x200B));
+    QTextBoundaryFinder lines(QTextBoundaryFinder::Line, withBreaks);
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, withBreaks);
+    std::pair<int, bool> longest{0, false};
+    qsizetype from = 0;
+    for (qsizetype to = lines.toNextBoundary(); to >= 0; from = to, to = lines.toNextBoundary()) {
+        const QStringView run = QStringView(withBreaks).mid(from, to - from);
+        int count = 0;
+        graphemes.setPosition(from);
+        while (graphemes.toNextBoundary() >= 0 && graphemes.position() <= to)
+            count += !withBreaks[graphemes.position() - 1].isSpace() && !isZeroWidthSpace(withBreaks[graphemes.position() - 1]);
+        const bool glued = std::any_of(run.begin(), run.end(), [](QChar c) { return glues(c) || c.combiningClass() == 9; });
+        if (count > longest.first)
+            longest = {count, glued};
+    }
+    return longest;
+}
+
+// The first place where text (read back, block after block) breaks inside a character, a
+// cluster or a run that must not break, or "". A break is a zero-width space or the end of a
+// block (at a \f; a \n ends a paragraph); a run of more than kLongestWord graphemes without a
+// break opportunity is one too long, unless a no-break character or virama keeps it whole
+// (four times as long).
+inline QString breakFault(const QString &shown) {
+    qsizetype at = 0;
+    for (const QString &block : shown.split(QLatin1Char('\f'))) {
+        const auto [count, glued] = longestRun(block);
+        if (count > (glued ? 4 : 1) * LegalRendering::kLongestWord)
+            return QStringLiteral("a run of %1 graphemes without a break at %2").arg(count).arg(at);
+        at += block.size() + 1;
+    }
+    QString clean;
+    std::vector<qsizetype> breaks;
+    for (const QChar c : shown) {
+        if (c.isLowSurrogate() && (clean.isEmpty() || !clean.back().isHighSurrogate()))
+            return QStringLiteral("a low surrogate alone at %1").arg(clean.size());
+        if (c == QLatin1Char('\f') || isZeroWidthSpace(c)) {
+            if (!clean.isEmpty() && clean.back().isHighSurrogate())
+                return QStringLiteral("a break inside a surrogate pair at %1").arg(clean.size());
+            breaks.push_back(clean.size());
+        } else if (c != QLatin1Char('\n')) {
+            clean += c;
+        }
+    }
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, clean);
+    for (const qsizetype at : breaks) {
+        if (at == 0 || at == clean.size())
+            continue;
+        graphemes.setPosition(at);
+        if (!graphemes.isAtBoundary())
+            return QStringLiteral("a break inside a grapheme at %1: \"%2\"").arg(at).arg(clean.mid(std::max<qsizetype>(0, at - 8), 16));
+        if (glues(clean[at - 1]) || glues(clean[at]) || clean[at - 1].combiningClass() == 9)
+            return QStringLiteral("a break beside a character that joins at %1: \"%2\"").arg(at).arg(clean.mid(std::max<qsizetype>(0, at - 8), 16));
+    }
+    return QString();
+}
+
+// The first fault of the blocks of a sanitised document, or "": a block over its limits, a
+// break inside a character, or text read back otherwise than the sanitised text has it.
+inline QString shownWrong(const QString &safeHtml, const QList<LegalRendering::Block> &blocks) {
+    QString shown;
+    for (qsizetype i = 0; i < blocks.size(); ++i) {
+        if (const QString broken = blockLimitBroken(blocks[i].html); !broken.isEmpty())
+            return QStringLiteral("block %1: %2").arg(i).arg(broken);
+        shown += readBack(blocks[i].html) + QLatin1Char('\f');
+    }
+    if (const QString fault = breakFault(shown); !fault.isEmpty())
+        return fault;
+    const QString expected = printed(textOf(safeHtml));
+    const QString actual = printed(shown);
+    if (actual == expected)
+        return QString();
+    qsizetype at = 0;
+    while (at < std::min(actual.size(), expected.size()) && actual[at] == expected[at])
+        ++at;
+    return QStringLiteral("text read back differs at %1 of %2: \"%3\" for \"%4\"")
+        .arg(at)
+        .arg(expected.size())
+        .arg(actual.mid(std::max<qsizetype>(0, at - 10), 30), expected.mid(std::max<qsizetype>(0, at - 10), 30));
+}
+
+} // namespace RendererLimits

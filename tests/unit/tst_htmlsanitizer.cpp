@@ -1,3 +1,4 @@
+#include "app/account/characterreferences.h"
 #include "app/account/htmlsanitizer.h"
 #include "app/account/legalrendering.h"
 #include "backend/hostilelegalhtml.h"
@@ -49,7 +50,13 @@ private slots:
         QTest::newRow("single quotes") << "<a href='javascript:x()' class='highlight'>s</a>" << "<a class=\"highlight\">s</a>";
         QTest::newRow("quoted greater-than") << "<p title=\"a>b\">t</p>" << "<p>t</p>";
         QTest::newRow("unclosed quote is text") << "<p>a</p><b title=\"x>y<i>z</i>" << "<p>a</p>&lt;b title=\"x&gt;y&lt;i&gt;z&lt;/i&gt;";
-        QTest::newRow("unclosed tag inside a dropped element") << "a<script>x<b " << "a";
+        QTest::newRow("unclosed tag inside a dropped element: the rest is text") << "a<script>x<b " << "a&lt;b ";
+        QTest::newRow("unclosed quote inside a dropped element: the rest is text")
+            << "<noscript><a title=\"x></noscript><p>rest</p>" << "&lt;a title=\"x&gt;&lt;/noscript&gt;&lt;p&gt;rest&lt;/p&gt;";
+        QTest::newRow("unclosed quote inside a form") << "<p>a</p><form><input value='x></form>b"
+                                                      << "<p>a</p>&lt;input value='x&gt;&lt;/form&gt;b";
+        QTest::newRow("a caption's text stays in its table")
+            << "<table><caption>C</caption><tr><td>d</td></tr></table>" << "<table>C<tr><td>d</td></tr></table>";
         QTest::newRow("class split on any white space") << "<div class=\"x\timportant\nhighlight\">n</div>"
                                                         << "<div class=\"important highlight\">n</div>";
         QTest::newRow("long reference not kept") << "&" + QString(40, QLatin1Char('a')) + ";" << "&amp;" + QString(40, QLatin1Char('a')) + ";";
@@ -86,53 +93,86 @@ private slots:
         QCOMPARE(HtmlSanitizer::plainTextAsHtml(text), expected);
     }
 
-    // The check above can see each limit broken.
-    void limitCheckSeesEachLimitBroken_data() {
-        QTest::addColumn<QString>("shown");
-        QTest::addColumn<QString>("broken");
-        QTest::newRow("tables") << QStringLiteral("<table></table>").repeated(LegalRendering::kMaxTables + 1)
-                                << QStringLiteral("%1 tables").arg(LegalRendering::kMaxTables + 1);
-        QTest::newRow("table depth") << QStringLiteral("<table>").repeated(4) + QStringLiteral("</table>").repeated(4)
-                                     << "tables 4 deep";
-        QTest::newRow("inline elements") << QStringLiteral("<b>a</b> ").repeated(LegalRendering::kMaxInlineElements + 1)
-                                         << QStringLiteral("%1 inline elements").arg(LegalRendering::kMaxInlineElements + 1);
-        QTest::newRow("depth") << QStringLiteral("<p>").repeated(80) + QStringLiteral("</p>").repeated(80) << "elements 80 deep";
-        QTest::newRow("block") << QStringLiteral("<p>") + QStringLiteral("ab ").repeated(3000) + "</p>"
-                               << "a text run of 9000 characters";
-        QTest::newRow("word") << QString(65, QLatin1Char('w')) << "a word of 65 characters";
-        QTest::newRow("word across inline tags") << QStringLiteral("aaaa<b>aaaa</b>").repeated(9) << "a word of 72 characters";
-        QTest::newRow("block across inline elements") << QStringLiteral("<p>") + QStringLiteral("<b>ab</b> ").repeated(10) + QStringLiteral("ab ").repeated(3000) + "</p>"
-                                                      << "a text run of 9030 characters";
-        const QString paragraph = QStringLiteral("<p>") + QStringLiteral("ab ").repeated(1000) + "</p>";
-        QTest::newRow("cell") << "<table><tr><td>" + paragraph + paragraph + "</td></tr></table>" << "a cell of 6000 characters";
-        QTest::newRow("a cell ends at the next") << "<table><tr><td>" + paragraph + "</td><td>" + paragraph + "</td></tr></table>" << "";
-        QTest::newRow("text outside a cell is no cell's") << paragraph + paragraph << "";
-        QTest::newRow("reference broken by a break") << QStringLiteral("a&") + QChar(0x200B) + "amp;" << "a broken character reference at 1";
-        QTest::newRow("a reference is one character") << QStringLiteral("&amp;").repeated(64) << "";
-        QTest::newRow("a line break ends a word") << QString(60, QLatin1Char('w')) + "<br/>" + QString(60, QLatin1Char('w')) << "";
-        QTest::newRow("a block ends a word") << QString(60, QLatin1Char('w')) + "<p>" + QString(60, QLatin1Char('w')) + "</p>" << "";
-        QTest::newRow("within") << QStringLiteral("<p>a<br/>b</p>") << "";
+    // What a reader sees of a character reference.
+    void referencesReadAsTheStandardHasThem_data() {
+        QTest::addColumn<QString>("reference");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("named") << "&amp;" << "&";
+        QTest::newRow("named, beyond the renderer's own") << "&check;" << "\u2713";
+        QTest::newRow("a line feed") << "&NewLine;" << "\n";
+        QTest::newRow("two characters") << "&NotEqualTilde;" << "\u2242\u0338";
+        QTest::newRow("beyond the first plane") << "&Afr;" << "\U0001D504";
+        QTest::newRow("unknown: as written") << "&bogus;" << "&bogus;";
+        QTest::newRow("case matters") << "&AMP;" << "&";
+        QTest::newRow("decimal") << "&#169;" << "\u00A9";
+        QTest::newRow("hexadecimal") << "&#x1F600;" << "\U0001F600";
+        QTest::newRow("the Windows code page") << "&#150;" << "\u2013";
+        QTest::newRow("beyond Unicode") << "&#x110000;" << "\uFFFD";
+        QTest::newRow("far beyond") << "&#9999999;" << "\uFFFD";
+        QTest::newRow("zero") << "&#0;" << "\uFFFD";
+        QTest::newRow("a surrogate") << "&#xD800;" << "\uFFFD";
     }
-    void limitCheckSeesEachLimitBroken() {
-        QFETCH(QString, shown);
-        QFETCH(QString, broken);
-        QCOMPARE(rendererLimitBroken(shown), broken);
+    void referencesReadAsTheStandardHasThem() {
+        QFETCH(QString, reference);
+        QFETCH(QString, text);
+        QCOMPARE(HtmlSanitizer::referenceLength(reference), reference.size());
+        QCOMPARE(CharacterReferences::decoded(reference), text);
+    }
+
+    // The check of what the dialogs show sees each fault.
+    void checkSeesEachFault_data() {
+        QTest::addColumn<QString>("safe");
+        QTest::addColumn<QStringList>("blocks");
+        QTest::addColumn<QString>("fault");
+        const QString list = "<table class=\"list\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr><td class=\"bullet\" width=\"16\">";
+        QTest::newRow("text lost") << "<p>ab</p>" << QStringList{"<p>a</p>"} << "text read back differs at 1 of 2: \"a\" for \"ab\"";
+        QTest::newRow("a marker makes up for no text")
+            << "<ul><li>ab</li></ul>" << QStringList{list + "\u2022</td><td class=\"li\">a</td></tr></table>"}
+            << "text read back differs at 1 of 2: \"a\" for \"ab\"";
+        QTest::newRow("a surrogate pair split between blocks")
+            << "<p>\U0001F600</p>" << QStringList{"<p>" + QString(QChar(0xD83D)) + "</p>", "<p>" + QString(QChar(0xDE00)) + "</p>"} << "a break inside a surrogate pair at 1";
+        QTest::newRow("a break before a combining mark")
+            << "<p>e\u0301</p>" << QStringList{"<p>e\u200B\u0301</p>"} << "a break inside a grapheme at 1: \"e\u0301\"";
+        QTest::newRow("a break beside a no-break space")
+            << "<p>100&nbsp;kg</p>" << QStringList{"<p>100\u00A0\u200Bkg</p>"} << "a break beside a character that joins at 4: \"100\u00A0kg\"";
+        QTest::newRow("a word too long") << "<p>" + QString(65, QLatin1Char('w')) + "</p>" << QStringList{"<p>" + QString(65, QLatin1Char('w')) + "</p>"}
+                                         << "a run of 65 graphemes without a break at 0";
+        const QString cells = QStringLiteral("<td>c</td>").repeated(200);
+        QTest::newRow("a block of too many cells") << "<table><tr>" + cells + "</tr></table>" << QStringList{"<table><tr>" + cells + "</tr></table>"}
+                                                   << "block 0: 200 cells";
+        const QString text = "<p>" + QStringLiteral("a ").repeated(3000) + "</p>";
+        QTest::newRow("a block too long") << text << QStringList{text} << "block 0: 3000 characters";
+        const QString deep = QStringLiteral("<table><tr><td>").repeated(4) + "x" + QStringLiteral("</td></tr></table>").repeated(4);
+        QTest::newRow("tables too deep") << deep << QStringList{deep} << "block 0: tables 4 deep";
+        QTest::newRow("whole") << "<p>a &amp; b</p><ul><li>c</li></ul>"
+                               << QStringList{"<p>a &amp; b</p>", list + "\u2022</td><td class=\"li\">c</td></tr></table>"} << "";
+    }
+    void checkSeesEachFault() {
+        QFETCH(QString, safe);
+        QFETCH(QStringList, blocks);
+        QFETCH(QString, fault);
+        QList<LegalRendering::Block> shown;
+        for (const QString &html : blocks)
+            shown.append(LegalRendering::Block{html, {}, {}});
+        QCOMPARE(RendererLimits::shownWrong(safe, shown), fault);
     }
 
     // Damaged and hostile documents up to the size a reader accepts: one pass each, then the
-    // rewrite for the renderer, which gets them within its limits. How fast is scripts/bench's.
-    void hostileShapesReachTheRendererWithinItsLimits_data() {
+    // blocks, each within its limits, that show every character of the sanitised text. How
+    // fast is scripts/bench's.
+    void hostileShapesShowEveryCharacterInBoundedBlocks_data() {
         QTest::addColumn<QString>("html");
         for (const auto &[name, html] : HostileLegalHtml::shapes(HtmlSanitizer::kMaxDocumentChars))
             QTest::newRow(qPrintable(name)) << html;
     }
-    void hostileShapesReachTheRendererWithinItsLimits() {
+    void hostileShapesShowEveryCharacterInBoundedBlocks() {
         QFETCH(QString, html);
         QVERIFY(html.size() <= HtmlSanitizer::kMaxDocumentChars);
-        const QString shown = LegalRendering::rendererForm(HtmlSanitizer::sanitize(html));
-        QVERIFY(!shown.contains(QLatin1String("<b ")));
-        const QString broken = rendererLimitBroken(shown);
-        QVERIFY2(broken.isEmpty(), qPrintable(broken));
+        const QString safe = HtmlSanitizer::sanitize(html);
+        const QList<LegalRendering::Block> blocks = LegalRendering::blocksOf(safe);
+        QVERIFY(!blocks.isEmpty());
+        const QString wrong = RendererLimits::shownWrong(safe, blocks);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 };
 

@@ -1,14 +1,25 @@
+#include "app/account/legalblockmodel.h"
 #include "app/account/legalrendering.h"
+#include "support/rendererlimits.h"
 
 #include <QtTest>
 
-// The sanitised legal documents rewritten into what Qt's rich text draws: the style sheet can
-// then give boxes their left bar and padding, lists their 16 px indent and cells their padding.
+// The sanitised legal documents as blocks in the forms Qt's rich text draws: the style sheet
+// can then give boxes their left bar and padding, lists their 16 px indent and cells their
+// padding; a long part goes on in a block of its own, where it stood.
 class LegalRenderingTest : public QObject {
     Q_OBJECT
 
+    static QStringList htmlOf(const QList<LegalRendering::Block> &blocks) {
+        QStringList html;
+        for (const LegalRendering::Block &block : blocks)
+            html.append(block.html);
+        return html;
+    }
+
 private slots:
-    void rendererForm_data() {
+    // A short document is one block, written as one document was before.
+    void shortDocumentsAreOneBlock_data() {
         QTest::addColumn<QString>("html");
         QTest::addColumn<QString>("expected");
         QTest::newRow("headings as classed paragraphs")
@@ -19,96 +30,164 @@ private slots:
             << "<table class=\"box highlight-box\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr><td class=\"highlight-bar\">"
                "<table class=\"highlight-fill\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr><td class=\"highlight\">"
                "<strong>Note</strong> text</td></tr></table></td></tr></table>";
-        QTest::newRow("important paragraph")
-            << "<p class=\"important highlight\">x</p>"
-            << "<table class=\"box highlight-box\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr><td class=\"highlight-bar\">"
-               "<table class=\"highlight-fill\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr><td class=\"highlight\">"
-               "x</td></tr></table></td></tr></table>";
         QTest::newRow("box without a bar")
             << "<div class=\"contact-info\">c</div>"
             << "<table class=\"box contact-info-box\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr>"
                "<td class=\"contact-info\">c</td></tr></table>";
         QTest::newRow("a styled span stays a span") << "<span class=\"important\">s</span>" << "<span class=\"important\">s</span>";
-        QTest::newRow("bullet list")
-            << "<ul><li>a</li><li><strong>b</strong></li></ul>"
-            << "<table class=\"list\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr><td class=\"bullet\" width=\"16\">\u2022</td>"
-               "<td class=\"li\">a</td></tr><tr><td class=\"bullet\" width=\"16\">\u2022</td><td class=\"li\"><strong>b</strong></td></tr></table>";
-        QTest::newRow("numbered list")
-            << "<ol><li>a</li><li>b</li></ol>"
-            << "<table class=\"list\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr><td class=\"bullet\" width=\"16\">1.</td>"
-               "<td class=\"li\">a</td></tr><tr><td class=\"bullet\" width=\"16\">2.</td><td class=\"li\">b</td></tr></table>";
+        const QString list = "<table class=\"list\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\">";
+        const QString bullet = "<tr><td class=\"bullet\" width=\"16\">";
+        QTest::newRow("bullet list") << "<ul>\n<li>a</li>\n<li><strong>b</strong></li></ul>"
+                                     << list + bullet + "\u2022</td><td class=\"li\">a</td></tr>" + bullet +
+                                            "\u2022</td><td class=\"li\"><strong>b</strong></td></tr></table>";
+        QTest::newRow("numbered list") << "<ol><li>a</li><li>b</li></ol>"
+                                       << list + bullet + "1.</td><td class=\"li\">a</td></tr>" + bullet + "2.</td><td class=\"li\">b</td></tr></table>";
+        QTest::newRow("text in a list outside its items is an item without a marker")
+            << "<ul>Intro<li>a</li></ul>"
+            << list + bullet + "</td><td class=\"li\">Intro</td></tr>" + bullet + "\u2022</td><td class=\"li\">a</td></tr></table>";
         QTest::newRow("an item outside a list stays as it is") << "<li>a</li>" << "<li>a</li>";
-        QTest::newRow("data table")
-            << "<table class=\"data-table\"><thead><tr><th>h</th></tr></thead><tbody><tr><td>d</td></tr></tbody></table>"
-            << "<table class=\"doc-table data-table\" width=\"100%\" cellspacing=\"0\" cellpadding=\"8\" border=\"1\"><tr>"
-               "<th class=\"cell\">h</th></tr><tr><td class=\"cell\">d</td></tr></table>";
+        const QString table = "<table class=\"doc-table data-table\" width=\"100%\" cellspacing=\"0\" cellpadding=\"8\" border=\"1\">";
+        QTest::newRow("data table") << "<table class=\"data-table\"><thead><tr><th>h</th></tr></thead><tbody><tr><td>d</td></tr></tbody></table>"
+                                    << table + "<tr><th class=\"cell\">h</th></tr><tr><td class=\"cell\">d</td></tr></table>";
+        QTest::newRow("a caption and text outside the cells keep their place")
+            << "<table class=\"data-table\">Caption<tr>row<td>d</td></tr></table>"
+            << table + "<tr><td class=\"cell\" colspan=\"2\">Caption</td></tr><tr><td class=\"cell\">row</td><td class=\"cell\">d</td></tr></table>";
         QTest::newRow("a bar box needs two levels: below the limit it stays a block")
             << "<ul><li><ul><li><div class=\"important\">i</div></li></ul></li></ul>"
-            << "<table class=\"list\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr><td class=\"bullet\" width=\"16\">\u2022</td><td class=\"li\">"
-               "<table class=\"list\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr><td class=\"bullet\" width=\"16\">\u2022</td><td class=\"li\">"
-               "<div class=\"important\">i</div></td></tr></table></td></tr></table>";
-        const QString word = QStringLiteral("word ");
-        QTest::newRow("a long paragraph split at white space")
-            << "<p>" + word.repeated(1000) + "</p>"
-            << "<p>" + word.repeated(819) + "word</p><p> " + word.repeated(180) + "</p>";
-        QTest::newRow("a long heading split, its inline elements reopened")
-            << "<h2><strong>" + word.repeated(1000) + "</strong></h2>"
-            << "<p class=\"h2\"><strong>" + word.repeated(819) + "word</strong></p><p class=\"h2\"><strong> " + word.repeated(180) +
-                   "</strong></p>";
-        QTest::newRow("long bare text goes on in a block of its own")
-            << word.repeated(1000) << word.repeated(819) + "word<div> " + word.repeated(180) + "</div>";
-        const QString bold = QStringLiteral("<b>word</b> ");
-        QTest::newRow("a block is counted across inline elements")
-            << "<p>" + bold.repeated(1000) + "</p>"
-            << "<p>" + bold.repeated(819) + "<b>word</b></p><p> " + bold.repeated(180) + "</p>";
-        const QString cell = QStringLiteral("<table class=\"doc-table\" width=\"100%\" cellspacing=\"0\" cellpadding=\"8\" border=\"1\"><tr>"
-                                            "<td class=\"cell\">");
-        QTest::newRow("a long cell goes on in a row of its own")
-            << "<table><tr><td>" + word.repeated(1000) + "</td><td>b</td></tr></table>"
-            << cell + word.repeated(819) + "word</td></tr><tr><td class=\"cell\"> " + word.repeated(180) + "</td><td class=\"cell\">b</td></tr></table>";
-        const QString bullet = QStringLiteral("<td class=\"bullet\" width=\"16\">");
-        const QString listTable = QStringLiteral("<table class=\"list\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\">");
-        QTest::newRow("a long item goes on in a row of its own without a bullet, its elements reopened")
-            << "<ul><li><p><b>" + word.repeated(1000) + "</b></p></li></ul><p>after</p>"
-            << listTable + "<tr>" + bullet + "\u2022</td><td class=\"li\"><p><b>" + word.repeated(819) + "word</b></p></td></tr><tr>" + bullet +
-                   "</td><td class=\"li\"><p><b> " + word.repeated(180) + "</b></p></td></tr></table><p>after</p>";
-        const QString shortParagraph = "<p>" + word.repeated(99) + "word</p>";
-        QTest::newRow("an item is counted across its blocks")
-            << "<ul><li>" + shortParagraph.repeated(9) + "</li></ul>"
-            << listTable + "<tr>" + bullet + "\u2022</td><td class=\"li\">" + shortParagraph.repeated(8) + "<p>" + word.repeated(20) + "word</p></td></tr><tr>" +
-                   bullet + "</td><td class=\"li\"><p> " + word.repeated(78) + "word</p></td></tr></table>";
+            << list + bullet + "\u2022</td><td class=\"li\">" + list + bullet + "\u2022</td><td class=\"li\"><div class=\"important\">i</div></td></tr></table></td></tr></table>";
+        QTest::newRow("tables nest three deep, deeper lists stay lists")
+            << "<ul><li><ul><li><ul><li><ul><li>x</li></ul></li></ul></li></ul></li></ul>"
+            << list + bullet + "\u2022</td><td class=\"li\">" + list + bullet + "\u2022</td><td class=\"li\">" + list + bullet +
+                   "\u2022</td><td class=\"li\"><ul><li>x</li></ul></td></tr></table></td></tr></table></td></tr></table>";
+        QTest::newRow("deeper tables lose their markup")
+            << "<ul><li><ul><li><ul><li><table><tr><td>a</td><td>b</td></tr><tr><td>c</td></tr></table>!</li></ul></li></ul></li></ul>"
+            << list + bullet + "\u2022</td><td class=\"li\">" + list + bullet + "\u2022</td><td class=\"li\">" + list + bullet +
+                   "\u2022</td><td class=\"li\">a b <br/>c <br/>!</td></tr></table></td></tr></table></td></tr></table>";
+        QTest::newRow("references as the characters they stand for, markup characters escaped")
+            << "<p>a &amp; b &lt;c&gt; &check; &#x110000; &bogus; 100&nbsp;kg</p>"
+            << "<p>a &amp; b &lt;c&gt; \u2713 \uFFFD &amp;bogus; 100\u00A0kg</p>";
+        QTest::newRow("line breaks and text kept") << "a &amp; b<br/>c" << "a &amp; b<br/>c";
         QTest::newRow("a long word gets break opportunities")
-            << "<li>" + QString(130, QLatin1Char('x')) + " y</li>"
-            << "<li>" + QString(64, QLatin1Char('x')) + QChar(0x200B) + QString(64, QLatin1Char('x')) + QChar(0x200B) + "xx y</li>";
+            << "<p>" + QString(130, QLatin1Char('x')) + " y</p>"
+            << "<p>" + QString(64, QLatin1Char('x')) + QChar(0x200B) + QString(64, QLatin1Char('x')) + QChar(0x200B) + "xx y</p>";
         const QString split = QStringLiteral("aaaa<b>aaaa</b>");
         QTest::newRow("a word split by inline tags gets break opportunities")
             << "<p>" + split.repeated(10) + "</p>" << "<p>" + split.repeated(8) + QChar(0x200B) + split.repeated(2) + "</p>";
-        QTest::newRow("a character reference is one character, never split")
-            << "<p>" + QStringLiteral("&amp;").repeated(65) + "x&#169;</p>"
-            << "<p>" + QStringLiteral("&amp;").repeated(64) + QChar(0x200B) + "&amp;x&#169;</p>";
-        QTest::newRow("a line break ends a word") << "<p>" + QString(60, QLatin1Char('x')) + "<br/>" + QString(60, QLatin1Char('x')) + "</p>"
-                                                  << "<p>" + QString(60, QLatin1Char('x')) + "<br/>" + QString(60, QLatin1Char('x')) + "</p>";
-        QTest::newRow("more tables than the document may hold")
-            << QStringLiteral("<ul><li>a</li></ul>").repeated(LegalRendering::kMaxTables + 1)
-            << QStringLiteral("<table class=\"list\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr><td class=\"bullet\" width=\"16\">\u2022</td>"
-                              "<td class=\"li\">a</td></tr></table>").repeated(LegalRendering::kMaxTables) + "<ul><li>a</li></ul>";
-        const QString em = QStringLiteral("<em>e</em> ");
-        QTest::newRow("inline elements beyond the limit lose their markup")
-            << "<p>" + em.repeated(LegalRendering::kMaxInlineElements) + "<b>x</b> <em>e</em></p>"
-            << "<p>" + em.repeated(LegalRendering::kMaxInlineElements) + "x e</p>";
-        QTest::newRow("line breaks and text kept") << "a &amp; b<br/>c" << "a &amp; b<br/>c";
-        const QString list = "<table class=\"list\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr><td class=\"bullet\" width=\"16\">\u2022</td><td class=\"li\">";
-        QTest::newRow("tables nest three deep, deeper lists stay lists")
-            << "<ul><li><ul><li><ul><li><ul><li>x</li></ul></li></ul></li></ul></li></ul>"
-            << list + list + list + "<ul><li>x</li></ul></td></tr></table></td></tr></table></td></tr></table>";
-        QTest::newRow("deeper tables lose their markup")
-            << "<ul><li><ul><li><ul><li><table><tr><td>a</td><td>b</td></tr><tr><td>c</td></tr></table>!</li></ul></li></ul></li></ul>"
-            << list + list + list + "a b <br/>c <br/><br/>!</td></tr></table></td></tr></table></td></tr></table>";
     }
-    void rendererForm() {
+    void shortDocumentsAreOneBlock() {
         QFETCH(QString, html);
         QFETCH(QString, expected);
-        QCOMPARE(LegalRendering::rendererForm(html), expected);
+        QCOMPARE(htmlOf(LegalRendering::blocksOf(html)), QStringList{expected});
+    }
+
+    // A part too long for a block goes on in the next, in its own place; what shows is the
+    // text whole, in blocks within their limits.
+    void longPartsGoOnWhereTheyStood_data() {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("continued"); // how the second block starts
+        QTest::addColumn<QString>("ended");     // how the first one ends
+        // Two blocks' worth of a paragraph.
+        const QString words = QStringLiteral("lorem ").repeated(500);
+        QTest::newRow("a paragraph as a paragraph") << "<p>" + words + "</p>" << "<p>lorem" << "lorem </p>";
+        QTest::newRow("a heading as a heading, its inline elements open again")
+            << "<h2><em>" + words + "</em></h2>" << "<p class=\"h2\"><em>lorem" << "</em></p>";
+        QTest::newRow("an item in its own list, without its marker again")
+            << "<ol><li>" + words + "</li><li>b</li></ol>"
+            << "<table class=\"list\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\" style=\"margin-top:0px\"><tr><td class=\"bullet\" width=\"16\"></td>"
+               "<td class=\"li\">lorem"
+            << "</td></tr></table>";
+        QTest::newRow("a box in its own box")
+            << "<div class=\"highlight\">" + words + "</div>"
+            << "<table class=\"box highlight-box\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr><td class=\"highlight-bar\">"
+               "<table class=\"highlight-fill\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr><td class=\"highlight\">lorem"
+            << "</td></tr></table></td></tr></table>";
+        const QString cell = QStringLiteral("<td class=\"cell\" width=\"33%\">");
+        QTest::newRow("a cell in its own column, beneath empty cells")
+            << "<table><tr><td>a</td><td>" + words + "</td><td>c</td></tr></table>"
+            << "<table class=\"doc-table\" width=\"100%\" cellspacing=\"0\" cellpadding=\"8\" border=\"1\" style=\"margin-top:0px\"><tr>" + cell +
+                   "</td>" + cell + "lorem"
+            << "</td></tr></table>";
+        QTest::newRow("a table in its own table, its margin between them given up")
+            << "<table>" + QStringLiteral("<tr><td>lorem ipsum</td></tr>").repeated(60) + "</table>"
+            << "<table class=\"doc-table\" width=\"100%\" cellspacing=\"0\" cellpadding=\"8\" border=\"1\" style=\"margin-top:0px\"><tr>"
+            << "</td></tr></table>";
+        QTest::newRow("line breaks: a block ends where a line does")
+            << "<p>" + QStringLiteral("lorem<br/>").repeated(400) + "</p>" << "<p>lorem" << "lorem</p>";
+        QTest::newRow("a list of many items in blocks of whole items")
+            << "<ul>" + QStringLiteral("<li>lorem</li>").repeated(50) + "</ul>"
+            << "<table class=\"list\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\" style=\"margin-top:0px\"><tr><td class=\"bullet\" width=\"16\">\u2022</td>"
+            << "</td></tr></table>";
+    }
+    void longPartsGoOnWhereTheyStood() {
+        QFETCH(QString, html);
+        QFETCH(QString, continued);
+        QFETCH(QString, ended);
+        const QList<LegalRendering::Block> blocks = LegalRendering::blocksOf(html);
+        QVERIFY2(blocks.size() >= 2, qPrintable(QString::number(blocks.size())));
+        // A block that goes on in a third gives up its bottom margin too.
+        const QString second = QString(blocks[1].html).remove(QStringLiteral(";margin-bottom:0px"));
+        QVERIFY2(second.startsWith(continued), qPrintable(second.left(300)));
+        QVERIFY2(blocks[0].html.endsWith(ended), qPrintable(blocks[0].html.right(300)));
+        const QString wrong = RendererLimits::shownWrong(html, blocks);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    }
+
+    void aNumberedListCountsOnAcrossBlocks() {
+        const QList<LegalRendering::Block> blocks = LegalRendering::blocksOf("<ol>" + QStringLiteral("<li>lorem</li>").repeated(300) + "</ol>");
+        QVERIFY(blocks.size() >= 2);
+        const qsizetype first = blocks[0].html.count(QStringLiteral("<td class=\"li\">"));
+        QVERIFY(blocks[1].html.contains(QStringLiteral("<td class=\"bullet\" width=\"16\">%1.</td>").arg(first + 1)));
+    }
+
+    void aRowOfTooManyCellsGoesOnInARowBelow() {
+        const QList<LegalRendering::Block> blocks =
+            LegalRendering::blocksOf("<table><tr>" + QStringLiteral("<td>c</td>").repeated(LegalRendering::kMaxColumns + 1) + "</tr></table>");
+        QCOMPARE(blocks.size(), 1);
+        QCOMPARE(blocks[0].html.count(QStringLiteral("<tr>")), 2);
+        QVERIFY(blocks[0].html.contains(QStringLiteral("<td class=\"cell\">c</td></tr><tr><td class=\"cell\">c</td></tr></table>")));
+    }
+
+    // The margins of the paragraphs two rows meet with are the room between them.
+    void rowsNameTheParagraphsTheyMeetWith() {
+        const QString words = QStringLiteral("lorem ipsum ").repeated(120);
+        const LegalBlockModel rows(LegalRendering::blocksOf(
+            "<h2>Title</h2>" + QStringLiteral("<p>%1</p>").arg(words).repeated(2) + "<p>" + words.repeated(3) + "</p><h3>End</h3>"));
+        QCOMPARE(rows.rowCount(), 4);
+        const auto field = [&](int row, LegalBlockModel::Role role) { return rows.data(rows.index(row), role).toString(); };
+        QCOMPARE(field(0, LegalBlockModel::Leading), "h2");
+        QCOMPARE(field(0, LegalBlockModel::Before), "");
+        // The second paragraph did not fit beside the first; the third, longer than any block,
+        // starts beside the second and goes on.
+        QCOMPARE(field(1, LegalBlockModel::Before), "p");
+        QCOMPARE(field(1, LegalBlockModel::Leading), "p");
+        QCOMPARE(field(2, LegalBlockModel::Before), "");
+        QCOMPARE(field(2, LegalBlockModel::Leading), "");
+        QCOMPARE(field(3, LegalBlockModel::Before), "");
+        QCOMPARE(field(3, LegalBlockModel::Leading), "");
+        QVERIFY(rows.htmlAt(3).endsWith(QStringLiteral("<p class=\"h3\">End</p>")));
+    }
+
+    // Breaks fall between characters, by the platform's rules, whatever the script: long runs
+    // of each without white space, and no-break spaces.
+    void breaksFallBetweenCharacters_data() {
+        QTest::addColumn<QString>("run");
+        QTest::newRow("emoji") << QStringLiteral("\U0001F600\U0001F44D\U0001F3FD");
+        QTest::newRow("combining marks") << QStringLiteral("e\u0301a\u0308\u0323");
+        QTest::newRow("joined emoji") << QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466");
+        QTest::newRow("flags") << QStringLiteral("\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7");
+        QTest::newRow("Thai") << QStringLiteral("\u0E01\u0E48\u0E32\u0E19\u0E49\u0E33\u0E17\u0E35\u0E48\u0E2A\u0E38\u0E14");
+        QTest::newRow("Devanagari clusters") << QStringLiteral("\u0915\u094D\u0937\u0924\u094D\u0930\u093F\u092F");
+        QTest::newRow("no-break spaces") << QStringLiteral("100\u00A0kg\u00A0");
+        QTest::newRow("references") << QStringLiteral("&amp;&#x1F600;&nbsp;");
+    }
+    void breaksFallBetweenCharacters() {
+        QFETCH(QString, run);
+        for (const QString &html : {"<p>" + run.repeated(1000) + "</p>", "<p>" + (run + QLatin1Char(' ')).repeated(1000) + "</p>"}) {
+            const QList<LegalRendering::Block> blocks = LegalRendering::blocksOf(html);
+            QVERIFY(blocks.size() >= 2);
+            const QString wrong = RendererLimits::shownWrong(html, blocks);
+            QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        }
     }
 };
 

@@ -5,7 +5,8 @@ import "LegalStyles.js" as LegalStyles
 // The frame both legal dialogs share: title and close icon, the document (the service's
 // text while a LegalService was registered at opening, else the built-in page), "Refresh
 // Content" and "Close". The text is the service's safe HTML subset: it loads nothing and its
-// links do nothing.
+// links do nothing. It shows as rows of blocks (LegalRendering), each a small rich text of its
+// own, so that only the rows in view are laid out.
 DialogBase {
     id: dialog
 
@@ -19,15 +20,16 @@ DialogBase {
     readonly property bool serviceLoading: followsService && !!App.legalService && App.legalService.isLoading
     // The renderer takes whole pixel sizes only.
     function px(x) { return Math.round(Responsive.sp(x)) }
-    readonly property string bodyHtml: {
+    readonly property bool showsService: followsService && !!App.legalService
+    readonly property string styleSheet: showsService ? LegalStyles.service(AppTheme.dark, px, AppTheme.dialogBackground, AppTheme)
+                                                      : LegalStyles.fallback(AppTheme.dark, px, AppTheme.dialogBackground, AppTheme)
+    readonly property var margins: showsService ? LegalStyles.serviceMargins : LegalStyles.fallbackMargins
+    readonly property var rows: {
         const service = App.legalService
-        if (followsService && service)
-            return LegalStyles.page(LegalStyles.service(AppTheme.dark, px, AppTheme.dialogBackground, AppTheme),
-                                    document === "privacy" ? service.formattedPrivacyHtml : service.formattedTermsHtml)
+        if (showsService)
+            return document === "privacy" ? service.privacyBlocks : service.termsBlocks
         const email = LegalContact.supportEmail
-        return LegalStyles.page(LegalStyles.fallback(AppTheme.dark, px, AppTheme.dialogBackground, AppTheme),
-                                LegalMarkup.rendererForm(document === "privacy" ? LegalStyles.privacyFallback(email)
-                                                                               : LegalStyles.termsFallback(email)))
+        return LegalMarkup.rows(document === "privacy" ? LegalStyles.privacyFallback(email) : LegalStyles.termsFallback(email))
     }
 
     Component.onCompleted: {
@@ -101,26 +103,38 @@ DialogBase {
             // in it where it is wide enough.
             ScrollArea {
                 id: scroller
+                objectName: "documentRows"
                 readonly property real inset: dialog.followsService ? Responsive.wp(2) : 0
                 anchors.fill: parent
                 visible: !dialog.serviceLoading
                 sideRoom: inset
                 onLight: !AppTheme.dark
+                model: dialog.rows
+                header: Item { width: 1; height: scroller.inset }
+                footer: Item { width: 1; height: scroller.inset }
 
-                Item {
-                    width: scroller.width
-                    height: documentText.height + 2 * scroller.inset
+                delegate: Item {
+                    id: row
+                    required property int index
+                    required property string html
+                    required property string leading
+                    required property string before
+                    // The margins of the paragraphs the row meets its neighbour with, as one
+                    // document would leave between them.
+                    readonly property real gap: index > 0 ? LegalStyles.gap(dialog.margins, before, leading) : 0
+                    width: scroller.bodyWidth
+                    height: gap + blockText.height
 
-                    // The renderer's own text: the document is markup we reduced to a safe subset.
+                    // The renderer's own text: a block of markup we reduced to a safe subset.
                     Text {
-                        id: documentText
-                        objectName: "documentText"
+                        id: blockText
+                        objectName: "documentBlock"
                         x: scroller.inset
-                        y: scroller.inset
+                        y: row.gap
                         width: scroller.bodyWidth - scroller.inset
                         textFormat: Text.RichText
                         wrapMode: Text.Wrap
-                        text: dialog.bodyHtml
+                        text: LegalStyles.page(dialog.styleSheet, row.html)
                     }
                 }
             }

@@ -30,6 +30,24 @@ function at(rgb, opacity) {
     return hex(((Math.round(opacity * 255) << 24) | (rgb & 0xFFFFFF)) >>> 0)
 }
 
+// The margins of the paragraphs and headings of each page, [top, bottom] (the renderer's own
+// top margin of a paragraph is 12): in its style sheet, and standing between two rows where
+// one ends and the next starts with such a paragraph.
+const serviceMargins = { p: [12, 12], h1: [12, 16], h2: [20, 12], h3: [16, 8] }
+const fallbackMargins = { p: [12, 12], h1: [12, 16], h2: [16, 8] }
+
+function marginsOf(margins, kind) {
+    return ["margin-top: " + margins[kind][0] + "px", "margin-bottom: " + margins[kind][1] + "px"]
+}
+
+// The room between a row whose last paragraph is of kind before and one whose first is of
+// kind leading ("" for none, a heading of no rule its own is a paragraph), as the renderer
+// leaves between two paragraphs of one document: the larger margin.
+function gap(margins, before, leading) {
+    const of = function(kind, side) { return kind === "" ? 0 : (margins[kind] || margins.p)[side] }
+    return Math.max(of(before, 1), of(leading, 0))
+}
+
 function rule(selector, props) {
     return selector + " { " + props.filter(function(p) { return p !== "" }).join("; ") + " }\n"
 }
@@ -41,7 +59,7 @@ function over(surface, rgb, opacity) {
                | mix(surface.b, rgb & 0xFF))
 }
 
-// The rules both pages share for the forms the renderer draws (LegalMarkup): lists as a
+// The rules both pages share for the forms the renderer draws (LegalRendering): lists as a
 // bullet column 16 wide; boxes as tables, since Qt Quick fills a table wholly but a cell only
 // behind its lines. A box's margins would take its fill, so it has none.
 function lists(text, px, lineHeight) {
@@ -86,10 +104,10 @@ function service(dark, px, surface, theme) {
     const grid = "border: 1px solid " + (dark ? at(c.white, 0.2) : at(c.ink, 0.12))
     const margins = ["margin-top: 12px", "margin-bottom: 12px"]
     return rule("body", ["font-size: " + px(12) + "px", "color: " + body, "line-height: 150%", "margin: 0px", "padding: 0px"])
-        + rule("p.h1", ["font-size: " + px(18) + "px", "font-weight: 700", "color: " + (dark ? at(darkHeading, 0.9) : at(c.brand, 1)), "margin-bottom: 16px"])
-        + rule("p.h2", ["font-size: " + px(16) + "px", "font-weight: 700", "color: " + (dark ? at(darkHeading, 0.8) : at(c.accent, 1)), "margin-top: 20px", "margin-bottom: 12px"])
-        + rule("p.h3", ["font-size: " + px(14) + "px", "font-weight: 600", "color: " + (dark ? at(darkHeading, 0.7) : at(c.accent, 1)), "margin-top: 16px", "margin-bottom: 8px"])
-        + rule("p", ["font-size: " + px(12) + "px", "color: " + text, "line-height: 150%", "margin-bottom: 12px"])
+        + rule("p.h1", ["font-size: " + px(18) + "px", "font-weight: 700", "color: " + (dark ? at(darkHeading, 0.9) : at(c.brand, 1))].concat(marginsOf(serviceMargins, "h1")))
+        + rule("p.h2", ["font-size: " + px(16) + "px", "font-weight: 700", "color: " + (dark ? at(darkHeading, 0.8) : at(c.accent, 1))].concat(marginsOf(serviceMargins, "h2")))
+        + rule("p.h3", ["font-size: " + px(14) + "px", "font-weight: 600", "color: " + (dark ? at(darkHeading, 0.7) : at(c.accent, 1))].concat(marginsOf(serviceMargins, "h3")))
+        + rule("p", ["font-size: " + px(12) + "px", "color: " + text, "line-height: 150%"].concat(marginsOf(serviceMargins, "p")))
         + rule("strong", ["font-weight: 700", "color: " + strong])
         + lists(text, px, "140%")
         + rule("a", ["color: " + (dark ? at(darkHeading, 1) : at(c.brand, 1)), "text-decoration: underline"])
@@ -112,9 +130,9 @@ function fallback(dark, px, surface, theme) {
     const c = coloursOf(theme)
     const text = dark ? at(c.white, 0.85) : at(c.textPrimary, 1)
     return rule("body", ["font-size: " + px(12) + "px", "color: " + (dark ? at(c.white, 0.9) : at(c.textPrimary, 1)), "line-height: 150%", "margin: 0px", "padding: 0px"])
-        + rule("p.h1", ["font-size: " + px(16) + "px", "font-weight: 700", "color: " + (dark ? at(darkHeading, 0.9) : at(c.brand, 1)), "margin-bottom: 16px"])
-        + rule("p.h2", ["font-size: " + px(14) + "px", "font-weight: 700", "color: " + (dark ? at(darkHeading, 0.8) : at(c.accent, 1)), "margin-top: 16px", "margin-bottom: 8px"])
-        + rule("p", ["font-size: " + px(12) + "px", "color: " + text, "line-height: 140%", "margin-bottom: 12px"])
+        + rule("p.h1", ["font-size: " + px(16) + "px", "font-weight: 700", "color: " + (dark ? at(darkHeading, 0.9) : at(c.brand, 1))].concat(marginsOf(fallbackMargins, "h1")))
+        + rule("p.h2", ["font-size: " + px(14) + "px", "font-weight: 700", "color: " + (dark ? at(darkHeading, 0.8) : at(c.accent, 1))].concat(marginsOf(fallbackMargins, "h2")))
+        + rule("p", ["font-size: " + px(12) + "px", "color: " + text, "line-height: 140%"].concat(marginsOf(fallbackMargins, "p")))
         + lists(text, px, "")
         + rule("strong", ["font-weight: 700", "color: " + (dark ? at(c.white, 1) : at(c.ink, 0.87))])
         + barBox("important", dark ? at(c.white, 0.9) : at(c.ink, 0.87), surface, c.caution, dark ? 0.1 : 0.05, 12, px(12))

@@ -158,7 +158,8 @@ qsizetype skipDeclaration(const QString &html, qsizetype at) {
     return close < 0 ? html.size() : close + 1;
 }
 
-// Skips the content of a dropped element up to and past its closing tag.
+// Skips the content of a dropped element up to and past its closing tag. A tag inside it that
+// never closes stops the skip there: from it on, the rest of the document is text.
 qsizetype skipElement(const QString &html, qsizetype from, const QString &name) {
     int depth = 1;
     qsizetype i = from;
@@ -170,7 +171,7 @@ qsizetype skipElement(const QString &html, qsizetype from, const QString &name) 
         qsizetype end = lt + 1;
         const Found found = readTag(html, lt, end, tag);
         if (found == Found::Unclosed)
-            return html.size();
+            return lt;
         i = end;
         if (found == Found::NotATag || tag.name != name)
             continue;

@@ -1,6 +1,7 @@
 #include "legalrendering.h"
 
-#include "htmlsanitizer.h"
+#include "markuptree.h"
+#include "textbreaks.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -8,360 +9,531 @@
 
 namespace {
 
-// How an open element of the input was written out, so its closing tag matches.
-enum class Form { Same, Heading, BarBox, PlainBox, List, Item, Table, Cell, Dropped, Wrapper };
+using namespace LegalRendering;
 
-struct Open {
-    QString name;
-    Form form = Form::Same;
-    int number = 0; // items so far, in a numbered list written as a table
-    QString tag;    // the opening tag as written out, for a block split in pieces
-    QString row;    // of an item or a cell: what ends it and starts the row that continues it
-};
-
-// The renderer lays out a block as one piece, in time that grows faster than its length, and
-// a word it cannot break costs it more still: a block's text longer than this is split into
-// blocks at a break opportunity, and a run without white space this long gets one. Both are
-// counted in characters of the text (a character reference is one) across inline elements,
-// since the renderer breaks neither a word nor a block at them.
-constexpr qsizetype kLongestBlock = 4096;
-constexpr qsizetype kLongestWord = 64;
-// The renderer lays out a table cell more than once, so a cell's text costs it more than a
-// paragraph's: an item's or a cell's text longer than this goes on in a row of its own below
-// (an item's without a bullet), counted from the start of the cell or of a cell nested in it.
-constexpr qsizetype kLongestCell = LegalRendering::kLongestCellText;
+// What writing a part costs the renderer: a unit a character of text (more inside tables, whose
+// cells it lays out more than once), more for an element, most for a table cell; a change of
+// format costs it like a short word.
+constexpr qsizetype kInlineCost = 16;
+constexpr qsizetype kElementCost = 16;
+constexpr qsizetype kCellCost = 32;
+// Inside a run without a break opportunity, the places beside a no-break character or after
+// a virama are taken only when the run gets this long.
+constexpr int kLongestGluedRun = 4 * kLongestWord;
 
 bool isInline(const QString &name) {
     static const QStringList names = {"strong", "b", "em", "i", "u", "a", "span"};
     return names.contains(name);
 }
 
-bool isBlock(const QString &name) {
-    return name == QLatin1String("div") || name == QLatin1String("p") || name == QLatin1String("blockquote");
-}
+bool isHeading(const QString &name) { return name.size() == 2 && name[0] == QLatin1Char('h') && name[1].isDigit(); }
+
+bool isCell(const MarkupNode &node) { return node.name == QLatin1String("td") || node.name == QLatin1String("th"); }
 
 // The first of names in a class list, or "".
-QString firstClass(const QStringList &classes, std::initializer_list<const char *> names) {
+QString firstClass(const QString &classes, std::initializer_list<const char *> names) {
+    const QStringList list = classes.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     for (const char *name : names)
-        if (classes.contains(QLatin1String(name)))
+        if (list.contains(QLatin1String(name)))
             return QLatin1String(name);
     return QString();
 }
 
-bool isTablePart(const QString &name) {
-    return name == QLatin1String("tr") || name == QLatin1String("td") || name == QLatin1String("th") ||
-           name == QLatin1String("thead") || name == QLatin1String("tbody");
+QString classAttribute(const QString &classes) {
+    return classes.isEmpty() ? QString() : QStringLiteral(" class=\"%1\"").arg(classes);
 }
 
-// The text of the document, written out with its break opportunities and block splits; counts
-// carry over inline elements and start again at every other element.
-class TextWriter {
-public:
-    TextWriter(QString &out, std::vector<Open> &open) : _out(out), _open(open) {}
+// Fills in what each node costs, its children's included (text in a cell or item as in one
+// table, the most common case).
+qsizetype costOf(MarkupNode &node, bool inCell = false) {
+    const bool cell = isCell(node) || node.name == QLatin1String("li");
+    qsizetype cost = node.isText() ? node.text.size() * (inCell ? 2 : 1) : isInline(node.name) ? kInlineCost : isCell(node) ? kCellCost : kElementCost;
+    if (node.name == QLatin1String("li"))
+        cost += kCellCost * 2;
+    for (MarkupNode &child : node.children)
+        cost += costOf(child, inCell || cell);
+    node.cost = cost;
+    return cost;
+}
 
-    void append(QStringView text) {
-        for (qsizetype i = 0; i < text.size();) {
-            const QChar c = text[i];
-            const qsizetype length = c == QLatin1Char('&') ? std::max<qsizetype>(1, HtmlSanitizer::referenceLength(text.mid(i))) : 1;
-            if (c.isSpace()) {
-                if (tooLong())
-                    split();
-                _word = 0;
-                if (!_blank) {
-                    ++_block;
-                    ++_cell;
-                }
-                _blank = true;
-            } else {
-                if (_word >= kLongestWord) {
-                    if (tooLong())
-                        split();
-                    else
-                        _out += QChar(0x200B);
-                    _word = 0;
-                }
-                ++_word;
-                ++_block;
-                ++_cell;
-                _blank = false;
-            }
-            _out += text.mid(i, length);
-            i += length;
+// An element as written into a block.
+struct Frame {
+    QString open;   // where it starts
+    QString reopen; // in a block that continues it
+    QString close;
+    qsizetype cost = 0;       // of open
+    qsizetype reopenCost = 0; // of reopen
+    int tables = 0;     // table levels it opens
+    QString kind;       // of a paragraph whose margins may stand between blocks
+    // A list or data table whose margins a block ending inside it must give up: where in the
+    // block its bottom margin's style goes, and whether its tag there has a style already.
+    bool hasMargins = false;
+    qsizetype marginAt = -1;
+    bool styled = false;
+};
+
+// A table tag; a table going on from the block before keeps no top margin.
+QString tableTag(const QString &attributes, bool continued) {
+    return QStringLiteral("<table %1%2>").arg(attributes, continued ? QStringLiteral(" style=\"margin-top:0px\"") : QString());
+}
+
+// A run of parts of a table or list written as one row or item: a row, a lone item, or what
+// stands outside any.
+struct Group {
+    const MarkupNode *element = nullptr; // the tr or li, or none for loose parts
+    std::vector<const MarkupNode *> loose;
+    qsizetype cost = 0;
+};
+
+// The rows of a table (through thead and tbody) or the items of a list, loose parts gathered
+// in groups of their own; blank text between them goes.
+void gather(const MarkupNode &parent, const QString &member, std::vector<Group> &groups) {
+    for (const MarkupNode &child : parent.children) {
+        if (child.isBlank())
+            continue;
+        if (member == QLatin1String("tr") && (child.name == QLatin1String("thead") || child.name == QLatin1String("tbody"))) {
+            gather(child, member, groups);
+        } else if (child.name == member) {
+            groups.push_back(Group{&child, {}, child.cost});
+        } else {
+            if (groups.empty() || groups.back().element)
+                groups.emplace_back();
+            groups.back().loose.push_back(&child);
+            groups.back().cost += child.cost;
         }
     }
-    // Whether an inline element may still be written (counting it), else it loses its markup.
-    bool takeInline() {
-        if (_inlineElements >= LegalRendering::kMaxInlineElements)
-            return false;
-        ++_inlineElements;
-        return true;
+}
+
+class BlockWriter {
+public:
+    QList<Block> finish() {
+        endBlock();
+        return _blocks;
     }
-    // A line break: a break opportunity, in the same block.
-    void lineBreak() {
-        _word = 0;
-        _blank = true;
-    }
-    // Any other element: a new block.
-    void blockBoundary() { _word = _block = 0; }
-    // The start or end of an item or a cell.
-    void cellStart() {
-        ++_cells;
-        _cell = 0;
-    }
-    void cellEnd() {
-        --_cells;
-        _cell = 0;
+
+    void write(const MarkupNode &node) {
+        if (node.isText()) {
+            writeText(node.text);
+            return;
+        }
+        if (node.name == QLatin1String("br")) {
+            // A line break where a block ends is that block's end.
+            if (over()) {
+                cut();
+            } else {
+                wrote();
+                _html += QStringLiteral("<br/>");
+                _cost += kElementCost;
+                _opened = false;
+            }
+            newLine();
+            return;
+        }
+        if (isInline(node.name)) {
+            push(plainFrame(node, kInlineCost));
+            writeChildren(node.children);
+            pop();
+            return;
+        }
+        room(node.cost);
+        newLine();
+        writeElement(node);
+        newLine();
+        _afterBlock = true;
     }
 
 private:
-    bool cellTooLong() const { return _cells > 0 && _cell >= kLongestCell; }
-    bool tooLong() const { return _block >= kLongestBlock || cellTooLong(); }
-
-    // Ends the item or cell the text stands in at the top of open, its blocks and inline
-    // elements inside closed, and continues it in a new row, those reopened.
-    void continueCell(qsizetype cell) {
-        for (qsizetype j = qsizetype(_open.size()) - 1; j > cell; --j)
-            _out += closingTag(_open[j]);
-        _out += _open[cell].row;
-        reopen(cell);
-        _block = _cell = 0;
-    }
-    static QString closingTag(const Open &open) {
-        switch (open.form) {
-        case Form::Same: return QStringLiteral("</%1>").arg(open.name);
-        case Form::Heading: return QStringLiteral("</p>");
-        case Form::Wrapper: return QStringLiteral("</div>");
-        default: return QString();
-        }
-    }
-    // Writes the opening tags of the elements above index from again.
-    void reopen(qsizetype from) {
-        for (qsizetype j = from + 1; j < qsizetype(_open.size()); ++j) {
-            if (_open[j].form == Form::Heading || _open[j].form == Form::Wrapper || (_open[j].form == Form::Same && !isInline(_open[j].name)))
-                _out += _open[j].tag;
-            else if (_open[j].form == Form::Same && takeInline())
-                _out += _open[j].tag;
-            else if (_open[j].form == Form::Same)
-                _open[j].form = Form::Dropped;
-        }
+    void writeChildren(const std::vector<MarkupNode> &children) {
+        for (const MarkupNode &child : children)
+            write(child);
     }
 
-    // Ends the block the text stands in and starts another like it, the inline elements inside
-    // closed and reopened. Text in no block of its own (at top level, in a cell or an item) goes
-    // on in a block of the rewrite's, which the next element other than an inline one ends.
-    void split() {
-        if (cellTooLong()) {
-            qsizetype cell = qsizetype(_open.size()) - 1;
-            while (cell >= 0 && (_open[cell].form == Form::Same || _open[cell].form == Form::Dropped ||
-                                 _open[cell].form == Form::Heading || _open[cell].form == Form::Wrapper))
-                --cell;
-            if (cell >= 0 && (_open[cell].form == Form::Item || _open[cell].form == Form::Cell)) {
-                continueCell(cell);
-                return;
-            }
-        }
-        qsizetype i = qsizetype(_open.size()) - 1;
-        while (i >= 0 && isInline(_open[i].name) && (_open[i].form == Form::Same || _open[i].form == Form::Dropped))
-            --i;
-        const bool block = i >= 0 && (_open[i].form == Form::Heading || _open[i].form == Form::Wrapper ||
-                                      (_open[i].form == Form::Same && isBlock(_open[i].name)));
-        for (qsizetype j = qsizetype(_open.size()) - 1; j > i; --j)
-            if (_open[j].form == Form::Same)
-                _out += QStringLiteral("</%1>").arg(_open[j].name);
-        if (block) {
-            _out += QStringLiteral("</%1>").arg(_open[i].form == Form::Heading ? QStringLiteral("p") : _open[i].name);
-            _out += _open[i].tag;
+    void writeElement(const MarkupNode &node) {
+        const QString &name = node.name;
+        const bool paragraph = name == QLatin1String("p") || name == QLatin1String("div") || name == QLatin1String("blockquote");
+        if (isHeading(name)) {
+            Frame frame = plainFrame(node, kElementCost);
+            frame.open = frame.reopen = QStringLiteral("<p class=\"%1\">").arg(node.classes.isEmpty() ? name : name + QLatin1Char(' ') + node.classes);
+            frame.close = QStringLiteral("</p>");
+            frame.kind = name;
+            writeIn(frame, node.children);
+        } else if (const QString bar = firstClass(node.classes, {"highlight", "important"});
+                   paragraph && !bar.isEmpty() && _tableDepth + 2 <= kMaxTableDepth) {
+            // Qt Quick fills a cell only behind its lines, a table wholly: the bar is the outer
+            // table's fill showing in its cell's left padding, around a table of the box's fill.
+            Frame frame;
+            frame.open = frame.reopen =
+                QStringLiteral("<table class=\"box %1-box\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr>"
+                               "<td class=\"%1-bar\"><table class=\"%1-fill\" width=\"100%\" cellspacing=\"0\" "
+                               "cellpadding=\"0\"><tr><td class=\"%1\">")
+                    .arg(bar);
+            frame.close = QStringLiteral("</td></tr></table></td></tr></table>");
+            frame.cost = 2 * kCellCost;
+            frame.tables = 2;
+            writeIn(frame, node.children);
+        } else if (const QString box = firstClass(node.classes, {"privacy-commitment", "contact-info", "rights-box"});
+                   paragraph && !box.isEmpty() && _tableDepth + 1 <= kMaxTableDepth) {
+            Frame frame;
+            frame.open = frame.reopen = QStringLiteral("<table class=\"box %1-box\" width=\"100%\" cellspacing=\"0\" "
+                                                       "cellpadding=\"0\"><tr><td class=\"%1\">")
+                                            .arg(box);
+            frame.close = QStringLiteral("</td></tr></table>");
+            frame.cost = kCellCost;
+            frame.tables = 1;
+            writeIn(frame, node.children);
+        } else if ((name == QLatin1String("ul") || name == QLatin1String("ol")) && _tableDepth < kMaxTableDepth) {
+            writeList(node);
+        } else if (name == QLatin1String("table") && _tableDepth < kMaxTableDepth) {
+            writeTable(node);
+        } else if (name == QLatin1String("table") || name == QLatin1String("thead") || name == QLatin1String("tbody") ||
+                   name == QLatin1String("tr") || isCell(node)) {
+            // A table too deep to draw, or its parts astray: its text where it stands.
+            writeChildren(node.children);
+            if (name == QLatin1String("tr"))
+                write(MarkupNode{QStringLiteral("br"), {}, {}, {}, 0});
+            else if (isCell(node))
+                writeText(QStringLiteral(" "));
         } else {
-            Open wrapper;
-            wrapper.name = QStringLiteral("div");
-            wrapper.form = Form::Wrapper;
-            wrapper.tag = QStringLiteral("<div>");
-            _out += wrapper.tag;
-            _open.insert(_open.begin() + (i + 1), wrapper);
-            ++i;
+            Frame frame = plainFrame(node, kElementCost);
+            if (name == QLatin1String("p"))
+                frame.kind = name;
+            writeIn(frame, node.children);
         }
-        reopen(i);
-        _block = 0;
     }
 
-    QString &_out;
-    std::vector<Open> &_open;
-    qsizetype _word = 0;  // characters since the last break opportunity
-    qsizetype _block = 0; // characters of the block so far, a run of white space as one
-    qsizetype _cell = 0;  // characters of the item or cell so far, counted alike
-    int _cells = 0;       // items and cells open
-    bool _blank = false;
-    int _inlineElements = 0; // written so far, reopened ones too
+    void writeList(const MarkupNode &list) {
+        const QString attributes = QStringLiteral("class=\"list\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"");
+        push(tableFrame(attributes));
+        std::vector<Group> items;
+        gather(list, QStringLiteral("li"), items);
+        int number = 0;
+        for (const Group &item : items) {
+            room(item.cost + 2 * kCellCost);
+            const QString marker = !item.element ? QString()
+                                   : list.name == QLatin1String("ol") ? QStringLiteral("%1.").arg(++number)
+                                                                      : QStringLiteral("\u2022");
+            Frame frame;
+            frame.open = QStringLiteral("<tr><td class=\"bullet\" width=\"16\">%1</td><td class=\"li\">").arg(marker);
+            frame.reopen = QStringLiteral("<tr><td class=\"bullet\" width=\"16\"></td><td class=\"li\">");
+            frame.close = QStringLiteral("</td></tr>");
+            frame.cost = 2 * kCellCost;
+            push(frame);
+            newLine();
+            writeGroup(item);
+            newLine();
+            pop();
+        }
+        pop();
+    }
+
+    void writeTable(const MarkupNode &table) {
+        std::vector<Group> rows;
+        gather(table, QStringLiteral("tr"), rows);
+        int columns = 1;
+        for (const Group &row : rows) {
+            if (!row.element)
+                continue;
+            std::vector<Group> cells;
+            gather(*row.element, QStringLiteral("td"), cells);
+            int count = 0;
+            for (const MarkupNode &child : row.element->children)
+                count += isCell(child);
+            for (const Group &cell : cells)
+                count += !cell.element;
+            columns = std::max(columns, std::min(count, kMaxColumns));
+        }
+        const QString width = table.cost > kBlockCost ? QStringLiteral(" width=\"%1%\"").arg(100 / columns) : QString();
+        const QString classes = table.classes.isEmpty() ? QStringLiteral("doc-table") : QStringLiteral("doc-table ") + table.classes;
+        push(tableFrame(QStringLiteral("class=\"%1\" width=\"100%\" cellspacing=\"0\" cellpadding=\"8\" border=\"1\"").arg(classes)));
+        for (const Group &row : rows) {
+            room(row.cost + kElementCost);
+            if (!row.element) {
+                Frame across;
+                across.open = across.reopen = QStringLiteral("<tr><td class=\"cell\" colspan=\"%1\">").arg(columns);
+                across.close = QStringLiteral("</td></tr>");
+                across.cost = kCellCost;
+                writeIn(across, row);
+                continue;
+            }
+            writeRow(*row.element, columns, width);
+        }
+        pop();
+    }
+
+    // Cells past the last column go on in a row below; a cell that goes on in a later block
+    // stands there beneath empty cells, in its own column.
+    void writeRow(const MarkupNode &row, int columns, const QString &width) {
+        Frame frame;
+        frame.open = frame.reopen = QStringLiteral("<tr>");
+        frame.close = QStringLiteral("</tr>");
+        frame.cost = kElementCost;
+        push(frame);
+        std::vector<Group> cells;
+        // Every child a cell of its own, loose parts gathered.
+        for (const MarkupNode &child : row.children) {
+            if (child.isBlank())
+                continue;
+            if (isCell(child))
+                cells.push_back(Group{&child, {}, child.cost});
+            else if (!cells.empty() && !cells.back().element)
+                cells.back().loose.push_back(&child), cells.back().cost += child.cost;
+            else
+                cells.push_back(Group{nullptr, {&child}, child.cost});
+        }
+        int index = 0;
+        int next = 0; // the column the row's next cell takes in the block
+        for (const Group &cell : cells) {
+            const int column = index++ % columns;
+            const int cuts = _cuts;
+            room(cell.cost + kCellCost);
+            if (_cuts != cuts) { // the row goes on in a new block
+                next = 0;
+            } else if (column == 0 && index > 1) {
+                _html += QStringLiteral("</tr><tr>");
+                _cost += kElementCost;
+                next = 0;
+            }
+            const QString name = cell.element ? cell.element->name : QStringLiteral("td");
+            const QString classes = cell.element && !cell.element->classes.isEmpty() ? QStringLiteral("cell ") + cell.element->classes
+                                                                                      : QStringLiteral("cell");
+            const QString empty = QStringLiteral("<td class=\"cell\"%1></td>").arg(width);
+            Frame frame;
+            frame.open = empty.repeated(column - next) + QStringLiteral("<%1 class=\"%2\"%3>").arg(name, classes, width);
+            frame.reopen = empty.repeated(column) + QStringLiteral("<%1 class=\"%2\"%3>").arg(name, classes, width);
+            frame.close = QStringLiteral("</%1>").arg(name);
+            frame.cost = kCellCost * (column - next + 1);
+            frame.reopenCost = kCellCost * (column + 1);
+            push(frame);
+            newLine();
+            writeGroup(cell);
+            newLine();
+            pop();
+            next = column + 1;
+        }
+        pop();
+    }
+
+    void writeGroup(const Group &group) {
+        if (group.element) {
+            writeChildren(group.element->children);
+            return;
+        }
+        for (const MarkupNode *part : group.loose)
+            write(*part);
+    }
+
+    void writeIn(const Frame &frame, const std::vector<MarkupNode> &children) {
+        push(frame);
+        writeChildren(children);
+        pop();
+    }
+    void writeIn(const Frame &frame, const Group &group) {
+        push(frame);
+        newLine();
+        writeGroup(group);
+        newLine();
+        pop();
+    }
+
+    static Frame plainFrame(const MarkupNode &node, qsizetype cost) {
+        Frame frame;
+        frame.open = frame.reopen = QStringLiteral("<%1%2>").arg(node.name, classAttribute(node.classes));
+        frame.close = QStringLiteral("</%1>").arg(node.name);
+        frame.cost = cost;
+        return frame;
+    }
+    static Frame tableFrame(const QString &attributes) {
+        Frame frame;
+        frame.open = tableTag(attributes, false);
+        frame.reopen = tableTag(attributes, true);
+        frame.close = QStringLiteral("</table>");
+        frame.cost = kElementCost;
+        frame.tables = 1;
+        frame.hasMargins = true;
+        return frame;
+    }
+
+    void push(Frame frame) {
+        if (_html.isEmpty() && _frames.empty())
+            _leading = frame.kind;
+        if (frame.reopenCost == 0)
+            frame.reopenCost = frame.cost;
+        wrote();
+        place(frame, frame.open, frame.cost, false);
+        _frames.push_back(std::move(frame));
+        _opened = true;
+    }
+    void pop() {
+        Frame frame = std::move(_frames.back());
+        _frames.pop_back();
+        _html += frame.close;
+        _tableDepth -= frame.tables;
+        if (_frames.empty())
+            _trailing = frame.kind;
+        _opened = false;
+    }
+    // Writes an opening tag of frame into the block.
+    void place(Frame &frame, const QString &tag, qsizetype cost, bool continued) {
+        if (frame.hasMargins) {
+            frame.styled = continued;
+            frame.marginAt = _html.size() + tag.size() - (continued ? 2 : 1);
+        }
+        _html += tag;
+        _cost += cost;
+        _tableDepth += frame.tables;
+    }
+    // Of a character of text where it stands.
+    qsizetype textCost() const { return 1 + _tableDepth; }
+    void wrote() {
+        _trailing.clear();
+        _afterBlock = false;
+    }
+    void newLine() {
+        _context.clear();
+        _sinceBreak = 0;
+        _lastCounted = false;
+    }
+
+    // Whether the block is full, having taken more than what it continues.
+    bool over() const { return _cost >= kBlockCost && _cost > _reopened; }
+    // Starts a new block unless this one has room for a part of that cost; a part too large
+    // for any block starts where it stands.
+    // The first part of an element never does: the element's own cost held it.
+    void room(qsizetype cost) {
+        if (!_opened && _cost > _reopened && _cost + cost > kBlockCost && cost <= kBlockCost)
+            cut();
+    }
+
+    // Ends the block here, the elements open closed, and starts the next with them open again.
+    void cut() {
+        for (auto frame = _frames.rbegin(); frame != _frames.rend(); ++frame)
+            if (frame->marginAt >= 0)
+                _html.insert(frame->marginAt, frame->styled ? QStringLiteral(";margin-bottom:0px") : QStringLiteral(" style=\"margin-bottom:0px\""));
+        for (auto frame = _frames.rbegin(); frame != _frames.rend(); ++frame)
+            _html += frame->close;
+        const bool between = _frames.empty();
+        endBlock();
+        ++_cuts;
+        _tableDepth = 0;
+        for (Frame &frame : _frames)
+            place(frame, frame.reopen, frame.reopenCost, true);
+        _reopened = _cost;
+        _afterBlock = between;
+    }
+    void endBlock() {
+        if (!_html.isEmpty())
+            _blocks.append(Block{_html, _leading, _frames.empty() ? _trailing : QString()});
+        _html.clear();
+        _leading.clear();
+        _trailing.clear();
+        _cost = _reopened = 0;
+        _afterBlock = true;
+    }
+
+    // Text, escaped, broken where a block ends at a break opportunity, and given a zero-width
+    // space in a run without one. Read in pieces: the platform's line breaking of some scripts
+    // (Thai) takes time growing faster than the text it is given.
+    void writeText(const QString &text) {
+        // White space after a block shows nothing.
+        if (text.isEmpty() || (_afterBlock && text.trimmed().isEmpty()))
+            return;
+        wrote();
+        if (!writeShort(text)) {
+            constexpr qsizetype kPiece = 1024;
+            for (qsizetype from = 0; from < text.size(); from += kPiece)
+                writePiece(QStringView(text).mid(from, kPiece));
+        }
+        _opened = false;
+    }
+    // Text that can neither end the block nor need a zero-width space, written without asking
+    // where it may break: the run since the last white space is counted as unbroken.
+    bool writeShort(const QString &text) {
+        if (_cost + text.size() * textCost() >= kBlockCost)
+            return false;
+        // The last grapheme of text before, when the places left it to be counted here.
+        const bool uncounted = !_lastCounted && !_context.isEmpty() && (!_context.back().isSpace() || _context.back() == QChar::Nbsp);
+        qsizetype run = _sinceBreak + (uncounted ? 1 : 0);
+        qsizetype longest = run;
+        for (const QChar c : text) {
+            run = c.isSpace() && c != QChar::Nbsp ? 0 : run + 1;
+            longest = std::max(longest, run);
+        }
+        if (longest >= kLongestWord)
+            return false;
+        writePiece(text, false);
+        _sinceBreak = int(run);
+        return true;
+    }
+    void writePiece(QStringView text, bool breaks = true) {
+        const std::vector<TextBreaks::Place> places = breaks ? TextBreaks::placesIn(_context, text) : std::vector<TextBreaks::Place>();
+        qsizetype from = 0;
+        const auto flush = [&](qsizetype to) {
+            for (qsizetype i = from; i < to; ++i) {
+                const QChar c = text[i];
+                if (c == QLatin1Char('&'))
+                    _html += QLatin1String("&amp;");
+                else if (c == QLatin1Char('<'))
+                    _html += QLatin1String("&lt;");
+                else if (c == QLatin1Char('>'))
+                    _html += QLatin1String("&gt;");
+                else
+                    _html += c;
+            }
+            _cost += (to - from) * textCost();
+            from = to;
+        };
+        for (qsizetype i = 0; i < qsizetype(places.size()); ++i) {
+            const TextBreaks::Place place = places[size_t(i)];
+            if (place == TextBreaks::Place::None)
+                continue;
+            // A grapheme ends here (the text's last is counted where the next text starts, unless
+            // it was counted with its text).
+            const QChar before = i > 0 ? text[i - 1] : _context.back();
+            if ((i > 0 || !_lastCounted) && (!before.isSpace() || before == QChar::Nbsp))
+                ++_sinceBreak;
+            const bool breakHere = place == TextBreaks::Place::Line ||
+                                   _sinceBreak >= (place == TextBreaks::Place::Grapheme ? kLongestWord : kLongestGluedRun);
+            if (!breakHere)
+                continue;
+            flush(i);
+            if (over())
+                cut();
+            else if (place != TextBreaks::Place::Line)
+                _html += QChar(0x200B);
+            _sinceBreak = 0;
+        }
+        flush(text.size());
+        _lastCounted = !breaks;
+        _context += text.right(16);
+        _context = _context.right(16);
+    }
+
+    QList<Block> _blocks;
+    QString _html; // of the block being written
+    QString _leading, _trailing;
+    std::vector<Frame> _frames; // open, outermost first
+    qsizetype _cost = 0;
+    qsizetype _reopened = 0; // of the block's start, the open elements written again
+    int _tableDepth = 0;
+    int _cuts = 0;              // blocks ended inside the document
+    bool _afterBlock = true;    // nothing but whole blocks written since the block or element began
+    bool _opened = false;       // nothing written yet in the element last opened
+    QString _context;     // the text before, on the same line
+    int _sinceBreak = 0;  // graphemes since the last break opportunity
+    bool _lastCounted = false; // the last grapheme of the text before among them
 };
 
 } // namespace
 
 namespace LegalRendering {
 
-QString rendererForm(const QString &safeHtml) {
-    QString out;
-    out.reserve(safeHtml.size() + safeHtml.size() / 4);
-    std::vector<Open> open;
-    int tableDepth = 0;
-    int tables = 0; // tables written so far
-    int droppedTables = 0; // tables beyond the depth limit still open
-    TextWriter text(out, open);
-    // Ends the blocks the rewrite opened for text at the top of open.
-    const auto closeWrappers = [&] {
-        while (!open.empty() && open.back().form == Form::Wrapper) {
-            out += QStringLiteral("</div>");
-            open.pop_back();
-        }
-    };
-    qsizetype i = 0;
-    while (i < safeHtml.size()) {
-        const qsizetype lt = safeHtml.indexOf(QLatin1Char('<'), i);
-        text.append(QStringView(safeHtml).mid(i, (lt < 0 ? safeHtml.size() : lt) - i));
-        if (lt < 0)
-            break;
-        const qsizetype gt = safeHtml.indexOf(QLatin1Char('>'), lt);
-        if (gt < 0) { // not the sanitiser's output: keep it as text
-            text.append(QStringView(safeHtml).mid(lt).toString().toHtmlEscaped());
-            break;
-        }
-        i = gt + 1;
-        const QStringView tag = QStringView(safeHtml).mid(lt + 1, gt - lt - 1);
-        const bool closing = tag.startsWith(QLatin1Char('/'));
-        const bool selfClosing = tag.endsWith(QLatin1Char('/'));
-        QStringView body = tag.mid(closing ? 1 : 0, tag.size() - (closing ? 1 : 0) - (selfClosing ? 1 : 0));
-        const qsizetype space = body.indexOf(QLatin1Char(' '));
-        const QString name = body.left(space < 0 ? body.size() : space).toString();
-        QStringList classes;
-        if (const qsizetype quote = body.indexOf(QLatin1Char('"')); quote >= 0)
-            classes = body.mid(quote + 1).chopped(1).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-
-        if (selfClosing) {
-            out += QStringView(safeHtml).mid(lt, gt - lt + 1);
-            if (name == QLatin1String("br"))
-                text.lineBreak();
-            else
-                text.blockBoundary();
-            continue;
-        }
-        const auto lineBreak = [&] {
-            out += QStringLiteral("<br/>");
-            text.lineBreak();
-        };
-        if (closing) {
-            if (name == QLatin1String("table") && droppedTables > 0) {
-                --droppedTables;
-                lineBreak();
-                continue;
-            }
-            if (droppedTables > 0 && isTablePart(name)) {
-                if (name == QLatin1String("tr"))
-                    lineBreak();
-                else
-                    text.append(u" ");
-                continue;
-            }
-            if (!isInline(name)) {
-                closeWrappers();
-                text.blockBoundary();
-            }
-            if (open.empty() || open.back().name != name) { // not the sanitiser's output: as it came
-                out += QStringView(safeHtml).mid(lt, gt - lt + 1);
-                continue;
-            }
-            const Form form = open.back().form;
-            open.pop_back();
-            switch (form) {
-            case Form::Heading: out += QStringLiteral("</p>"); break;
-            case Form::BarBox: out += QStringLiteral("</td></tr></table></td></tr></table>"); tableDepth -= 2; break;
-            case Form::PlainBox: out += QStringLiteral("</td></tr></table>"); --tableDepth; break;
-            case Form::List: out += QStringLiteral("</table>"); --tableDepth; break;
-            case Form::Item: out += QStringLiteral("</td></tr>"); text.cellEnd(); break;
-            case Form::Table: out += QStringLiteral("</table>"); --tableDepth; break;
-            case Form::Cell: out += QStringLiteral("</%1>").arg(name); text.cellEnd(); break;
-            case Form::Dropped:
-            case Form::Wrapper: break;
-            case Form::Same: out += QStringLiteral("</%1>").arg(name); break;
-            }
-            continue;
-        }
-
-        const bool tableAllowed = tableDepth < kMaxTableDepth && tables < kMaxTables;
-        // The parts of a table that loses its markup leave their text where it stands.
-        const bool droppedHere = droppedTables > 0 ? isTablePart(name) || name == QLatin1String("table")
-                                                   : name == QLatin1String("table") && !tableAllowed;
-        if (!isInline(name) && !droppedHere) {
-            closeWrappers();
-            text.blockBoundary();
-        }
-        const QString classText = classes.join(QLatin1Char(' '));
-        Open entry;
-        entry.name = name;
-        if (name.size() == 2 && name.startsWith(QLatin1Char('h')) && name[1].isDigit()) {
-            entry.form = Form::Heading;
-            entry.tag = QStringLiteral("<p class=\"%1\">").arg(classText.isEmpty() ? name : name + QLatin1Char(' ') + classText);
-            out += entry.tag;
-        } else if (const QString bar = firstClass(classes, {"highlight", "important"});
-                   isBlock(name) && !bar.isEmpty() && tableDepth + 2 <= kMaxTableDepth && tables + 2 <= kMaxTables) {
-            // Qt Quick fills a cell only behind its lines, a table wholly: the bar is the outer
-            // table's fill showing in its cell's left padding, around a table of the box's fill.
-            entry.form = Form::BarBox;
-            tableDepth += 2;
-            tables += 2;
-            out += QStringLiteral("<table class=\"box %1-box\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr>"
-                                  "<td class=\"%1-bar\"><table class=\"%1-fill\" width=\"100%\" cellspacing=\"0\" "
-                                  "cellpadding=\"0\"><tr><td class=\"%1\">")
-                       .arg(bar);
-        } else if (const QString box = firstClass(classes, {"privacy-commitment", "contact-info", "rights-box"});
-                   isBlock(name) && !box.isEmpty() && tableAllowed) {
-            entry.form = Form::PlainBox;
-            ++tableDepth;
-            ++tables;
-            out += QStringLiteral("<table class=\"box %1-box\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr>"
-                                  "<td class=\"%1\">")
-                       .arg(box);
-        } else if ((name == QLatin1String("ul") || name == QLatin1String("ol")) && tableAllowed) {
-            entry.form = Form::List;
-            ++tableDepth;
-            ++tables;
-            out += QStringLiteral("<table class=\"list\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\">");
-        } else if (name == QLatin1String("li") && !open.empty() && open.back().form == Form::List) {
-            entry.form = Form::Item;
-            Open &list = open.back();
-            const QString marker = list.name == QLatin1String("ol") ? QStringLiteral("%1.").arg(++list.number)
-                                                                    : QStringLiteral("\u2022");
-            const QString item = QStringLiteral("<td class=\"li\">");
-            out += QStringLiteral("<tr><td class=\"bullet\" width=\"16\">%1</td>").arg(marker) + item;
-            entry.row = QStringLiteral("</td></tr><tr><td class=\"bullet\" width=\"16\"></td>") + item;
-            text.cellStart();
-        } else if (name == QLatin1String("table") && (droppedTables > 0 || !tableAllowed)) {
-            ++droppedTables;
-            continue;
-        } else if (droppedTables > 0 && isTablePart(name)) {
-            continue;
-        } else if (name == QLatin1String("table")) {
-            entry.form = Form::Table;
-            ++tableDepth;
-            ++tables;
-            out += QStringLiteral("<table class=\"%1\" width=\"100%\" cellspacing=\"0\" cellpadding=\"8\" border=\"1\">")
-                       .arg(classText.isEmpty() ? QStringLiteral("doc-table") : QStringLiteral("doc-table ") + classText);
-        } else if (name == QLatin1String("td") || name == QLatin1String("th")) {
-            entry.form = Form::Cell;
-            const QString cell = QStringLiteral("<%1 class=\"%2\">").arg(name, classText.isEmpty() ? QStringLiteral("cell") : QStringLiteral("cell ") + classText);
-            out += cell;
-            entry.row = QStringLiteral("</%1></tr><tr>").arg(name) + cell;
-            text.cellStart();
-        } else if ((name == QLatin1String("thead") || name == QLatin1String("tbody"))) {
-            entry.form = Form::Dropped; // the renderer needs neither to draw the rows
-        } else if (isInline(name) && !text.takeInline()) {
-            entry.form = Form::Dropped;
-        } else {
-            entry.tag = QStringView(safeHtml).mid(lt, gt - lt + 1).toString();
-            out += entry.tag;
-        }
-        open.push_back(entry);
-    }
-    closeWrappers();
-    return out;
+QList<Block> blocksOf(const QString &safeHtml) {
+    MarkupNode tree = markupTree(safeHtml);
+    costOf(tree);
+    BlockWriter writer;
+    for (const MarkupNode &node : tree.children)
+        writer.write(node);
+    return writer.finish();
 }
 
 } // namespace LegalRendering

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
-// Rewrites a legal document already reduced to the sanitiser's subset (or one of the built-in
-// pages, written in it) into the forms Qt's rich-text renderer draws, so that the dialogs'
-// style sheet can reach every part:
+// A legal document already reduced to the sanitiser's subset (or one of the built-in pages,
+// written in it) as the blocks the dialogs show, each a row of their scrolling area and a
+// small document of its own for Qt's rich-text renderer, in the forms it draws so that the
+// dialogs' style sheet reaches every part:
 // - headings become paragraphs of class "h1" to "h6" (the renderer keeps its own heading
 //   sizes whatever a style sheet says);
 // - a highlight or important block becomes a box with a 4 px left bar: a table of class
@@ -14,26 +16,37 @@
 //   styled boxes a one-cell table "<name>-box";
 // - a bullet list a two-column table spanning the width, a 16 px cell holding the bullet
 //   (class "bullet") and the item (class "li"); numbered lists number their first column;
+//   what stands in a list outside any item is an item without a marker;
 // - every table spans the width with a grid and 8 px of cell padding, of class "doc-table",
-//   its cells of class "cell".
-// - a block whose text runs past 4096 characters is split into blocks at its next break
-//   opportunity (text in no block of its own goes on in a div), and a run of 64 characters
-//   without white space gets a zero-width space (the renderer lays out a block as a whole, and
-//   an unbreakable word costs it dearly). Both count the characters the reader sees (a
-//   character reference is one, and is never cut) across inline elements.
-// - an item or a cell whose text runs past kLongestCellText characters goes on in a new row
-//   of its table (an item's without a bullet), its blocks and inline elements reopened: the
-//   renderer lays out a cell more than once.
-// Table layout costs the renderer more with every level of nesting and with their number, so
-// tables nest at most kMaxTableDepth deep and a document has at most kMaxTables: further lists
-// stay lists, further boxes plain blocks, and further tables lose their markup (a cell ends
-// with a space, a row with a line break). Every change of format within a block costs the
-// renderer too: a document has at most kMaxInlineElements inline elements (as written out,
-// those reopened after a split too), further ones lose their markup.
+//   its cells of class "cell"; what stands in a table or row outside any cell (a caption,
+//   stray text) is a cell of its own, across the table outside a row.
+// The renderer lays out a document as a whole, and a table cell more than once, so a block
+// costs it at most about kBlockCost (text costs a unit a character, elements more, see the
+// .cpp): the document's parts go into a block in their order while they fit, and a part that
+// does not fit goes on in the next, its open elements closed and written again there. A list
+// goes on in its own list (an item without its marker again), a table in its own table (a
+// cell in its own column, beneath empty ones), a box in its own box, a paragraph as a
+// paragraph; a table that needs more than one block gives its columns equal widths, so that
+// they line up from block to block; a row of more than kMaxColumns cells goes on in a row
+// below. Text breaks only where a line may (a break inside a run without one is made between
+// graphemes, see TextBreaks), and a run of kLongestWord graphemes without a break
+// opportunity gets a zero-width space. Tables nest at most kMaxTableDepth deep in a block:
+// deeper lists stay lists, deeper boxes plain blocks, and deeper tables lose their markup (a
+// cell ends with a space, a row with a line break).
 namespace LegalRendering {
 inline constexpr int kMaxTableDepth = 3;
-inline constexpr int kMaxTables = 200;
-inline constexpr int kMaxInlineElements = 2000;
-inline constexpr qsizetype kLongestCellText = 4096;
-QString rendererForm(const QString &safeHtml);
+inline constexpr qsizetype kBlockCost = 2048;
+inline constexpr int kMaxColumns = 16;
+inline constexpr int kLongestWord = 64;
+
+struct Block {
+    QString html;
+    // "p" or "h1" to "h6" when the block starts (or ends) with a whole paragraph of that kind,
+    // whose top (or bottom) margin then stands between it and the block before (or after).
+    QString leading;
+    QString trailing;
+    bool operator==(const Block &) const = default;
+};
+
+QList<Block> blocksOf(const QString &safeHtml);
 } // namespace LegalRendering

@@ -63,8 +63,10 @@ void showRefreshFailure() {
 
 LegalService::LegalService(ApiService *api, StorageService *storage, QObject *parent)
     : Registrable(parent), _givenApi(api), _givenStorage(storage) {
-    _terms.shown = shownForm(_terms, Which::Terms);
-    _privacy.shown = shownForm(_privacy, Which::Privacy);
+    prepare(_terms, Which::Terms);
+    prepare(_privacy, Which::Privacy);
+    _termsBlocks = new LegalBlockModel(_terms.blocks, this);
+    _privacyBlocks = new LegalBlockModel(_privacy.blocks, this);
 }
 
 void LegalService::onInit() { spawn(loadLegalDocuments(), QStringLiteral("[LEGAL] Loading legal documents")); }
@@ -125,7 +127,7 @@ const std::array<LegalService::Slot, 2> &LegalService::legalDocuments() {
 
 LegalService::Document LegalService::documentFrom(const QJsonObject &object, Which which) {
     Document document{textField(object, "plain_content", QString()), textField(object, "content", QString()),
-                      textField(object, "version", QStringLiteral("1.0")), QString()};
+                      textField(object, "version", QStringLiteral("1.0")), QString(), {}};
     if (document.html.size() > HtmlSanitizer::kMaxDocumentChars || document.plain.size() > HtmlSanitizer::kMaxDocumentChars)
         throw OversizedDocument(QStringLiteral("The %1 document is longer than %2 characters")
                                     .arg(QLatin1String(legalDocuments()[which == Which::Terms ? 0 : 1].name))
@@ -133,19 +135,23 @@ LegalService::Document LegalService::documentFrom(const QJsonObject &object, Whi
     return document;
 }
 
-QString LegalService::shownForm(const Document &document, Which which) {
+void LegalService::prepare(Document &document, Which which) {
     if (!document.html.isEmpty())
-        return LegalRendering::rendererForm(HtmlSanitizer::sanitize(document.html));
-    if (!document.plain.isEmpty())
-        return LegalRendering::rendererForm(HtmlSanitizer::plainTextAsHtml(document.plain));
-    return which == Which::Terms ? QStringLiteral("<p>Terms of Service content is being loaded...</p>")
-                                 : QStringLiteral("<p>Privacy Policy content is being loaded...</p>");
+        document.formatted = HtmlSanitizer::sanitize(document.html);
+    else if (!document.plain.isEmpty())
+        document.formatted = HtmlSanitizer::plainTextAsHtml(document.plain);
+    else
+        document.formatted = which == Which::Terms ? QStringLiteral("<p>Terms of Service content is being loaded...</p>")
+                                                   : QStringLiteral("<p>Privacy Policy content is being loaded...</p>");
+    document.blocks = LegalRendering::blocksOf(document.formatted);
 }
 
 QCoro::Task<LegalService::Document> LegalService::prepared(Document document, Which which) {
-    auto job = StoreThread::run<QString>([document, which] { return shownForm(document, which); });
-    document.shown = co_await std::move(job);
-    co_return document;
+    auto job = StoreThread::run<Document>([document, which]() mutable {
+        prepare(document, which);
+        return document;
+    });
+    co_return co_await std::move(job);
 }
 
 QCoro::Task<> LegalService::_loadFromCache() {
@@ -233,7 +239,7 @@ void LegalService::_loadFallbackContent() {
         Document document = which == Which::Terms ? _terms : _privacy;
         document.plain = which == Which::Terms ? kTermsFallback : kPrivacyFallback;
         document.version = QStringLiteral("1.0");
-        document.shown = shownForm(document, which);
+        prepare(document, which);
         apply(which, document);
     }
 }
@@ -243,6 +249,7 @@ void LegalService::apply(Which which, const Document &document) {
     if (target == document)
         return;
     target = document;
+    (which == Which::Terms ? _termsBlocks : _privacyBlocks)->setBlocks(target.blocks);
     if (which == Which::Terms)
         emit termsChanged();
     else

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/core/registrable.h"
+#include "legalblockmodel.h"
+#include "legalrendering.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
@@ -25,6 +27,8 @@ class LegalService : public Registrable {
     Q_PROPERTY(QString privacyHtml READ privacyHtml NOTIFY privacyChanged)
     Q_PROPERTY(QString formattedTermsHtml READ getFormattedTermsHtml NOTIFY termsChanged)
     Q_PROPERTY(QString formattedPrivacyHtml READ getFormattedPrivacyHtml NOTIFY privacyChanged)
+    Q_PROPERTY(LegalBlockModel *termsBlocks READ termsBlocks CONSTANT)
+    Q_PROPERTY(LegalBlockModel *privacyBlocks READ privacyBlocks CONSTANT)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
 
 public:
@@ -45,13 +49,18 @@ public:
     // The "Refresh Content" button.
     Q_INVOKABLE void refresh();
 
-    // What the dialogs render: the document's HTML reduced to its safe formatting, in the
-    // forms the renderer draws; while there is none, its plain text as headings, lists and
-    // paragraphs; while neither exists, the "being loaded" paragraph. Prepared once when a
-    // document arrives, on the background thread; a document longer than
-    // HtmlSanitizer::kMaxDocumentChars is refused as it arrives.
-    const QString &getFormattedTermsHtml() const { return _terms.shown; }
-    const QString &getFormattedPrivacyHtml() const { return _privacy.shown; }
+    // What the dialogs show: the document's HTML reduced to its safe formatting; while there
+    // is none, its plain text as headings, lists and paragraphs; while neither exists, the
+    // "being loaded" paragraph. Prepared once when a document arrives, on the background
+    // thread, with its blocks (LegalRendering), the rows the dialogs show; a document longer
+    // than HtmlSanitizer::kMaxDocumentChars is refused as it arrives.
+    const QString &getFormattedTermsHtml() const { return _terms.formatted; }
+    const QString &getFormattedPrivacyHtml() const { return _privacy.formatted; }
+    const QList<LegalRendering::Block> &termsBlockList() const { return _terms.blocks; }
+    const QList<LegalRendering::Block> &privacyBlockList() const { return _privacy.blocks; }
+    // The same blocks as the rows of the dialogs' list, following the documents.
+    LegalBlockModel *termsBlocks() const { return _termsBlocks; }
+    LegalBlockModel *privacyBlocks() const { return _privacyBlocks; }
 
     const QString &termsPlain() const { return _terms.plain; }
     const QString &privacyPlain() const { return _privacy.plain; }
@@ -71,7 +80,9 @@ private:
         QString plain;
         QString html;
         QString version = QStringLiteral("1.0");
-        QString shown; // what the dialogs render, made from the three above
+        // What the dialogs show, made from the three above.
+        QString formatted;
+        QList<LegalRendering::Block> blocks;
         bool operator==(const Document &other) const = default;
     };
     enum class Which { Terms, Privacy };
@@ -89,9 +100,9 @@ private:
 
     // A document read from the backend or the cache; fails for one of the wrong shape or size.
     static Document documentFrom(const QJsonObject &object, Which which);
-    // The document with its shown form, prepared off the UI thread.
+    // The document with what the dialogs show, prepared off the UI thread.
     static QCoro::Task<Document> prepared(Document document, Which which);
-    static QString shownForm(const Document &document, Which which);
+    static void prepare(Document &document, Which which);
     void apply(Which which, const Document &document);
     void setIsLoading(bool value);
     // The given service, else the registered one; none while neither exists.
@@ -104,5 +115,7 @@ private:
     QPointer<StorageService> _givenStorage;
     Document _terms;
     Document _privacy;
+    LegalBlockModel *_termsBlocks;
+    LegalBlockModel *_privacyBlocks;
     bool _isLoading = false;
 };

@@ -1,13 +1,15 @@
 #pragma once
 
+#include "app/account/legalblockmodel.h"
 #include "app/account/legalrendering.h"
 
 #include <QObject>
+#include <QQmlEngine>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-// The legal dialogs' built-in pages in the forms the renderer draws (LegalRendering); the
-// service's texts arrive in them already.
+// The legal dialogs' built-in pages as the rows they show (LegalRendering); the service's
+// texts arrive as rows already.
 class LegalMarkup : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -15,5 +17,10 @@ class LegalMarkup : public QObject {
 
 public:
     explicit LegalMarkup(QObject *parent = nullptr) : QObject(parent) {}
-    Q_INVOKABLE QString rendererForm(const QString &safeHtml) const { return LegalRendering::rendererForm(safeHtml); }
+    // A new model, the caller's to keep.
+    Q_INVOKABLE LegalBlockModel *rows(const QString &safeHtml) const {
+        auto *model = new LegalBlockModel(LegalRendering::blocksOf(safeHtml));
+        QQmlEngine::setObjectOwnership(model, QQmlEngine::JavaScriptOwnership);
+        return model;
+    }
 };
