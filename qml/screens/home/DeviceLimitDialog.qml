@@ -154,7 +154,8 @@ DialogBase {
                                     spacing: Responsive.wp(2.5)
                                     Icon {
                                         name: "devices"
-                                        size: Responsive.wp(6)
+                                        // Grows with the name and details beside it.
+                                        size: Responsive.wp(6) * Responsive.textScale
                                         color: AppTheme.textOnDark
                                     }
                                     ColumnLayout {
