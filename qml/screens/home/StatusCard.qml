@@ -139,7 +139,7 @@ GlassmorphicCard {
             objectName: "statusCaption"
             width: parent.width
             height: Math.max(implicitHeight, captionRoom.implicitHeight)
-            verticalAlignment: Text.AlignTop
+            verticalAlignment: Text.AlignVCenter
             horizontalAlignment: Text.AlignHCenter
             text: card.caption
             textStyle: AppTheme.caption

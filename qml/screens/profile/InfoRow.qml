@@ -26,6 +26,7 @@ Row {
             font.pixelSize: AppTheme.smallSize
         }
         AppText {
+            objectName: "infoValue"
             width: parent.width
             text: row.value
             color: row.valueColor
