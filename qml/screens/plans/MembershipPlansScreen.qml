@@ -240,7 +240,9 @@ Item {
                 width: parent.width - 2 * x
                 spacing: Responsive.wp(3)
                 Rectangle {
-                    width: Math.max(Responsive.wp(10), 40)
+                    id: statusBackdrop
+                    // Grows with the lines beside it, as the icon it holds.
+                    width: Math.max(Responsive.wp(10), 40) * Responsive.textScale
                     height: width
                     radius: width / 2
                     color: AppTheme.withAlpha(parent.parent.tone, 0.2)
@@ -253,7 +255,7 @@ Item {
                     }
                 }
                 Column {
-                    width: statusRow.width - Math.max(Responsive.wp(10), 40) - statusRow.spacing
+                    width: statusRow.width - statusBackdrop.width - statusRow.spacing
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: Responsive.hp(0.3)
                     AppText {
