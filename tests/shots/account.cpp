@@ -175,7 +175,9 @@ HALVO_SHOT("profile", "newcomer-coins") {
     changeAccount(auth, [](User::Fields &f) {
         f.membershipStatus = QStringLiteral("active");
         f.activeMembershipPlan = QStringLiteral("newcomer_bonus");
-        f.membershipExpiryDate = QStringLiteral("2099-03-05T23:30:00-02:00");
+        // Three days of bonus from the scenes' day; late in the evening west of UTC, so the
+        // date shown is the UTC one.
+        f.membershipExpiryDate = QStringLiteral("2026-01-03T23:30:00-02:00");
         f.newcomerBonusDays = 3;
     });
     stage.root(QStringLiteral("/profile"));
