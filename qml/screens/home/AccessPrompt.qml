@@ -69,6 +69,7 @@ DialogBase {
             fontSizeMode: Text.HorizontalFit
             minimumPixelSize: AppTheme.smallSize
             elide: Text.ElideRight
+            elidesByDesign: true
             maximumLineCount: 1
         }
         AppText {

@@ -42,6 +42,7 @@ Rectangle {
             fontSizeMode: Text.HorizontalFit
             minimumPixelSize: tile.nameFloor
             elide: Text.ElideRight
+            elidesByDesign: true
             maximumLineCount: 1
         }
     }

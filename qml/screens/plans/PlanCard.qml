@@ -111,6 +111,7 @@ Rectangle {
             fontSizeMode: Text.HorizontalFit
             minimumPixelSize: AppTheme.bodySize
             elide: Text.ElideRight
+            elidesByDesign: true
             maximumLineCount: 1
         }
         AppText {
@@ -171,6 +172,7 @@ Rectangle {
                     wrapMode: Text.WordWrap
                     maximumLineCount: 2
                     elide: Text.ElideRight
+                    elidesByDesign: true
                 }
             }
         }

@@ -37,6 +37,7 @@ Row {
             fontSizeMode: Text.HorizontalFit
             minimumPixelSize: AppTheme.bodySize
             elide: Text.ElideRight
+            elidesByDesign: true
         }
     }
 }
