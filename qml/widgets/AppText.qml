@@ -6,6 +6,9 @@ import HalvoVPN
 // line takes the reading line height; a single line keeps its own height.
 Text {
     property var textStyle: null
+    // The design cuts this text with an ellipsis where it does not fit (a plan's name, a
+    // server's name): the layout check lets it be cut, as long as its first words stay whole.
+    property bool elidesByDesign: false
 
     textFormat: Text.PlainText
     font.pixelSize: textStyle ? textStyle.pixelSize : AppTheme.bodySize

@@ -18,6 +18,8 @@ Item {
         Component { id: profile; ProfileScreen { width: 450; height: 800 } }
         Component { id: support; SupportScreen { width: 450; height: 800 } }
         Component { id: planCard; PlanCard { width: 400; animated: false } }
+        Component { id: membershipRow; MembershipRow {} }
+        Component { id: infoRow; InfoRow {} }
 
         readonly property var monthly: ({ id: "1_month", name: "Monthly Premium", duration: "1 Month", price: "$9.99",
                                           originalPrice: "$12.99", isPopular: false,
@@ -117,6 +119,58 @@ Item {
                    "the button follows the features: " + lastFeature + " then " + button.y)
             verify(Math.abs(card.height - (button.y + button.height) - card.contentBottom) < 1, "the bottom padding")
             verify(card.implicitHeight < card.width / 0.65 * 0.75, "far under the shape's height: " + card.implicitHeight)
+        }
+
+        // The plans' usual names show whole in the grid's cards at every window size and text
+        // scale: a name takes a smaller size first, then the row holds fewer cards.
+        function test_usualPlanNamesShowWhole_data() {
+            const rows = []
+            for (const size of [[450, 800], [700, 900], [1200, 1000]])
+                for (const scale of [1, 1.75])
+                    rows.push({ tag: size[0] + " at " + scale, width: size[0], height: size[1], scale: scale })
+            return rows
+        }
+        function test_usualPlanNamesShowWhole(data) {
+            ResponsiveState.setWindowSize(data.width, data.height)
+            ResponsiveState.textScale = data.scale
+            const screen = createTemporaryObject(plans, stage, { width: data.width, height: data.height })
+            const grid = findChild(screen, "plansGrid")
+            if (data.scale === 1)
+                compare(grid.cardColumns, AccountText.gridColumns(data.width), "the designed columns")
+            for (const name of AccountText.plansPlanNames()) {
+                const card = createTemporaryObject(planCard, stage, {
+                    width: grid.cardWidth, inset: grid.cardInset, plan: Object.assign({}, monthly, { name: name }) })
+                waitForRendering(card)
+                verify(!findChild(card, "planName").truncated, name + " in a card of " + grid.cardWidth)
+            }
+        }
+
+        // A plan's two-line name keeps its break in a phone-sized window; a wider one shows it
+        // on one line where the line fits the row, else at its break.
+        function test_aPlanNameTakesOneLineWhereItFits_data() {
+            return [
+                { tag: "phone", width: 450, height: 800, rowWidth: 378, text: "One Month\nPremium" },
+                { tag: "wide", width: 700, height: 900, rowWidth: 537, text: "One Month Premium" },
+                { tag: "wide, narrow row", width: 700, height: 900, rowWidth: 200, text: "One Month\nPremium" },
+            ]
+        }
+        function test_aPlanNameTakesOneLineWhereItFits(data) {
+            ResponsiveState.setWindowSize(data.width, data.height)
+            const row = createTemporaryObject(membershipRow, stage, {
+                width: data.rowWidth, label: "Current Plan", value: AccountText.profilePlanName("1_month") })
+            compare(findChild(row, "membershipValue").text, data.text)
+        }
+
+        // A value a little too long for its row at a large text scale (an e-mail address)
+        // takes a smaller size and shows whole.
+        function test_anAddressShowsWholeAtALargeTextScale() {
+            ResponsiveState.textScale = 1.75
+            const row = createTemporaryObject(infoRow, stage, {
+                width: 378, iconName: "email", label: "Email", value: "member@halvovpn.test" })
+            waitForRendering(row)
+            const value = findChild(row, "infoValue")
+            verify(!value.truncated, "the address shows whole")
+            verify(value.contentWidth <= value.width + 1, "within its row")
         }
 
         // "Current Plan" is the plan's grey with a label as readable as on any other button.

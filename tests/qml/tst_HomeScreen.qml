@@ -200,12 +200,30 @@ TestCase {
         compare(item("statusTitle").text, App.vpnController.statusText)
         sameColor(item("statusTitle").color, data.color, "title colour")
         compare(item("statusCard").turning, data.turning)
-        // The gap above the slider follows the state, and the slider follows the gap.
-        const gap = item("sliderGap")
-        tryCompare(gap, "height", data.status === Vpn.Connected ? Responsive.hp(2) : Responsive.hp(4), Harness.hangLimitMs)
+    }
+
+    // The slider the user has just moved stays where it was as the state changes, and all
+    // below it with it, also where a large text scale wraps one state's caption and not another's.
+    function test_theSliderKeepsItsPlaceInEveryState_data() {
+        return [{ tag: "no text scale", scale: 1 }, { tag: "large text scale", scale: 1.75 }]
+    }
+
+    function test_theSliderKeepsItsPlaceInEveryState(data) {
+        ResponsiveState.textScale = data.scale
+        showHome()
+        HomeWorld.setStatus(Vpn.Disconnected)
         const slider = item("connectionSlider")
-        tryVerify(function() { return Math.abs(slider.mapToItem(gap.parent, 0, 0).y - (gap.y + gap.height)) < 1 },
-                  Harness.hangLimitMs, "the slider sits right below the gap")
+        const card = item("networkCard")
+        const column = slider.parent.parent
+        waitForRendering(column)
+        const sliderAt = slider.mapToItem(column, 0, 0).y
+        const cardAt = card.mapToItem(column, 0, 0).y
+        for (const status of [Vpn.Connecting, Vpn.Establishing, Vpn.Connected, Vpn.Disconnecting, Vpn.Disconnected]) {
+            HomeWorld.setStatus(status)
+            waitForRendering(column)
+            compare(slider.mapToItem(column, 0, 0).y, sliderAt, "the slider in state " + status)
+            compare(card.mapToItem(column, 0, 0).y, cardAt, "the network card in state " + status)
+        }
     }
 
     // A changing state turns the icon once and then sweeps the shimmer across it, never both

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import HalvoVPN
+import HalvoVPN.Core
 import HalvoVPN.Testing
 
 // The network card: the location panel, the no-network panel and the server grid with its
@@ -34,6 +35,7 @@ TestCase {
 
     function init() { Harness.reset() }
     function cleanup() {
+        ResponsiveState.textScale = 1
         if (root)
             root.destroy()
         root = null
@@ -152,6 +154,35 @@ TestCase {
 
         click(findChild(card, "showLessButton"))
         tryCompare(visibleTiles(card), "length", 3, Harness.hangLimitMs)
+    }
+
+    // Every tile shows its server's name whole: in rows of four as designed, or in fewer
+    // columns where a large text scale leaves a quarter of the row too narrow for a name.
+    function test_theExpandedGridShowsEveryNameWhole_data() {
+        return [
+            { tag: "no text scale", scale: 1, columns: 4 },
+            { tag: "large text scale", scale: 1.75, columns: 0 },
+        ]
+    }
+
+    function test_theExpandedGridShowsEveryNameWhole(data) {
+        ResponsiveState.textScale = data.scale
+        const card = showHome(true)
+        HomeWorld.signInAs("member")
+        click(findChild(card, "moreButton"))
+        tryVerify(function() { return findChild(card, "showLessButton").visible }, Harness.hangLimitMs, "the grid expanded")
+        waitForRendering(card)
+        const tiles = visibleTiles(card)
+        for (const tile of tiles) {
+            const label = findChild(tile, "tileLabel")
+            verify(!label.truncated, label.text + " shows whole")
+            verify(label.contentWidth <= label.width + 1, label.text + " fits its tile")
+        }
+        const firstRow = tiles.filter(function(tile) { return tile.mapToItem(card, 0, 0).y === tiles[0].mapToItem(card, 0, 0).y })
+        if (data.columns > 0)
+            compare(firstRow.length, data.columns, "the designed row")
+        else
+            verify(firstRow.length < 4, "fewer columns: " + firstRow.length)
     }
 
     function test_aTileSelectsAndATapOnTheSelectedOneClears() {

@@ -10,6 +10,7 @@
 #include "app/backend/connectiontrackingservice.h"
 #include "app/storage/storageservice.h"
 #include "app/core/appconstants.h"
+#include "app/core/orderedjson.h"
 #include "support/fakecommandrunner.h"
 #include "support/fakeurlopener.h"
 #include "support/fakevpnenvironment.h"
@@ -44,6 +45,15 @@ struct AccountWorld {
     }
 };
 
+// The member's monthly plan runs out a month after the scenes' day (the manual clock's), at the
+// stand-in too, so a refresh keeps it: the days a member of that plan sees remaining.
+void renewMonth(ShotStage &stage, AccountWorld &world) {
+    const QString expiry = stage.clock().now().date().addMonths(1).toString(Qt::ISODate);
+    awaitNetworkTask(locate<ApiService>()->updateUserProfile(OrderedJson::object({{"membership_expiry_date", expiry}})),
+                     stage.clock());
+    awaitNetworkTask(world.auth->refreshUserProfile(false), stage.clock());
+}
+
 // The services of a signed-in client (nobody signed in for an empty name); the locator holds them.
 AccountWorld &clientFor(ShotStage &stage, const QString &username) {
     AccountWorld &world = stage.keep<AccountWorld>();
@@ -56,6 +66,8 @@ AccountWorld &clientFor(ShotStage &stage, const QString &username) {
     locator.put<ConnectionTrackingService>(new ConnectionTrackingService);
     if (!username.isEmpty())
         awaitNetworkTask(world.auth->login(username, StandinBackend::password(username)), stage.clock());
+    if (username == QLatin1String("member"))
+        renewMonth(stage, world);
     stage.views().reset();
     return world;
 }
@@ -163,7 +175,9 @@ HALVO_SHOT("profile", "newcomer-coins") {
     changeAccount(auth, [](User::Fields &f) {
         f.membershipStatus = QStringLiteral("active");
         f.activeMembershipPlan = QStringLiteral("newcomer_bonus");
-        f.membershipExpiryDate = QStringLiteral("2099-03-05T23:30:00-02:00");
+        // Three days of bonus from the scenes' day; late in the evening west of UTC, so the
+        // date shown is the UTC one.
+        f.membershipExpiryDate = QStringLiteral("2026-01-03T23:30:00-02:00");
         f.newcomerBonusDays = 3;
     });
     stage.root(QStringLiteral("/profile"));

@@ -63,10 +63,13 @@ HALVO_SHOT("home", "free-session") {
 HALVO_SHOT("home", "device-limit") {
     HomeScene &home = freshScene(stage);
     home.signInAs(QStringLiteral("member"));
+    // As many devices connected as the member's three allowed.
     home.answerActiveConnections({QVariantMap{{"id", 1}, {"device_id", "a"}, {"device_name", "Office PC"},
                                               {"server_name", "Frankfurt 1"}, {"duration_seconds", 3700}},
                                   QVariantMap{{"id", 2}, {"device_id", "b"}, {"device_name", "Laptop"},
-                                              {"server_name", "Amsterdam"}, {"duration_seconds", 540}}});
+                                              {"server_name", "Amsterdam"}, {"duration_seconds", 540}},
+                                  QVariantMap{{"id", 3}, {"device_id", "c"}, {"device_name", "Pixel 8"},
+                                              {"server_name", "Tokyo"}, {"duration_seconds", 95}}});
     showHome(stage);
     stage.views().openDialog(QStringLiteral("DeviceLimitDialog"),
                              {{QStringLiteral("maxDevices"), 3}, {QStringLiteral("activeDevices"), 3}},
@@ -90,7 +93,9 @@ HALVO_SHOT("home", "upgrade-prompt") {
 }
 
 HALVO_SHOT("home", "coins-prompt") {
-    freshScene(stage, "ENABLE_COIN_SYSTEM=true\nENABLE_ADS_BASED_VPN_ACCESS=true").signInAs(QStringLiteral("coins"));
+    // Fewer coins than a free session costs: the balance the header and the prompt show.
+    freshScene(stage, "ENABLE_COIN_SYSTEM=true\nENABLE_ADS_BASED_VPN_ACCESS=true")
+        .signInAs(QStringLiteral("coins"), {{QStringLiteral("rewarded_coins"), 20}});
     showHome(stage);
     AppViews::current().showCoinsModal(CoinsPrompt::forFreeSession(20, 50));
 }

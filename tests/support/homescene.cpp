@@ -141,9 +141,18 @@ void HomeScene::setKillSwitch(bool on) { locate<VpnController>()->setKillSwitchE
 
 void HomeScene::startFreeSession() {
     VpnController *vpn = locate<VpnController>();
-    _p->env->accountFake.user = VpnAccount::Snapshot{QStringLiteral("inactive"), QString(), 80};
+    std::optional<VpnAccount::Snapshot> &payer = _p->env->accountFake.user;
+    if (!payer)
+        payer = VpnAccount::Snapshot{QStringLiteral("inactive"), QString(), 80};
     vpn->setSelectedServer(ServerFixtures::frankfurt(QStringLiteral("12"), ServerFixtures::vmessLink(QStringLiteral("203.0.113.10"))).forConnection());
     awaitNetworkTask(vpn->attemptConnection(), _clock);
+    // The signed-in account paid for the session: it shows the balance that is left.
+    AuthController *auth = locate<AuthController>();
+    if (auth->currentUser() && payer) {
+        User::Fields fields = auth->currentUser()->fields();
+        fields.rewardedCoins = payer->rewardedCoins;
+        auth->setCurrentUser(User(fields));
+    }
 }
 
 void HomeScene::answerDeviceLimit(const QVariantMap &data) {

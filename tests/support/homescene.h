@@ -31,7 +31,8 @@ public:
     void signOut();
     void setStatus(int status);
     void setKillSwitch(bool on);
-    // A coin-paid session of 600 s, started through the access gate.
+    // A coin-paid session of 600 s, started through the access gate: paid by the signed-in
+    // account (its balance goes down), or by an account of 80 coins the engine alone sees.
     void startFreeSession();
     // The device-limit and active-connection answers from now on.
     void answerDeviceLimit(const QVariantMap &data);

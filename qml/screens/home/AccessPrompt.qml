@@ -64,7 +64,12 @@ DialogBase {
             text: prompt.title
             font.pixelSize: prompt.titleSize
             font.weight: Font.Bold
+            // One line: a title a little too long for it takes a smaller size, down to the
+            // reading size, before it is cut.
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: AppTheme.smallSize
             elide: Text.ElideRight
+            elidesByDesign: true
             maximumLineCount: 1
         }
         AppText {

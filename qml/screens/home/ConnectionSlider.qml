@@ -169,32 +169,32 @@ Item {
                 colors: slider.connected ? [slider.greenLight, AppTheme.success, slider.greenDark, slider.greenDeep]
                                          : (slider.transitional ? [slider.amberLight, AppTheme.caution, slider.amberDark, slider.amberDeep]
                                                                 : [slider.redLight, AppTheme.danger, slider.redDark, slider.redDeep])
-            }
-
-            Row {
-                anchors.centerIn: parent
-                spacing: Responsive.wp(1.5)
-                Icon {
-                    id: knobIcon
-                    anchors.verticalCenter: parent.verticalCenter
-                    name: slider.transitional ? "autorenew" : "power_settings_new"
-                    size: Responsive.sp(16)
-                    color: AppTheme.textOnDark
-                    RotationAnimation on rotation {
-                        running: slider.transitional
-                        from: 0; to: 360; duration: 1000
-                        loops: Animation.Infinite
-                        onRunningChanged: if (!running) knobIcon.rotation = 0
+                // The face carries the word of the side it covers.
+                Row {
+                    anchors.centerIn: parent
+                    spacing: Responsive.wp(1.5)
+                    Icon {
+                        id: knobIcon
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: slider.transitional ? "autorenew" : "power_settings_new"
+                        size: Responsive.sp(16)
+                        color: AppTheme.textOnDark
+                        RotationAnimation on rotation {
+                            running: slider.transitional
+                            from: 0; to: 360; duration: 1000
+                            loops: Animation.Infinite
+                            onRunningChanged: if (!running) knobIcon.rotation = 0
+                        }
                     }
-                }
-                AppText {
-                    objectName: "knobWord"
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: slider.connected ? "ON" : (slider.transitional ? "..." : "OFF")
-                    color: AppTheme.textOnDark
-                    font.pixelSize: AppTheme.captionSize
-                    font.weight: Font.Bold
-                    font.letterSpacing: 0.3
+                    AppText {
+                        objectName: "knobWord"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: slider.connected ? "ON" : (slider.transitional ? "..." : "OFF")
+                        color: AppTheme.textOnDark
+                        font.pixelSize: AppTheme.captionSize
+                        font.weight: Font.Bold
+                        font.letterSpacing: 0.3
+                    }
                 }
             }
         }

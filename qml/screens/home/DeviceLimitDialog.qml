@@ -9,6 +9,7 @@ DialogBase {
     readonly property color currentDeviceColor: "#A5D6A7"
 
     property int maxDevices: 1
+    readonly property int devicesShownWhole: 5
     property int activeDevices: 0
 
     function _formatDuration(seconds) {
@@ -132,7 +133,10 @@ DialogBase {
                             id: rows
                             objectName: "deviceList"
                             Layout.fillWidth: true
-                            Layout.preferredHeight: Math.min(contentHeight, Responsive.hp(30))
+                            // A few devices show whole, the dialog's own area scrolling over
+                            // them; only a longer list scrolls inside the box.
+                            Layout.preferredHeight: count <= dialog.devicesShownWhole ? contentHeight
+                                                                                       : Math.min(contentHeight, Responsive.hp(30))
                             visible: !connections.loading && connections.devices.length > 0
                             interactive: contentHeight > height
                             spacing: Responsive.hp(1)
@@ -154,7 +158,8 @@ DialogBase {
                                     spacing: Responsive.wp(2.5)
                                     Icon {
                                         name: "devices"
-                                        size: Responsive.wp(6)
+                                        // Grows with the name and details beside it.
+                                        size: Responsive.wp(6) * Responsive.textScale
                                         color: AppTheme.textOnDark
                                     }
                                     ColumnLayout {

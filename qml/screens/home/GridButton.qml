@@ -7,6 +7,7 @@ Rectangle {
 
     property int codePoint: 0
     property string text: ""
+    property real iconSize: Responsive.wp(6)
     signal tapped()
 
     radius: Responsive.wp(2.5)
@@ -20,7 +21,7 @@ Rectangle {
         Icon {
             anchors.horizontalCenter: parent.horizontalCenter
             codePoint: button.codePoint
-            size: Responsive.wp(6)
+            size: button.iconSize
             color: AppTheme.textOnDark
         }
         AppText {

@@ -187,10 +187,12 @@ Item {
                     anchors.horizontalCenter: parent.horizontalCenter
                 }
                 Item { width: 1; height: Responsive.hp(2) }
+                // The same in every state: the slider the user has just moved stays where it
+                // is as the connection comes up or goes down.
                 Item {
                     objectName: "sliderGap"
                     width: 1
-                    height: home.status === Vpn.Connected ? Responsive.hp(2) : Responsive.hp(4)
+                    height: Responsive.hp(4)
                 }
                 EntryMotion {
                     anchors.horizontalCenter: parent.horizontalCenter

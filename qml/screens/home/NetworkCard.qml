@@ -9,6 +9,8 @@ GlassmorphicCard {
 
     readonly property real lockedHintSize: Math.round(Responsive.readableSp(7))
     readonly property real locationDotSize: Math.round(Responsive.sp(7))
+    // The flag beside the address, country and city grows with them.
+    readonly property real locationFlagSize: Responsive.wp(7) * Responsive.textScale
 
     readonly property var network: App.networkController ? App.networkController.currentNetwork : undefined
     readonly property bool hasNetwork: network !== undefined && network !== null
@@ -20,6 +22,40 @@ GlassmorphicCard {
     readonly property string selectedId: App.vpnController && App.vpnController.selectedServer !== undefined
                                          ? App.vpnController.selectedServer.id : ""
     readonly property real innerWidth: width - padding.left - padding.right - 2 * outerMargin
+
+    // The server grid: the tiles of the shown list and "More" after them, in rows of the
+    // grid's columns (four; three collapsed without "More"), or of fewer where a tile could
+    // not show its longest name whole even at the smallest size its label takes.
+    readonly property real tileGap: Responsive.wp(2)
+    readonly property real tileFlagSize: Responsive.wp(6) * Responsive.textScale
+    readonly property real tileNameMargin: Responsive.wp(1)
+    // sp's floor at the system text scale: the smallest text of the screens.
+    readonly property real tileNameFloor: Responsive.sp(0)
+    readonly property int tileCount: Math.min(grid.shown.count, grid.rows * grid.columns)
+    readonly property int designedColumns: grid.columns + (grid.showMore ? 1 : 0)
+    FontMetrics {
+        id: tileNameMetrics
+        font.pixelSize: card.tileNameFloor
+    }
+    readonly property real longestTileName: {
+        tileNameMetrics.font
+        grid.rows
+        let longest = 0
+        for (let i = 0; i < tileCount; ++i)
+            longest = Math.max(longest, tileNameMetrics.advanceWidth(grid.shown.at(i).displayName))
+        return Math.ceil(longest)
+    }
+    readonly property int gridColumns: {
+        for (let columns = designedColumns; columns > 1; --columns) {
+            const cellWidth = (innerWidth - (columns - 1) * tileGap) / columns
+            if (cellWidth - 2 * tileNameMargin >= longestTileName)
+                return columns
+        }
+        return 1
+    }
+    readonly property int gridRows: gridColumns === designedColumns
+                                    ? grid.rows
+                                    : Math.ceil((tileCount + (grid.showMore ? 1 : 0)) / gridColumns)
 
     function _showLoginModal() {
         Views.open("LoginModal", { title: "Server Access Required",
@@ -191,8 +227,8 @@ GlassmorphicCard {
                         anchors.margins: Responsive.wp(3)
                         spacing: Responsive.wp(3)
                         Rectangle {
-                            implicitWidth: Responsive.wp(7) + 4
-                            implicitHeight: Responsive.wp(7) + 4
+                            implicitWidth: card.locationFlagSize + 4
+                            implicitHeight: card.locationFlagSize + 4
                             radius: Responsive.wp(1)
                             color: "transparent"
                             border.color: AppTheme.withAlpha(AppTheme.glass, 0.3)
@@ -200,8 +236,8 @@ GlassmorphicCard {
                             Flag {
                                 objectName: "locationFlag"
                                 anchors.centerIn: parent
-                                width: Responsive.wp(7)
-                                height: Responsive.wp(7)
+                                width: card.locationFlagSize
+                                height: card.locationFlagSize
                                 countryCode: card.hasNetwork ? card.network.countryCode : "XX"
                             }
                         }
@@ -216,6 +252,7 @@ GlassmorphicCard {
                                 font.pixelSize: AppTheme.smallSize
                                 font.weight: Font.Bold
                                 elide: Text.ElideRight
+                                elidesByDesign: true
                             }
                             AppText {
                                 objectName: "countryText"
@@ -224,6 +261,7 @@ GlassmorphicCard {
                                 color: AppTheme.textOnDark
                                 font.pixelSize: AppTheme.footnoteSize
                                 elide: Text.ElideRight
+                                elidesByDesign: true
                             }
                             AppText {
                                 objectName: "cityText"
@@ -232,6 +270,7 @@ GlassmorphicCard {
                                 color: AppTheme.withAlpha(AppTheme.textOnDark, 0.6)
                                 font.pixelSize: AppTheme.captionSize
                                 elide: Text.ElideRight
+                                elidesByDesign: true
                             }
                         }
                         Icon { codePoint: 62870; size: AppTheme.titleSize; color: AppTheme.withAlpha(AppTheme.textOnDark, 0.6) }
@@ -307,30 +346,32 @@ GlassmorphicCard {
                 spacing: Responsive.hp(1)
 
                 Repeater {
-                    model: grid.rows
+                    model: card.gridRows
                     delegate: RowLayout {
                         id: gridRow
                         required property int index
                         Layout.fillWidth: true
-                        spacing: Responsive.wp(2)
+                        spacing: card.tileGap
                         Repeater {
-                            // "More" takes a fourth cell in the collapsed row.
-                            model: gridRow.index === 0 && grid.showMore ? 4 : grid.columns
+                            model: card.gridColumns
                             delegate: Item {
                                 id: cell
                                 required property int index
-                                readonly property int serverIndex: gridRow.index * grid.columns + index
-                                readonly property bool isMore: grid.showMore && gridRow.index === 0 && index === 3
+                                readonly property int serverIndex: gridRow.index * card.gridColumns + index
+                                readonly property bool isMore: grid.showMore && serverIndex === card.tileCount
                                 // Its own, not the tile's visibility: hiding the grid while it
                                 // loads must not empty and refill every tile.
-                                readonly property bool hasServer: !isMore && serverIndex < grid.shown.count
+                                readonly property bool hasServer: serverIndex < card.tileCount
                                 Layout.fillWidth: true
                                 Layout.preferredWidth: 1
-                                Layout.preferredHeight: Responsive.wp(6) + AppTheme.miniSize + Responsive.hp(2.4)
+                                Layout.preferredHeight: card.tileFlagSize + AppTheme.miniSize + Responsive.hp(2.4)
 
                                 ServerTile {
                                     anchors.fill: parent
                                     visible: cell.hasServer
+                                    flagSize: card.tileFlagSize
+                                    nameMargin: card.tileNameMargin
+                                    nameFloor: card.tileNameFloor
                                     // Read again whenever the grid changes.
                                     server: (grid.rows, grid.shown.count, cell.hasServer ? grid.shown.at(cell.serverIndex) : null)
                                     selected: server !== null && server.serverId === card.selectedId
@@ -341,6 +382,7 @@ GlassmorphicCard {
                                     objectName: cell.isMore ? "moreButton" : ""
                                     anchors.fill: parent
                                     visible: cell.isMore
+                                    iconSize: card.tileFlagSize
                                     codePoint: 62445
                                     text: "More"
                                     onTapped: card._onMoreTap()

@@ -2,13 +2,17 @@ import QtQuick
 import HalvoVPN
 
 // One server of the grid: its flag and label, green while selected, a star on a private
-// server, dimmed while the VPN is active for a signed-in user.
+// server, dimmed while the VPN is active for a signed-in user. A name a little too long for
+// the tile takes a smaller size, down to nameFloor, before it is cut with an ellipsis.
 Rectangle {
     id: tile
 
     property var server: null // {serverId, countryCode, displayName, isPrivate}
     property bool selected: false
     property bool dimmed: false
+    property real flagSize: Responsive.wp(6)
+    property real nameMargin: Responsive.wp(1)
+    property real nameFloor: AppTheme.miniSize
     signal tapped()
 
     objectName: "serverTile"
@@ -20,12 +24,12 @@ Rectangle {
 
     Column {
         anchors.centerIn: parent
-        width: parent.width - Responsive.wp(2)
+        width: parent.width - 2 * tile.nameMargin
         spacing: Responsive.hp(0.6)
         Flag {
             anchors.horizontalCenter: parent.horizontalCenter
-            width: Responsive.wp(6)
-            height: Responsive.wp(6)
+            width: tile.flagSize
+            height: tile.flagSize
             countryCode: tile.server ? tile.server.countryCode : "XX"
         }
         AppText {
@@ -35,7 +39,10 @@ Rectangle {
             text: tile.server ? tile.server.displayName : ""
             color: AppTheme.textOnDark
             font.pixelSize: AppTheme.miniSize
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: tile.nameFloor
             elide: Text.ElideRight
+            elidesByDesign: true
             maximumLineCount: 1
         }
     }

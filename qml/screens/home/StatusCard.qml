@@ -10,15 +10,17 @@ GlassmorphicCard {
     readonly property bool turning: status === Vpn.Connecting || status === Vpn.Establishing
                                     || status === Vpn.Disconnecting
     readonly property color stateColor: status === Vpn.Connected ? AppTheme.success : AppTheme.caution
-    readonly property string caption: {
-        switch (status) {
-        case Vpn.Connecting: return "Establishing secure connection..."
-        case Vpn.Establishing: return "Verifying VPN tunnel establishment..."
-        case Vpn.Connected: return "Your connection is secure and protected"
-        case Vpn.Disconnecting: return "Disconnecting from server..."
-        default: return "Your connection is not secure"
-        }
-    }
+    readonly property var captions: ({
+        [Vpn.Disconnected]: "Your connection is not secure",
+        [Vpn.Connecting]: "Establishing secure connection...",
+        [Vpn.Establishing]: "Verifying VPN tunnel establishment...",
+        [Vpn.Connected]: "Your connection is secure and protected",
+        [Vpn.Disconnecting]: "Disconnecting from server..."
+    })
+    readonly property string caption: captions[status] || captions[Vpn.Disconnected]
+    // The card is as tall in every state (the slider below it stays in place): its caption
+    // takes the room of the longest one.
+    readonly property string longestCaption: Object.values(captions).reduce(function(a, b) { return b.length > a.length ? b : a })
     readonly property string iconName: {
         switch (status) {
         case Vpn.Connecting:
@@ -111,7 +113,8 @@ GlassmorphicCard {
         Item {
             id: badgePlace
             anchors.horizontalCenter: parent.horizontalCenter
-            width: Responsive.wp(6)
+            // Grows with the title and caption below it.
+            width: Responsive.wp(6) * Responsive.textScale
             height: width
         }
         AppText {
@@ -135,6 +138,8 @@ GlassmorphicCard {
             id: captionText
             objectName: "statusCaption"
             width: parent.width
+            height: Math.max(implicitHeight, captionRoom.implicitHeight)
+            verticalAlignment: Text.AlignVCenter
             horizontalAlignment: Text.AlignHCenter
             text: card.caption
             textStyle: AppTheme.caption
@@ -147,6 +152,14 @@ GlassmorphicCard {
                 PauseAnimation { duration: 200 }
                 NumberAnimation { target: captionText; property: "opacity"; to: 1; duration: 700 }
             }
+        }
+        AppText {
+            id: captionRoom
+            visible: false
+            width: parent.width
+            text: card.longestCaption
+            textStyle: AppTheme.caption
+            wrapMode: Text.WordWrap
         }
     }
 }

@@ -23,6 +23,19 @@ Item {
     }
     readonly property bool upgrading: membership ? membership.isUpgrading : false
 
+    // The usual plan names, at the smallest size a card's name takes.
+    FontMetrics {
+        id: planNameMetrics
+        font.pixelSize: AppTheme.bodySize
+        font.weight: Font.Bold
+    }
+    readonly property real longestPlanName: {
+        planNameMetrics.font
+        return Math.ceil(Math.max.apply(null, AccountText.plansPlanNames().map(function(name) {
+            return planNameMetrics.advanceWidth(name)
+        })))
+    }
+
     // The status card shows the account as it was when the screen was laid out.
     property bool statusShown: false
     property string statusCase: ""
@@ -99,8 +112,18 @@ Item {
         readonly property real inset: Responsive.sideInset(4)
         readonly property real innerWidth: width - 2 * inset
         readonly property real gap: Responsive.screenWidth / 100 * 4
-        readonly property int cardColumns: AccountText.gridColumns(Responsive.screenWidth)
-        readonly property real cardWidth: (width - 2 * gap - (cardColumns - 1) * gap) / cardColumns
+        // A row holds fewer cards than the window's width gives where a card could not show
+        // the plans' usual names whole (at a large text scale), even at the smallest size a
+        // name takes.
+        readonly property int cardColumns: {
+            for (let columns = AccountText.gridColumns(Responsive.screenWidth); columns > 1; --columns)
+                if (cardWidthFor(columns) - 2 * cardInset >= screen.longestPlanName)
+                    return columns
+            return 1
+        }
+        function cardWidthFor(columns) { return (width - 2 * gap - (columns - 1) * gap) / columns }
+        readonly property real cardWidth: cardWidthFor(cardColumns)
+        readonly property real cardInset: Responsive.wp(3)
         spacing: Responsive.hp(2)
 
         model: Math.ceil(screen.shownPlans.length / cardColumns)
@@ -135,6 +158,7 @@ Item {
                         required property int index
                         width: page.cardWidth
                         height: cards.cardHeight
+                        inset: page.cardInset
                         plan: modelData
                         position: planRow.index * page.cardColumns + index
                         animated: !screen.entered
@@ -216,7 +240,9 @@ Item {
                 width: parent.width - 2 * x
                 spacing: Responsive.wp(3)
                 Rectangle {
-                    width: Math.max(Responsive.wp(10), 40)
+                    id: statusBackdrop
+                    // Grows with the lines beside it, as the icon it holds.
+                    width: Math.max(Responsive.wp(10), 40) * Responsive.textScale
                     height: width
                     radius: width / 2
                     color: AppTheme.withAlpha(parent.parent.tone, 0.2)
@@ -229,7 +255,7 @@ Item {
                     }
                 }
                 Column {
-                    width: statusRow.width - Math.max(Responsive.wp(10), 40) - statusRow.spacing
+                    width: statusRow.width - statusBackdrop.width - statusRow.spacing
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: Responsive.hp(0.3)
                     AppText {

@@ -24,6 +24,8 @@ Rectangle {
     readonly property real priceSize: scaledSize(26)
     readonly property real originalPriceSize: scaledSize(14)
     readonly property real featureSize: scaledSize(12)
+    // The content's distance from the card's sides.
+    property real inset: Responsive.wp(3)
 
     // As tall as what it holds at any text scale; the grid may make it taller (a row's taller
     // card), and the features take the height that is left.
@@ -92,18 +94,24 @@ Rectangle {
 
     Column {
         id: top
-        x: Responsive.wp(3)
+        x: card.inset
         y: card.contentTop
         width: parent.width - 2 * x
         spacing: Responsive.hp(0.6)
 
         AppText {
+            objectName: "planName"
             width: parent.width
             text: card.plan.name
             color: AppTheme.textPrimary
             font.pixelSize: card.nameSize
             font.weight: Font.Bold
+            // A name a little too long for the card takes a smaller size, down to the body
+            // size, before it is cut.
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: AppTheme.bodySize
             elide: Text.ElideRight
+            elidesByDesign: true
             maximumLineCount: 1
         }
         AppText {
@@ -164,6 +172,7 @@ Rectangle {
                     wrapMode: Text.WordWrap
                     maximumLineCount: 2
                     elide: Text.ElideRight
+                    elidesByDesign: true
                 }
             }
         }

@@ -48,8 +48,10 @@ Rectangle {
             Row {
                 id: heading
                 anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - refresh.width - spacing
                 spacing: Responsive.wp(2)
                 Icon {
+                    id: headingIcon
                     objectName: "headingIcon"
                     size: Responsive.sp(22)
                     name: DeviceIcons.phone
@@ -57,6 +59,8 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 AppText {
+                    width: heading.width - headingIcon.width - heading.spacing
+                    wrapMode: Text.WordWrap
                     text: "Device Management"
                     color: AppTheme.textPrimary
                     font.pixelSize: AppTheme.cardTitleSize
@@ -110,9 +114,12 @@ Rectangle {
         // "Active Devices" and the count.
         Item {
             width: parent.width
-            height: badge.height
+            height: Math.max(badge.height, activeTitle.implicitHeight)
             AppText {
+                id: activeTitle
                 anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - badge.width - Responsive.wp(2)
+                wrapMode: Text.WordWrap
                 text: "Active Devices"
                 color: AppTheme.textBody
                 font.pixelSize: AppTheme.bodyLargeSize
@@ -122,6 +129,7 @@ Rectangle {
                 id: badge
                 readonly property color tone: devices.isAtLimit ? AppTheme.danger : AppTheme.success
                 anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
                 width: count.implicitWidth + Responsive.wp(5)
                 height: count.implicitHeight + Responsive.hp(1)
                 radius: height / 2

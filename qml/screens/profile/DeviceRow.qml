@@ -48,6 +48,7 @@ Rectangle {
                     font.pixelSize: AppTheme.bodySize
                     font.weight: Font.DemiBold
                     elide: Text.ElideRight
+                    elidesByDesign: true
                 }
                 Rectangle {
                     id: thisDevice
@@ -66,34 +67,45 @@ Rectangle {
                     }
                 }
             }
-            Row {
+            // The server and the time connected: one line, or two where the row is too narrow
+            // for both (a large text scale).
+            Flow {
+                id: details
                 width: parent.width
-                spacing: Responsive.wp(1.5)
-                Icon {
-                    name: "dns"
-                    size: Responsive.sp(16) * 0.8
-                    color: AppTheme.textSecondary
-                    anchors.verticalCenter: parent.verticalCenter
+                spacing: Responsive.wp(3)
+                Row {
+                    spacing: Responsive.wp(1.5)
+                    Icon {
+                        id: serverIcon
+                        name: "dns"
+                        size: Responsive.sp(16) * 0.8
+                        color: AppTheme.textSecondary
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                    AppText {
+                        width: Math.min(implicitWidth, details.width - serverIcon.width - parent.spacing)
+                        text: row.device.serverName
+                        color: AppTheme.textSecondary
+                        font.pixelSize: AppTheme.smallSize
+                        elide: Text.ElideRight
+                        elidesByDesign: true
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
                 }
-                AppText {
-                    width: Math.min(implicitWidth, parent.width * 0.6)
-                    text: row.device.serverName
-                    color: AppTheme.textSecondary
-                    font.pixelSize: AppTheme.smallSize
-                    elide: Text.ElideRight
-                    anchors.verticalCenter: parent.verticalCenter
-                }
-                Icon {
-                    name: "schedule"
-                    size: Responsive.sp(16) * 0.8
-                    color: AppTheme.textSecondary
-                    anchors.verticalCenter: parent.verticalCenter
-                }
-                AppText {
-                    text: row.device.durationText
-                    color: AppTheme.textSecondary
-                    font.pixelSize: AppTheme.smallSize
-                    anchors.verticalCenter: parent.verticalCenter
+                Row {
+                    spacing: Responsive.wp(1.5)
+                    Icon {
+                        name: "schedule"
+                        size: Responsive.sp(16) * 0.8
+                        color: AppTheme.textSecondary
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                    AppText {
+                        text: row.device.durationText
+                        color: AppTheme.textSecondary
+                        font.pixelSize: AppTheme.smallSize
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
                 }
             }
         }

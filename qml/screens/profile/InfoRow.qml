@@ -26,12 +26,18 @@ Row {
             font.pixelSize: AppTheme.smallSize
         }
         AppText {
+            objectName: "infoValue"
             width: parent.width
             text: row.value
             color: row.valueColor
             font.pixelSize: AppTheme.bodyLargeSize
             font.weight: Font.DemiBold
+            // A value a little too long for the row (an e-mail address at a large text
+            // scale) takes a smaller size, down to the body size, before it is cut.
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: AppTheme.bodySize
             elide: Text.ElideRight
+            elidesByDesign: true
         }
     }
 }

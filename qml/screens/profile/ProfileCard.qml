@@ -21,14 +21,19 @@ Rectangle {
         width: parent.width - 2 * x
         spacing: Responsive.hp(1.5)
         Row {
+            id: heading
+            width: parent.width
             spacing: Responsive.wp(2)
             Icon {
+                id: headingIcon
                 size: Responsive.sp(22)
                 name: card.iconName
                 color: card.tint
                 anchors.verticalCenter: parent.verticalCenter
             }
             AppText {
+                width: heading.width - headingIcon.width - heading.spacing
+                wrapMode: Text.WordWrap
                 text: card.title
                 color: AppTheme.textPrimary
                 font.pixelSize: AppTheme.cardTitleSize

@@ -136,7 +136,7 @@ Item {
                         color: AppTheme.textOnDark
                         font.pixelSize: AppTheme.displaySize
                         font.weight: Font.Bold
-                        elide: Text.ElideRight
+                        wrapMode: Text.WordWrap
                     }
                     AppText {
                         width: parent.width

@@ -12,7 +12,11 @@ Rectangle {
     property color badgeColor: AppTheme.brand
     signal clicked()
 
-    implicitHeight: Math.max(content.implicitHeight + Responsive.hp(3), 64)
+    // The badge and its icon grow with the text beside them.
+    readonly property real badgeSize: 40 * Responsive.textScale
+    readonly property real badgeIconSize: 22 * Responsive.textScale
+
+    implicitHeight: Math.max(content.implicitHeight + Responsive.hp(3), 64 * Responsive.textScale)
     radius: Responsive.borderRadius()
     color: area.pressed ? AppTheme.withAlpha(AppTheme.glass, 0.18) : AppTheme.glassFill
     border.color: AppTheme.glassBorder
@@ -23,24 +27,25 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: arrow.left
         anchors.leftMargin: Responsive.wp(4)
+        anchors.rightMargin: Responsive.wp(2)
         anchors.verticalCenter: parent.verticalCenter
         spacing: Responsive.wp(4)
 
         Rectangle {
-            width: 40
-            height: 40
-            radius: 12
+            width: entry.badgeSize
+            height: entry.badgeSize
+            radius: 12 * Responsive.textScale
             color: entry.badgeColor
             anchors.verticalCenter: parent.verticalCenter
             Icon {
                 anchors.centerIn: parent
                 name: entry.iconName
-                size: 22
+                size: entry.badgeIconSize
                 color: AppTheme.textOnDark
             }
         }
         Column {
-            width: content.width - 40 - content.spacing
+            width: content.width - entry.badgeSize - content.spacing
             anchors.verticalCenter: parent.verticalCenter
             spacing: Responsive.hp(0.5)
             AppText {
@@ -49,14 +54,14 @@ Rectangle {
                 color: AppTheme.textOnDark
                 font.pixelSize: AppTheme.subtitleSize
                 font.weight: Font.Bold
-                elide: Text.ElideRight
+                wrapMode: Text.WordWrap
             }
             AppText {
                 width: parent.width
                 text: entry.subtitle
                 color: AppTheme.withAlpha(AppTheme.textOnDark, 0.7)
                 font.pixelSize: AppTheme.compactSize
-                elide: Text.ElideRight
+                wrapMode: Text.WordWrap
             }
         }
     }

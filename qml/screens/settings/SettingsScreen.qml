@@ -85,19 +85,21 @@ Item {
                                 App.vpnController.switchKillSwitch(checked)
                             checked = Qt.binding(function() { return screen.killSwitchOn })
                         }
+                        // The switch grows with the text beside it.
                         indicator: Rectangle {
-                            implicitWidth: 48
-                            implicitHeight: 26
+                            implicitWidth: 48 * Responsive.textScale
+                            implicitHeight: 26 * Responsive.textScale
                             x: killSwitch.leftPadding
                             y: parent.height / 2 - height / 2
                             radius: height / 2
                             color: killSwitch.checked ? AppTheme.withAlpha(AppTheme.success, 0.5) : screen.trackOff
                             Rectangle {
-                                x: killSwitch.checked ? parent.width - width - 3 : 3
+                                readonly property real inset: 3 * Responsive.textScale
+                                x: killSwitch.checked ? parent.width - width - inset : inset
                                 anchors.verticalCenter: parent.verticalCenter
-                                width: 20
-                                height: 20
-                                radius: 10
+                                width: parent.height - 2 * inset
+                                height: width
+                                radius: width / 2
                                 color: killSwitch.checked ? AppTheme.success : AppTheme.inactive
                             }
                         }

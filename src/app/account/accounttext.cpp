@@ -8,6 +8,14 @@
 
 QString AccountText::plansPlanName(const QString &planId) { return PlanTiers::formatPlanName(planId); }
 
+QStringList AccountText::plansPlanNames() {
+    QStringList names;
+    for (const QString &id : PlanCatalogue::canonicalIds())
+        if (const QString name = PlanCatalogue::find(id)->plansName; !name.isEmpty())
+            names << name;
+    return names;
+}
+
 QString AccountText::profilePlanName(const QString &planId) { return ProfileFormat::formatPlanName(planId); }
 
 QVariantMap AccountText::planBadge(const QString &planId) {

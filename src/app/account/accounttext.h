@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -16,6 +17,9 @@ public:
     using QObject::QObject;
 
     Q_INVOKABLE static QString plansPlanName(const QString &planId);
+    // The plans screen's names of the canonical plans ("Weekly Premium" ... "Two Years
+    // Premium"): the names a plan card is wide enough to show whole.
+    Q_INVOKABLE static QStringList plansPlanNames();
     Q_INVOKABLE static QString profilePlanName(const QString &planId);
     // The badge's text and colour ({ text, color }); "F" draws none.
     Q_INVOKABLE static QVariantMap planBadge(const QString &planId);
