@@ -311,3 +311,42 @@ HALVO_FAULT("qml-failing-to-load", "its QML fails to load") {
 HALVO_FAULT("scene-without-text", "shows no text") {
     stage.load(page(""));
 }
+
+// A padded message whose words fit its width only without the padding: the text wraps, yet
+// draws its first line alone, and its last word is lost.
+HALVO_FAULT("words-not-drawn", "draws fewer lines than its words take") {
+    stage.load(page(R"(
+    AppText {
+        id: message
+        anchors.centerIn: parent
+        width: Math.ceil(metrics.advanceWidth) + Responsive.sp(4)
+        leftPadding: Responsive.sp(14)
+        wrapMode: Text.Wrap
+        text: "Password must be at least 8 characters"
+        color: "white"
+        font.pixelSize: Responsive.sp(14)
+        TextMetrics { id: metrics; font: message.font; text: message.text }
+    }
+)"));
+}
+
+// A feature that wraps to two lines takes the reading line height after its box took its
+// height: the second line runs into the next feature.
+HALVO_FAULT("lines-taller-than-box", "draws its lines taller than its box") {
+    stage.load(page(R"(
+    Column {
+        anchors.centerIn: parent
+        AppText {
+            width: Responsive.sp(14) * 8
+            wrapMode: Text.WordWrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+            elidesByDesign: true
+            text: "Unlimited VPN access"
+            color: "white"
+            font.pixelSize: Responsive.sp(14)
+        }
+        AppText { text: "All server locations"; color: "white"; font.pixelSize: Responsive.sp(14) }
+    }
+)"));
+}

@@ -12,7 +12,8 @@ class QQuickItem;
 // - text that keeps its size when the system text scale grows, and an icon that keeps its
 //   size beside text that grows;
 // - text cut with an ellipsis or by its line limit (a text the design cuts keeps its first
-//   two words whole), a word broken inside, lines that run past the text's own height;
+//   two words whole), a word broken inside, lines that run past the text's own height, and
+//   lines drawn otherwise than its words take (some lost, or taller than its box);
 // - a text, button, field, link or scrolling area cut by a clip it lies in, or outside the
 //   window or its dialog, that no scrolling area can bring into view whole;
 // - a scrolling area (of any height, none too) that hides content without a scroll bar

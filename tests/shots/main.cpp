@@ -74,10 +74,8 @@ int main(int argc, char *argv[]) {
             QDir().mkpath(out + QLatin1Char('/') + scene.feature);
         LayoutCheck::TextSizes unscaled;
         for (const auto &[size, textScale] : cases) {
-            // The window starts at its text scale, as the client does: a scale changed under a
-            // shown window may settle its texts otherwise.
-            LayoutCheck::useTextScale(textScale);
             ShotStage stage(size, clock);
+            LayoutCheck::useTextScale(textScale);
             scene.setup(stage);
             // Answers of the stand-ins arrive; then every entry motion ends (the longest, the
             // home screen's network card, after 1.4 s).

@@ -61,27 +61,43 @@ QList<Problem> truncation(QQuickItem *text) {
              QStringLiteral("(%1 lines)").arg(text->property("maximumLineCount").toInt())}};
 }
 
+// Leading and rounding the item's layout may add to a line that the one here does not.
+constexpr double kLineSlack = 0.2;
+
 // The room a text lays its lines out in: its width inside its padding.
 double lineRoom(QQuickItem *text) {
     return text->width() - text->property("leftPadding").toDouble() - text->property("rightPadding").toDouble();
 }
 
-// Lays the text out as the item should (its font, the room inside its padding and its wrap
-// mode, up to its line limit): where each line ends.
-QList<int> lineEnds(QQuickItem *text, const QString &content) {
+struct Lines {
+    // Where each line ends in the text.
+    QList<int> ends;
+    // The height they take, each at the item's line height.
+    double height = 0;
+    double firstHeight = 0;
+};
+
+// Lays the text out as the item should (its font, the room inside its padding, its wrap mode
+// and line height, up to its line limit).
+Lines layOut(QQuickItem *text, const QString &content) {
     QTextLayout layout(content, fontOf(text));
     QTextOption option;
     option.setWrapMode(QTextOption::WrapMode(text->property("wrapMode").toInt()));
     layout.setTextOption(option);
     const int maximumLines = text->property("maximumLineCount").toInt();
-    QList<int> ends;
+    const bool fixedHeight = text->property("lineHeightMode").toInt() == 1;
+    const double lineHeight = text->property("lineHeight").toDouble();
+    Lines lines;
     layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid() && ends.size() < maximumLines; line = layout.createLine()) {
+    for (QTextLine line = layout.createLine(); line.isValid() && lines.ends.size() < maximumLines; line = layout.createLine()) {
         line.setLineWidth(lineRoom(text));
-        ends.append(line.textStart() + line.textLength());
+        lines.ends.append(line.textStart() + line.textLength());
+        lines.height += fixedHeight ? lineHeight : line.height() * lineHeight;
+        if (lines.ends.size() == 1)
+            lines.firstHeight = lines.height;
     }
     layout.endLayout();
-    return ends;
+    return lines;
 }
 
 // Plain text: laid out here as the item lays it out (markup sets sizes of its own).
@@ -98,16 +114,18 @@ bool wraps(QQuickItem *text) {
 }
 
 // A line that ends inside a word: a wrap that breaks anywhere, or a word longer than the box.
-// And a text that draws fewer lines than its words take, with no sign that it is cut.
+// And a text whose lines are drawn otherwise than its words take: fewer of them, with no sign
+// that it is cut, or at a line height its box does not hold (a line height changed after
+// the box took its height), so that they run into what lies below.
 QList<Problem> brokenLines(QQuickItem *text) {
     if (!wraps(text))
         return {};
     QString content = textOf(text);
     content.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    const QList<int> ends = lineEnds(text, content);
+    const Lines lines = layOut(text, content);
     QList<Problem> found;
     static const QRegularExpression boundary(QStringLiteral("\\W"));
-    for (const int end : ends)
+    for (const int end : lines.ends)
         if (end > 0 && end < content.size() && content[end - 1].isLetterOrNumber() && content[end].isLetterOrNumber()) {
             const qsizetype start = content.lastIndexOf(boundary, end - 1) + 1;
             qsizetype stop = content.indexOf(boundary, end);
@@ -118,11 +136,18 @@ QList<Problem> brokenLines(QQuickItem *text) {
                                                             quoted(content.mid(end, stop - end)))});
             break;
         }
+    if (text->property("truncated").toBool())
+        return found;
     const int drawn = text->property("lineCount").toInt();
-    if (!text->property("truncated").toBool() && drawn > 0 && drawn < ends.size())
+    const double box = text->property("contentHeight").toDouble();
+    if (drawn > 0 && drawn < lines.ends.size())
         found.append({describe(text), QStringLiteral("draws fewer lines than its words take"),
                       QStringLiteral("(%1 of %2: %3 is not shown)")
-                          .arg(drawn).arg(ends.size()).arg(quoted(content.mid(ends[drawn - 1]).trimmed()))});
+                          .arg(drawn).arg(lines.ends.size()).arg(quoted(content.mid(lines.ends[drawn - 1]).trimmed()))});
+    else if (lines.ends.size() > 1 && lines.height > box + std::max(kTolerance, kLineSlack * lines.firstHeight))
+        found.append({describe(text), QStringLiteral("draws its lines taller than its box"),
+                      QStringLiteral("(%1 lines of %2 px in %3 px)")
+                          .arg(lines.ends.size()).arg(lines.height, 0, 'f', 0).arg(box, 0, 'f', 0)});
     return found;
 }
 
