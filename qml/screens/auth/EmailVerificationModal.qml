@@ -84,7 +84,7 @@ DialogBase {
                 objectName: "verificationEmail"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.WrapAnywhere
+                wrapMode: Text.Wrap
                 lineHeight: 1.4
                 text: modal.email
                 color: modal.infoBlue
@@ -111,7 +111,7 @@ DialogBase {
                         Icon {
                             id: tipIcon
                             codePoint: 61709
-                            size: Responsive.mediumIcon()
+                            size: Responsive.textScaled(Responsive.mediumIcon())
                             color: modal.tipIcon
                             anchors.verticalCenter: parent.verticalCenter
                         }

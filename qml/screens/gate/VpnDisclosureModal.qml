@@ -157,10 +157,14 @@ DialogBase {
                 width: parent.width - column.buttonPad.left - column.buttonPad.right
                 spacing: Responsive.getModalButtonSpacing()
                 readonly property real part: (width - spacing) / 3
+                // One height for the row, however many lines either label takes.
+                readonly property real buttonHeight: Math.max(notNow.implicitHeight, accept.implicitHeight)
 
                 AppButton {
+                    id: notNow
                     objectName: "notNowButton"
                     width: buttons.part
+                    height: buttons.buttonHeight
                     outlined: true
                     fill: AppTheme.surface
                     textColor: AppTheme.textOnDark
@@ -171,8 +175,10 @@ DialogBase {
                     onClicked: if (modal.gate) modal.gate.reject()
                 }
                 AppButton {
+                    id: accept
                     objectName: "acceptButton"
                     width: 2 * buttons.part
+                    height: buttons.buttonHeight
                     fill: AppTheme.surface
                     textColor: AppTheme.brand
                     text: "Accept & Continue"
