@@ -7,6 +7,9 @@ import HalvoVPN
 Text {
     id: appText
     property var textStyle: null
+    // The design cuts this text with an ellipsis where it does not fit (a plan's name, a
+    // server's name): the layout check lets it be cut, as long as its first words stay whole.
+    property bool elidesByDesign: false
 
     textFormat: Text.PlainText
     font.pixelSize: textStyle ? textStyle.pixelSize : AppTheme.bodySize

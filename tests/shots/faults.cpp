@@ -103,7 +103,7 @@ HALVO_FAULT("small-text-out-of-view", "text of 6 px, under") {
 }
 
 // Text of fixed pixels: large enough without a text scale, the same size with one.
-HALVO_FAULT("text-ignoring-text-scale", "does not grow with it") {
+HALVO_FAULT("text-ignoring-text-scale", "does not grow with the system text scale") {
     stage.load(page(R"(
     Text { anchors.centerIn: parent; text: "Fixed heading"; color: "white"; font.pixelSize: 30 }
 )"));
@@ -126,4 +126,188 @@ HALVO_FAULT("see-through-dialog", "the screen beneath shows through") {
         Text { anchors.centerIn: parent; text: "Dialog"; font.pixelSize: Responsive.readableSp(14) }
     }
 )"));
+}
+
+// A title wider than its box, cut with an ellipsis where nothing asks for it.
+HALVO_FAULT("elided-text", "is cut with an ellipsis (shown as") {
+    stage.load(page(R"(
+    Text {
+        anchors.centerIn: parent
+        width: Responsive.sp(14) * 6
+        text: "Membership Plans"
+        elide: Text.ElideRight
+        color: "white"
+        font.pixelSize: Responsive.sp(14)
+    }
+)"));
+}
+
+// A name the design may cut, cut inside its only word.
+HALVO_FAULT("designed-elision-inside-first-word", "is cut inside its first two words") {
+    stage.load(page(R"(
+    AppText {
+        anchors.centerIn: parent
+        width: Responsive.sp(14) * 3
+        text: "Netherlands"
+        elide: Text.ElideRight
+        elidesByDesign: true
+        color: "white"
+        font.pixelSize: Responsive.sp(14)
+    }
+)"));
+}
+
+// A wrapping box narrower than its longest word: the word goes on over two lines.
+HALVO_FAULT("word-broken-inside", "breaks a word inside") {
+    stage.load(page(R"(
+    Text {
+        anchors.centerIn: parent
+        width: Responsive.sp(14) * 3
+        text: "Verification"
+        wrapMode: Text.Wrap
+        color: "white"
+        font.pixelSize: Responsive.sp(14)
+    }
+)"));
+}
+
+// A message that wraps in a box of one line's height runs into what lies below it.
+HALVO_FAULT("text-outgrowing-its-box", "runs past its own height") {
+    stage.load(page(R"(
+    Text {
+        anchors.centerIn: parent
+        width: Responsive.sp(14) * 8
+        height: Responsive.sp(14) * 1.3
+        text: "Password must be at least 8 characters"
+        wrapMode: Text.WordWrap
+        color: "white"
+        font.pixelSize: Responsive.sp(14)
+    }
+)"));
+}
+
+// A paragraph held to two lines loses its end without a sign.
+HALVO_FAULT("paragraph-cut-by-line-limit", "loses the lines past its line limit") {
+    stage.load(page(R"(
+    Text {
+        anchors.centerIn: parent
+        width: Responsive.sp(14) * 8
+        text: "Please agree to the Terms of Service and the Privacy Policy to continue"
+        wrapMode: Text.WordWrap
+        maximumLineCount: 2
+        color: "white"
+        font.pixelSize: Responsive.sp(14)
+    }
+)"));
+}
+
+// A notice laid over the only button of a dialog: the user cannot press what they must.
+HALVO_FAULT("notice-over-dialog-button", "'OK, Got It!': lies under a notice") {
+    stage.load(page(R"(
+    DialogBase {
+        id: dialog
+        anchors.centerIn: parent
+        width: page.width * 0.8
+        height: page.height * 0.4
+        Button {
+            anchors.bottom: parent.bottom
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "OK, Got It!"
+            font.pixelSize: Responsive.readableSp(14)
+        }
+    }
+    NoticeBar {
+        anchors.bottom: dialog.bottom
+        width: page.width
+        notice: ({ title: "Success", text: "Your email is verified" })
+    }
+)"));
+}
+
+// An opaque panel drawn over a screen's text.
+HALVO_FAULT("panel-over-text", "lies under QQuickRectangle \"panel\"") {
+    stage.load(page(R"(
+    Text { anchors.centerIn: parent; text: "Location"; color: "white"; font.pixelSize: Responsive.sp(14) }
+    Rectangle {
+        objectName: "panel"
+        anchors.centerIn: parent
+        width: Responsive.sp(14) * 2
+        height: Responsive.sp(14) * 2
+        color: "#334155"
+    }
+)"));
+}
+
+// A label wider than its button: it runs over the padding to the button's edges.
+HALVO_FAULT("label-past-button-padding", "does not fit inside its padding") {
+    stage.load(page(R"(
+    Button {
+        anchors.centerIn: parent
+        width: Responsive.sp(14) * 10
+        padding: Responsive.sp(14)
+        contentItem: Text { text: "Send Verification Code"; font.pixelSize: Responsive.readableSp(14) }
+    }
+)"));
+}
+
+// An icon of fixed pixels beside its label: the label grows with the text scale, the icon not.
+HALVO_FAULT("icon-not-growing-beside-text", "the icon does not grow with its text") {
+    stage.load(page(R"(
+    Row {
+        anchors.centerIn: parent
+        Icon { codePoint: 62878; size: 16 }
+        Text { text: "Close"; color: "white"; font.pixelSize: Responsive.sp(14) }
+    }
+)"));
+}
+
+// Text in nearly the colour of the card it lies on.
+HALVO_FAULT("text-in-background-colour", "is drawn in its background's colour") {
+    stage.load(page(R"(
+    Rectangle {
+        anchors.centerIn: parent
+        width: parent.width * 0.8
+        height: Responsive.sp(14) * 3
+        color: "white"
+        Text { anchors.centerIn: parent; text: "Premium"; color: "#F8FAFC"; font.pixelSize: Responsive.sp(14) }
+    }
+)"));
+}
+
+// A close button of 16 px: too small a target to hit.
+HALVO_FAULT("small-hit-area", "its hit area is under 24 px") {
+    stage.load(page(R"(
+    Text { anchors.centerIn: parent; text: "Dialog"; color: "white"; font.pixelSize: Responsive.sp(14) }
+    Rectangle {
+        width: 16; height: 16
+        color: "#334155"
+        MouseArea { anchors.fill: parent }
+    }
+)"));
+}
+
+// A text that clips to a box of no height: none of it is drawn.
+HALVO_FAULT("clipped-text-of-no-height", "is hidden by the clip of") {
+    stage.load(page(R"(
+    Text { y: 10; text: "Heading"; color: "white"; font.pixelSize: Responsive.sp(14) }
+    Text {
+        anchors.centerIn: parent
+        width: parent.width / 2
+        height: 0
+        clip: true
+        text: "Clipped away"
+        color: "white"
+        font.pixelSize: Responsive.sp(14)
+    }
+)"));
+}
+
+// QML that does not load: the scene shows nothing, which no other check would see.
+HALVO_FAULT("qml-failing-to-load", "its QML fails to load") {
+    stage.load("import QtQuick\nItem { notAProperty: 1 }\n");
+}
+
+// A scene that draws no text at all (a blank page).
+HALVO_FAULT("scene-without-text", "shows no text") {
+    stage.load(page(""));
 }

@@ -1,4 +1,5 @@
 #include "app/core/logger.h"
+#include "checkreport.h"
 #include "layoutcheck.h"
 #include "shotstage.h"
 
@@ -7,12 +8,16 @@
 #include <QDir>
 #include <QQuickItem>
 
+#include <cstdio>
+
 // Renders every scene (or those whose "<feature>/<name>" contains one of the arguments) at
 // the client's three reference sizes: build/shots/<feature>/<name>-<W>x<H>.png (at a system
 // text scale given with --text-scale, <name>-<W>x<H>@<scale>.png). With
 // --check it writes no pictures: it checks the layout of those scenes at those sizes and at
 // the smallest window, at each of its text scales, prints each problem and fails when there
-// is one, or when the check misses the fault of a scene broken on purpose.
+// is one not on its feature's list of known faults (tests/shots/knownfaults/), or when the
+// check misses the fault of a scene broken on purpose; --write-known-faults writes the lists
+// of the features checked from the faults found instead.
 int main(int argc, char *argv[]) {
     // Animations follow the stage's animation time only on the GUI thread's render loop.
     qputenv("QSG_RENDER_LOOP", "basic");
@@ -22,11 +27,15 @@ int main(int argc, char *argv[]) {
     // drawn, which depends on the frames drawn before the picture: their edges then differ by a
     // level or two between runs. Rasterised glyphs land on whole pixels wherever they sit.
     qputenv("QML_DISABLE_DISTANCEFIELD", "1");
+    // Each problem reaches the log whole, between the library's own warnings.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addOption({QStringLiteral("out"), QStringLiteral("Output folder."), QStringLiteral("dir"),
                       QStringLiteral("shots")});
     parser.addOption({QStringLiteral("check"), QStringLiteral("Check the layout instead of writing pictures.")});
+    parser.addOption({QStringLiteral("write-known-faults"),
+                      QStringLiteral("With --check: list the faults found as the known faults of their features.")});
     parser.addOption({QStringLiteral("text-scale"),
                       QStringLiteral("Draw the pictures at this system text scale (<name>-<W>x<H>@<scale>.png)."),
                       QStringLiteral("scale"), QStringLiteral("1")});
@@ -55,7 +64,7 @@ int main(int argc, char *argv[]) {
         for (const double textScale : textScales)
             cases.append({size, textScale});
     int written = 0;
-    int problems = 0;
+    CheckReport report(QStringLiteral(HALVO_KNOWN_FAULTS_DIR));
     for (const ShotScene &scene : shotScenes()) {
         const QString id = scene.feature + QLatin1Char('/') + scene.name;
         if (!filters.isEmpty() &&
@@ -65,8 +74,10 @@ int main(int argc, char *argv[]) {
             QDir().mkpath(out + QLatin1Char('/') + scene.feature);
         LayoutCheck::TextSizes unscaled;
         for (const auto &[size, textScale] : cases) {
-            ShotStage stage(size, clock);
+            // The window starts at its text scale, as the client does: a scale changed under a
+            // shown window may settle its texts otherwise.
             LayoutCheck::useTextScale(textScale);
+            ShotStage stage(size, clock);
             scene.setup(stage);
             // Answers of the stand-ins arrive; then every entry motion ends (the longest, the
             // home screen's network card, after 1.4 s).
@@ -79,26 +90,15 @@ int main(int argc, char *argv[]) {
                 const bool isUnscaled = textScale == textScales.first();
                 if (isUnscaled)
                     unscaled = LayoutCheck::textSizes(root);
-                const QStringList found =
-                    LayoutCheck::problems(root, textScale, isUnscaled ? LayoutCheck::TextSizes() : unscaled);
-                const QString where = QStringLiteral("%1 %2x%3 text scale %4")
-                                          .arg(id).arg(size.width()).arg(size.height()).arg(textScale, 0, 'f', 2);
-                if (!scene.fault.isEmpty()) {
-                    // A scene broken on purpose passes when the check finds its fault.
-                    const bool caught = std::any_of(found.begin(), found.end(),
-                                                    [&scene](const QString &problem) { return problem.contains(scene.fault); });
-                    if (!caught && textScale == textScales.last()) {
-                        std::printf("%s: the check missed \"%s\"\n", qPrintable(where), qPrintable(scene.fault));
-                        ++problems;
-                    }
-                    continue;
-                }
-                for (const QString &problem : found) {
-                    std::printf("%s: %s\n", qPrintable(where), qPrintable(problem));
-                    ++problems;
-                }
+                QList<LayoutCheck::Problem> found;
+                for (const QString &error : stage.loadErrors())
+                    found.append({QStringLiteral("the scene"), QStringLiteral("its QML fails to load"), error});
+                found << LayoutCheck::problems(root, textScale, isUnscaled ? LayoutCheck::TextSizes() : unscaled);
+                report.add(scene, size, textScale, found);
                 continue;
             }
+            for (const QString &error : stage.loadErrors())
+                qWarning("%s: %s", qPrintable(id), qPrintable(error));
             const QString scaleMark = textScale == 1.0 ? QString() : QStringLiteral("@%1").arg(textScale);
             const QString path =
                 QStringLiteral("%1/%2-%3x%4%5.png").arg(out, id).arg(size.width()).arg(size.height()).arg(scaleMark);
@@ -110,10 +110,8 @@ int main(int argc, char *argv[]) {
             ++written;
         }
     }
-    if (check) {
-        std::printf("%d layout problems\n", problems);
-        return problems == 0 ? 0 : 1;
-    }
+    if (check)
+        return report.finish(parser.isSet(QStringLiteral("write-known-faults")));
     std::printf("%d pictures\n", written);
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QPointer>
+#include <QQmlError>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -72,14 +73,16 @@ void ShotStage::endServices() {
 void ShotStage::root(const QString &initialRoute) {
     _view->setInitialProperties({{QStringLiteral("initialRoute"), initialRoute}});
     _view->setSource(AppStartup::kRootView);
+    for (const QQmlError &error : _view->errors())
+        _loadErrors.append(error.toString());
 }
 
 void ShotStage::load(const QByteArray &qml) {
     QQmlComponent component(_view->engine());
     component.setData(qml, QUrl(QStringLiteral("qrc:/HalvoVPN/qml/Scene.qml")));
-    auto *item = qobject_cast<QQuickItem *>(component.create());
+    auto *item = component.isReady() ? qobject_cast<QQuickItem *>(component.create()) : nullptr;
     if (!item) {
-        qWarning("scene: %s", qPrintable(component.errorString()));
+        _loadErrors.append(component.errorString().trimmed());
         return;
     }
     item->setParentItem(_view->contentItem());

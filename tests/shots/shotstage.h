@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QQuickView>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -44,6 +45,9 @@ public:
         return *part;
     }
 
+    // Why the scene's QML could not be shown (none when it was).
+    const QStringList &loadErrors() const { return _loadErrors; }
+
     Views &views() { return *Views::instance(); }
     ManualClock &clock() { return _clock; }
     QQuickView &window() { return *_view; }
@@ -58,6 +62,7 @@ private:
     std::vector<std::shared_ptr<void>> _kept;
     std::unique_ptr<QQuickView> _view;
     ManualClock &_clock;
+    QStringList _loadErrors;
     bool _held = false;
 };
 

@@ -65,6 +65,7 @@ DialogBase {
             font.pixelSize: prompt.titleSize
             font.weight: Font.Bold
             elide: Text.ElideRight
+            elidesByDesign: true
             maximumLineCount: 1
         }
         AppText {

@@ -216,6 +216,7 @@ GlassmorphicCard {
                                 font.pixelSize: AppTheme.smallSize
                                 font.weight: Font.Bold
                                 elide: Text.ElideRight
+                                elidesByDesign: true
                             }
                             AppText {
                                 objectName: "countryText"
@@ -224,6 +225,7 @@ GlassmorphicCard {
                                 color: AppTheme.textOnDark
                                 font.pixelSize: AppTheme.footnoteSize
                                 elide: Text.ElideRight
+                                elidesByDesign: true
                             }
                             AppText {
                                 objectName: "cityText"
@@ -232,6 +234,7 @@ GlassmorphicCard {
                                 color: AppTheme.withAlpha(AppTheme.textOnDark, 0.6)
                                 font.pixelSize: AppTheme.captionSize
                                 elide: Text.ElideRight
+                                elidesByDesign: true
                             }
                         }
                         Icon { codePoint: 62870; size: AppTheme.titleSize; color: AppTheme.withAlpha(AppTheme.textOnDark, 0.6) }

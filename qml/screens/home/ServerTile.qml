@@ -36,6 +36,7 @@ Rectangle {
             color: AppTheme.textOnDark
             font.pixelSize: AppTheme.miniSize
             elide: Text.ElideRight
+            elidesByDesign: true
             maximumLineCount: 1
         }
     }

@@ -104,6 +104,7 @@ Rectangle {
             font.pixelSize: card.nameSize
             font.weight: Font.Bold
             elide: Text.ElideRight
+            elidesByDesign: true
             maximumLineCount: 1
         }
         AppText {
@@ -164,6 +165,7 @@ Rectangle {
                     wrapMode: Text.WordWrap
                     maximumLineCount: 2
                     elide: Text.ElideRight
+                    elidesByDesign: true
                 }
             }
         }

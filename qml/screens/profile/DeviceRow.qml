@@ -48,6 +48,7 @@ Rectangle {
                     font.pixelSize: AppTheme.bodySize
                     font.weight: Font.DemiBold
                     elide: Text.ElideRight
+                    elidesByDesign: true
                 }
                 Rectangle {
                     id: thisDevice
@@ -81,6 +82,7 @@ Rectangle {
                     color: AppTheme.textSecondary
                     font.pixelSize: AppTheme.smallSize
                     elide: Text.ElideRight
+                    elidesByDesign: true
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 Icon {

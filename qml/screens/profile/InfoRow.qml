@@ -32,6 +32,7 @@ Row {
             font.pixelSize: AppTheme.bodyLargeSize
             font.weight: Font.DemiBold
             elide: Text.ElideRight
+            elidesByDesign: true
         }
     }
 }
