@@ -18,10 +18,10 @@ Text {
     color: textStyle ? textStyle.color : AppTheme.textOnSurface
     lineHeightMode: Text.ProportionalHeight
     // More than one line: wider than its room (by more than the pixel a measure and a layout
-    // may differ by), or broken into lines. Measured apart from the layout: reading the text's
+    // may differ by; not while it has no width yet), or broken into lines. Measured apart from the layout: reading the text's
     // own implicit width lays it out once more unwrapped (a text so measured lost its last
     // line), and its line count would loop through the line height.
-    lineHeight: wrapMode !== Text.NoWrap
+    lineHeight: wrapMode !== Text.NoWrap && width > 0
                 && (natural.advanceWidth - 1 > width - leftPadding - rightPadding || text.indexOf("\n") !== -1)
                 ? AppTheme.readingLineHeight : 1
     TextMetrics {

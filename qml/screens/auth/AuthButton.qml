@@ -33,13 +33,12 @@ Button {
     contentItem: Item {
         // Busy or idle, as tall as the label: the ring fits in its height.
         implicitHeight: label.implicitHeight
-        implicitWidth: label.implicitWidth
 
         AppText {
             id: label
             objectName: "buttonLabel"
             anchors.centerIn: parent
-            width: Math.min(implicitWidth, button.availableWidth)
+            width: button.availableWidth
             wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter
             visible: !button.busy

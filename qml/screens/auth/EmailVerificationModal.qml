@@ -1,5 +1,6 @@
 import QtQuick
 import HalvoVPN
+import "AddressBreaks.js" as AddressBreaks
 
 // Shown after an accepted registration: asks the user to confirm the address before signing
 // in. A tap outside does not close it; its button takes the go-back step (so a press while the
@@ -86,7 +87,7 @@ DialogBase {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 lineHeight: 1.4
-                text: modal.email
+                text: AddressBreaks.breakable(modal.email)
                 color: modal.infoBlue
                 font.pixelSize: AppTheme.bodySize
                 font.weight: Font.Bold
@@ -116,7 +117,7 @@ DialogBase {
                             anchors.verticalCenter: parent.verticalCenter
                         }
                         AppText {
-                            width: Math.min(implicitWidth, instructions.width - tipIcon.width - tipHeading.spacing)
+                            width: instructions.width - tipIcon.width - tipHeading.spacing
                             wrapMode: Text.Wrap
                             text: "Important Instructions:"
                             color: modal.tipText

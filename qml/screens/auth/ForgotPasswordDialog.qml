@@ -1,5 +1,6 @@
 import QtQuick
 import HalvoVPN
+import "AddressBreaks.js" as AddressBreaks
 import "AuthFormChecks.js" as Checks
 
 // The two-step password reset: step 1 asks for the address and requests a code; step 2 shows
@@ -129,7 +130,7 @@ DialogBase {
                         width: parent.width - 2 * Responsive.wp(3)
                         anchors.verticalCenter: parent.verticalCenter
                         wrapMode: Text.Wrap
-                        text: dialog.reset ? dialog.reset.email : ""
+                        text: AddressBreaks.breakable(dialog.reset ? dialog.reset.email : "")
                         color: AppTheme.authAccent
                         font.pixelSize: AppTheme.bodySize
                         font.weight: Font.Bold

@@ -159,9 +159,13 @@ DialogBase {
                 readonly property real part: (width - spacing) / 3
                 // One height for the row, however many lines either label takes.
                 readonly property real buttonHeight: Math.max(notNow.implicitHeight, accept.implicitHeight)
+                // The narrow "Not Now" keeps room for its longest word at a large text scale.
+                readonly property real sideRoom: Responsive.textScaled(Responsive.wp(1.5))
 
                 AppButton {
                     id: notNow
+                    leftPadding: buttons.sideRoom
+                    rightPadding: buttons.sideRoom
                     objectName: "notNowButton"
                     width: buttons.part
                     height: buttons.buttonHeight
@@ -176,6 +180,8 @@ DialogBase {
                 }
                 AppButton {
                     id: accept
+                    leftPadding: buttons.sideRoom
+                    rightPadding: buttons.sideRoom
                     objectName: "acceptButton"
                     width: 2 * buttons.part
                     height: buttons.buttonHeight
