@@ -81,10 +81,16 @@ Item {
         objectName: "dialogHost"
         anchors.fill: parent
         backdropSource: stack
+        noticeTop: notices.takesTop
+        noticeBottom: notices.takesBottom
     }
 
     NoticeHost {
+        id: notices
         objectName: "noticeHost"
         anchors.fill: parent
+        topClear: stack.currentItem ? stack.currentItem.noticeTopClear : 0
+        allAtTop: stack.currentItem ? stack.currentItem.noticesAtTop : false
+        keepsClear: stack.currentItem ? stack.currentItem.noticeKeepsClear : null
     }
 }

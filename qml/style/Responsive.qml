@@ -52,6 +52,10 @@ QtObject {
     function dialogWp(x) { return ResponsiveState.revision, ResponsiveState.dialogWp(x) }
     function dialogHp(x) { return ResponsiveState.revision, ResponsiveState.dialogHp(x) }
 
+    // A length beside text that grows with the system's text scale: the icons, check boxes
+    // and inner paddings of a control, so its text keeps the room it has without a scale.
+    function textScaled(x) { return x * textScale }
+
     // A screen's title bar: its icons' size, and its height with room for their round buttons
     // (an IconButton is 1.6 times its icon) at any text scale. Top notices show below it.
     function titleIconSize() { return Math.max(sp(22), 24) }

@@ -21,7 +21,8 @@ Button {
     readonly property bool faded: !enabled && !keepsColours
 
     enabled: !busy
-    padding: Responsive.wp(3)
+    // The room beside the label grows with it at a large system text scale.
+    padding: Responsive.textScaled(Responsive.wp(3))
     topPadding: Responsive.hp(1.5)
     bottomPadding: Responsive.hp(1.5)
 
@@ -44,7 +45,7 @@ Button {
             id: row
             anchors.centerIn: parent
             visible: !button.busy
-            spacing: Responsive.wp(2)
+            spacing: Responsive.textScaled(Responsive.wp(2))
             Icon {
                 id: icon
                 visible: face.hasIcon
@@ -61,9 +62,9 @@ Button {
                 font.pixelSize: button.fontSize
                 font.weight: button.fontWeight
                 anchors.verticalCenter: parent.verticalCenter
-                // A label wider than the button (a large text scale) wraps.
+                // A label wider than the button (a large text scale) breaks between its words.
                 width: Math.min(face.labelLine, button.availableWidth - (face.hasIcon ? icon.width + row.spacing : 0))
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
                 horizontalAlignment: Text.AlignHCenter
             }
         }

@@ -13,10 +13,11 @@ Rectangle {
     function goBack() { Views.back() }
 
     // The height for content that needs `needed`, given the dialog's own limit `most`: all of
-    // it wherever the window has room (no scroll handle for a few pixels), else the limit, and
-    // the content scrolls.
-    readonly property real roomHeight: Responsive.screenHeight - 2 * AppTheme.dialogEdge
-    function heightFor(needed, most) { return needed <= roomHeight ? needed : Math.min(needed, most) }
+    // it wherever the room has it (no scroll handle for a few pixels), else the limit, and the
+    // content scrolls. The room is the window's, less the rows a notice on display takes.
+    readonly property real roomHeight: (parent && parent.dialogRoom !== undefined ? parent.dialogRoom : Responsive.screenHeight)
+                                       - 2 * AppTheme.dialogEdge
+    function heightFor(needed, most) { return needed <= roomHeight ? needed : Math.min(needed, most, roomHeight) }
 
     // Wide windows size a dialog as a phone window of the content column: the phone's share of it.
     implicitWidth: Responsive.dialogWp(90)

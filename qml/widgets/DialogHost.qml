@@ -2,9 +2,15 @@ import QtQuick
 import HalvoVPN
 
 // Draws the open dialogs (Views.dialogs), bottom to top: each over a dimmed window whose
-// click closes it where its options allow, with its view centred and given its properties.
+// click closes it where its options allow, with its view given its properties and centred in
+// the room a notice on display leaves (dialogRoom; the view keeps to that height).
 Item {
     id: host
+
+    // The rows at the top and the bottom of the window a notice takes.
+    property real noticeTop: 0
+    property real noticeBottom: 0
+    readonly property real roomHeight: height - noticeTop - noticeBottom
 
     // The screens under the dialogs. The glass of a dialog shows them blurred and dimmed, taken
     // once when a dialog opens (the screen under it may animate).
@@ -40,7 +46,10 @@ Item {
 
             Loader {
                 id: view
-                anchors.centerIn: parent
+                // Read by DialogBase for its height.
+                readonly property real dialogRoom: host.roomHeight
+                x: (layer.width - width) / 2
+                y: host.noticeTop + (host.roomHeight - height) / 2
                 Component.onCompleted: setSource(layer.source, Object.assign({ dialogId: layer.dialogId }, layer.properties))
                 onStatusChanged: if (status === Loader.Error) App.reportViewError("Dialog " + layer.source + " could not be built")
             }

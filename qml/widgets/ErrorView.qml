@@ -12,6 +12,8 @@ Rectangle {
     readonly property int titleSize: Math.round(18 * Responsive.textScale)
     readonly property int messageSize: Math.round(14 * Responsive.textScale)
     color: AppTheme.surface
+    // Notices keep clear of it.
+    readonly property Item retry: retryButton
 
     Column {
         anchors.centerIn: parent
@@ -42,6 +44,7 @@ Rectangle {
         }
         Item { width: 1; height: 24 }
         AppButton {
+            id: retryButton
             objectName: "retryButton"
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Retry"

@@ -10,7 +10,8 @@ Rectangle {
     property var notice: ({})
 
     readonly property bool hasIcon: (notice.iconCodePoint || 0) !== 0
-    readonly property real inset: Responsive.wp(4)
+    // The icon and the room around the words grow with the system's text scale.
+    readonly property real inset: Responsive.textScaled(Responsive.wp(4))
 
     radius: notice.cornerRadiusWp !== undefined && notice.cornerRadiusWp !== null
             ? Responsive.wp(notice.cornerRadiusWp) : Responsive.wp(2)
@@ -24,7 +25,7 @@ Rectangle {
         visible: bar.hasIcon
         codePoint: bar.notice.iconCodePoint || 0
         color: bar.notice.iconColor || AppTheme.textOnDark
-        size: bar.notice.iconSizeWp ? Responsive.wp(bar.notice.iconSizeWp) : Responsive.wp(5)
+        size: Responsive.textScaled(bar.notice.iconSizeWp ? Responsive.wp(bar.notice.iconSizeWp) : Responsive.wp(5))
         anchors.left: parent.left
         anchors.leftMargin: bar.inset
         anchors.verticalCenter: parent.verticalCenter
@@ -40,8 +41,11 @@ Rectangle {
         anchors.rightMargin: bar.inset
         anchors.verticalCenter: parent.verticalCenter
         readonly property real gap: Responsive.wp(2)
+        // Whole pixels and one to spare: a line laid out exactly at its measured advance may
+        // still break before its last letter.
+        readonly property real titleLine: Math.ceil(titleMetrics.advanceWidth) + 1
         readonly property bool oneLine: !title.visible
-            || Math.ceil(titleMetrics.advanceWidth) + gap + Math.ceil(textMetrics.advanceWidth) <= width
+            || titleLine + gap + Math.ceil(textMetrics.advanceWidth) + 1 <= width
         implicitHeight: !title.visible ? message.implicitHeight
             : oneLine ? Math.max(title.implicitHeight, message.y + message.implicitHeight)
             : message.y + message.implicitHeight
@@ -52,13 +56,13 @@ Rectangle {
         AppText {
             id: title
             objectName: "noticeTitle"
-            width: column.oneLine ? Math.min(Math.ceil(titleMetrics.advanceWidth), parent.width) : parent.width
+            width: column.oneLine ? Math.min(column.titleLine, parent.width) : parent.width
             visible: text !== ""
             text: bar.notice.title || ""
             color: bar.notice.textColor || AppTheme.textOnDark
             font.pixelSize: AppTheme.bodyLargeSize
             font.weight: Font.Bold
-            wrapMode: Text.Wrap
+            wrapMode: column.oneLine ? Text.NoWrap : Text.Wrap
         }
         AppText {
             id: message

@@ -184,5 +184,29 @@ Item {
             Harness.advance(500)
             dialogShown(root)
         }
+
+        // The error notice shows at the bottom, or at the top where at the bottom it would
+        // hide "Retry" (the largest text scale on the smallest window).
+        function test_theErrorNoticeLeavesRetryClear_data() {
+            return [
+                { tag: "450x800", size: [450, 800], scale: 1, atBottom: true },
+                { tag: "450x800 at 175 %", size: [450, 800], scale: 1.75, atBottom: true },
+                { tag: "400x600 at 175 %", size: [400, 600], scale: 1.75, atBottom: true },
+                { tag: "400x600 at 225 %", size: [400, 600], scale: 2.25, atBottom: false },
+            ]
+        }
+        function test_theErrorNoticeLeavesRetryClear(data) {
+            ResponsiveState.textScale = data.scale
+            const root = startGate({ width: data.size[0], height: data.size[1] })
+            dialogShown(root)
+            Views.back()
+            tryVerify(function() { return Views.notice.title === "Error" }, Harness.hangLimitMs)
+            const bar = findChild(root, "noticeBar")
+            const retry = findChild(root, "retryButton")
+            const at = retry.mapToItem(root, 0, 0)
+            verify(at.y + retry.height <= bar.y || at.y >= bar.y + bar.height,
+                   "Retry at " + at.y + " to " + (at.y + retry.height) + ", the notice at " + bar.y + " to " + (bar.y + bar.height))
+            compare(bar.y > root.height / 2, data.atBottom, "the notice at the bottom")
+        }
     }
 }

@@ -82,7 +82,7 @@ Item {
 
         function test_aSentCodeLeadsToStepTwoWithTheAddress() {
             toStepTwo()
-            compare(field("sentToEmail").text, email)
+            compare(field("sentToEmail").text.replace(/\u200B/g, ""), email)
             compare(AuthWorld.lastRequestBody("/password-reset/v1/initiate"), '{"email":"member@halvovpn.test"}')
         }
 

@@ -367,8 +367,9 @@ TestCase {
         compare(HomeWorld.requestCount("/custom/v1/servers") - fetches, 2, "the failed fetch and its retry")
     }
 
-    // Notices come and go over the home screen, but never over what a user reaches for: a top
-    // notice shows below the header's buttons, a bottom one below the connection slider.
+    // Notices come and go over the home screen, but never over what a user reaches for or
+    // reads: every notice shows below the header's buttons, clear of the slider and the server
+    // tiles.
     function test_noticesLeaveTheHeaderAndTheSliderClear_data() {
         const sizes = [[450, 800], [700, 900], [1200, 1000]]
         const rows = []
@@ -397,8 +398,11 @@ TestCase {
         Views.notify({ title: "VPN Connected", text: "Please disconnect VPN first before selecting a different server",
                        iconCodePoint: 61709, marginWp: 4, cornerRadiusWp: 3, durationMs: 5000 })
         bar = item("noticeBar")
-        const slider = bottomIn("connectionSlider")
-        verify(bar.y >= slider, "the bottom notice at " + bar.y + " covers the slider down to " + slider)
+        verify(bar.y >= header, "the bottom notice at " + bar.y + " covers the header's buttons down to " + header)
+        for (const name of ["connectionSlider", "serverSection"]) {
+            const top = item(name).mapToItem(root, 0, 0).y
+            verify(bar.y + bar.height <= top || bar.y >= bottomIn(name), "the bottom notice covers " + name)
+        }
     }
 }
 }

@@ -209,7 +209,7 @@ Item {
             verify(Views.dialogOpen)
             const email = findChild(root, "verificationEmail")
             verify(email)
-            compare(email.text, name + "@halvovpn.test")
+            compare(email.text.replace(/\u200B/g, ""), name + "@halvovpn.test")
             compare(Views.notice.title, "Success")
 
             mouseClick(root, 3, 3)

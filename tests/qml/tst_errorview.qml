@@ -75,6 +75,7 @@ Item {
             const page = createTemporaryObject(brokenPage, stage)
             verify(page.failed)
             verify(Harness.logged("❌ [APP] /broken: "))
+            compare(page.noticeKeepsClear, findChild(page, "retryButton"), "notices keep clear of Retry")
             const retry = findChild(page, "retryButton")
             verify(retry && retry.visible)
             mouseClick(retry)

@@ -21,14 +21,6 @@ Item {
             Main { initialRoute: ""; width: 450; height: 800 }
         }
 
-        Component {
-            id: titleBarView
-            ScreenTitleBar {
-                title: "Membership Plans"
-                IconButton { name: "refresh"; size: Responsive.titleIconSize() }
-            }
-        }
-
         function init() {
             Harness.reset()
         }
@@ -86,8 +78,8 @@ Item {
             fuzzyCompare(bar.width, root.width - 2 * data.margin, 0.5)
         }
 
-        // A top notice shows below a screen's title bar: its back arrow and actions stay in
-        // reach at every size and text scale.
+        // A top notice shows below the shown screen's title bar: its back arrow and actions stay
+        // in reach at every size and text scale, also where a long title takes two lines.
         function test_aTopNoticeLeavesTheTitleBarClear_data() {
             return [
                 { tag: "450", width: 450, height: 800, scale: 1 },
@@ -102,12 +94,79 @@ Item {
             root.width = data.width
             root.height = data.height
             ResponsiveState.textScale = data.scale
-            const titleBar = createTemporaryObject(titleBarView, stage, { width: data.width })
+            Views.replaceAll("/supports")
+            const stack = findChild(root, "routeStack")
+            tryVerify(function() { return stack.currentItem && stack.currentItem.titleBar !== null }, Harness.hangLimitMs)
+            const titleBar = stack.currentItem.titleBar
             notice("Profile Updated", 3000, { top: true })
             const bar = findChild(root, "noticeBar")
             verify(bar.y >= titleBar.height, "the notice at " + bar.y + " under a title bar " + titleBar.height + " tall")
             root.width = 450
             root.height = 800
+        }
+
+        // A notice on display never hides a dialog's buttons: the dialog keeps to the room the
+        // notice leaves, above it or below it, at every size and text scale.
+        function test_aDialogKeepsClearOfTheNotice_data() {
+            return [
+                { tag: "450 bottom", width: 450, height: 800, scale: 1, top: false },
+                { tag: "450 at 175 % bottom", width: 450, height: 800, scale: 1.75, top: false },
+                { tag: "700 at 175 % bottom", width: 700, height: 900, scale: 1.75, top: false },
+                { tag: "400x600 at 175 % top", width: 400, height: 600, scale: 1.75, top: true },
+            ]
+        }
+        function test_aDialogKeepsClearOfTheNotice(data) {
+            const root = showRoot()
+            root.width = data.width
+            root.height = data.height
+            ResponsiveState.textScale = data.scale
+            Views.open("EmailVerificationModal", { email: "ann.lee@example.com" }, { closesOnOutsideClick: false })
+            notice("Success", 4000, { top: data.top, text: "Account created successfully! Please Verify your email." })
+            const bar = findChild(root, "noticeBar")
+            tryCompare(bar.transform[0], "y", 0, Harness.hangLimitMs, "the notice has slid in")
+            const button = findChild(root, "confirmButton")
+            const at = button.mapToItem(root, 0, 0)
+            verify(at.y >= 0 && at.y + button.height <= root.height, "the button lies in the window")
+            verify(at.y + button.height <= bar.y || at.y >= bar.y + bar.height,
+                   "the button at " + at.y + " to " + (at.y + button.height) + ", the notice at " + bar.y + " to " + (bar.y + bar.height))
+            root.width = 450
+            root.height = 800
+        }
+
+        Component {
+            id: noticeHostView
+            NoticeHost { width: 450; height: 800 }
+        }
+
+        Component {
+            id: keptItem
+            Rectangle { x: 100; width: 100; height: 40 }
+        }
+
+        // A route that takes every notice at the top (the home screen) shows its bottom notices
+        // there too, below its title bar, and so does a route whose named item a bottom notice
+        // would hide (an error view's "Retry"); dialogs keep below such a notice.
+        function test_aBottomNoticeMovesToTheTop_data() {
+            return [
+                { tag: "every notice at the top", allAtTop: true, keptAt: -1, atTop: true },
+                { tag: "an item kept clear low in the window", allAtTop: false, keptAt: 740, atTop: true },
+                { tag: "an item kept clear above the notice", allAtTop: false, keptAt: 400, atTop: false },
+            ]
+        }
+        function test_aBottomNoticeMovesToTheTop(data) {
+            const host = createTemporaryObject(noticeHostView, stage, { allAtTop: data.allAtTop, topClear: 120 })
+            if (data.keptAt >= 0)
+                host.keepsClear = createTemporaryObject(keptItem, host, { y: data.keptAt })
+            notice("Bottom one", 3000)
+            const bar = findChild(host, "noticeBar")
+            if (data.atTop) {
+                fuzzyCompare(bar.y, 120 + Responsive.wp(2), 0.5)
+                compare(host.takesBottom, 0)
+                compare(host.takesTop, bar.y + bar.height)
+            } else {
+                fuzzyCompare(bar.y + bar.height, host.height - Responsive.wp(2), 0.5)
+                compare(host.takesTop, 0)
+            }
         }
 
         function test_aWideWindowKeepsTheNoticeToTheColumnAndOpaque() {

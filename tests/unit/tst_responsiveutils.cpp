@@ -243,19 +243,23 @@ private slots:
 
     void controlHeights_data() {
         QTest::addColumn<QSizeF>("window");
+        QTest::addColumn<double>("textScale");
         QTest::addColumn<double>("height");
         QTest::addColumn<double>("kept");
-        QTest::newRow("76 px field at 700") << QSizeF(700, 900) << 76.0 << 56.0;
-        QTest::newRow("30 px button at 400x600 stays") << QSizeF(400, 600) << 30.0 << 30.0;
-        QTest::newRow("86 px tab pill at 450 stays") << QSizeF(450, 800) << 86.0 << 86.0;
-        QTest::newRow("50 px button at 1200 stays") << QSizeF(1200, 1000) << 50.0 << 50.0;
-        QTest::newRow("84 px at 1200") << QSizeF(1200, 1000) << 84.0 << 56.0;
+        QTest::newRow("76 px field at 700") << QSizeF(700, 900) << 1.0 << 76.0 << 56.0;
+        QTest::newRow("30 px button at 400x600 stays") << QSizeF(400, 600) << 1.0 << 30.0 << 30.0;
+        QTest::newRow("86 px tab pill at 450 stays") << QSizeF(450, 800) << 1.0 << 86.0 << 86.0;
+        QTest::newRow("50 px button at 1200 stays") << QSizeF(1200, 1000) << 1.0 << 50.0 << 50.0;
+        QTest::newRow("84 px at 1200") << QSizeF(1200, 1000) << 1.0 << 84.0 << 56.0;
+        QTest::newRow("84 px at 1200 at 175 % stays") << QSizeF(1200, 1000) << 1.75 << 84.0 << 84.0;
+        QTest::newRow("120 px at 1200 at 175 %") << QSizeF(1200, 1000) << 1.75 << 120.0 << 98.0;
     }
     void controlHeights() {
         QFETCH(QSizeF, window);
+        QFETCH(double, textScale);
         QFETCH(double, height);
         QFETCH(double, kept);
-        ResponsiveUtils::init(window);
+        ResponsiveUtils::init(window, textScale);
         QCOMPARE(ResponsiveUtils::controlHeight(height), kept);
     }
 };

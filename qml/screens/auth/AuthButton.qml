@@ -3,7 +3,8 @@ import QtQuick.Controls
 import HalvoVPN
 
 // The full-width blue button of the account forms and dialogs: white label on blue; while busy
-// it is disabled and shows a white progress ring in place of its label.
+// it is disabled and shows a white progress ring in place of its label. A label too long for
+// one line (a large text scale) breaks between its words, and the button grows to hold it.
 Button {
     id: button
 
@@ -18,25 +19,28 @@ Button {
     readonly property color fill: AppTheme.authAccent
 
     // However tall the window makes its minimum and padding, the button keeps a control's
-    // height, its label centred.
-    readonly property real controlHeight: Responsive.controlHeight(Math.max(minimumHeight, implicitContentHeight + 2 * labelPadding))
+    // height, its label centred with at least half a line's room above and below it.
+    readonly property real controlHeight: Math.max(Responsive.controlHeight(Math.max(minimumHeight, implicitContentHeight + 2 * labelPadding)),
+                                                   implicitContentHeight + fontSize)
 
     enabled: !busy
     implicitHeight: controlHeight
     topPadding: Math.max(0, (controlHeight - implicitContentHeight) / 2)
     bottomPadding: topPadding
-    leftPadding: Responsive.wp(3)
-    rightPadding: Responsive.wp(3)
+    leftPadding: Responsive.textScaled(Responsive.wp(3))
+    rightPadding: leftPadding
 
     contentItem: Item {
         // Busy or idle, as tall as the label: the ring fits in its height.
         implicitHeight: label.implicitHeight
-        implicitWidth: label.implicitWidth
 
         AppText {
             id: label
             objectName: "buttonLabel"
             anchors.centerIn: parent
+            width: button.availableWidth
+            wrapMode: Text.WordWrap
+            horizontalAlignment: Text.AlignHCenter
             visible: !button.busy
             text: button.text
             color: AppTheme.textOnDark

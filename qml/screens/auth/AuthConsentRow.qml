@@ -21,9 +21,10 @@ Row {
         id: box
         objectName: "consentBox"
         checked: row.accepted
-        // A small box in a hit area a finger or a pointer finds next to the form's fields.
-        readonly property real boxSize: 18
-        readonly property real hitSize: 26
+        // A small box in a hit area a finger or a pointer finds next to the form's fields; both
+        // grow with the text beside them.
+        readonly property real boxSize: Responsive.textScaled(18)
+        readonly property real hitSize: Responsive.textScaled(26)
         implicitWidth: hitSize
         implicitHeight: hitSize
         padding: (hitSize - boxSize) / 2

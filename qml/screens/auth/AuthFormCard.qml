@@ -1,12 +1,14 @@
 import QtQuick
 import HalvoVPN
 
-// The raised white card that holds a form, with a soft shadow for its elevation; its content
-// scrolls vertically (bouncing at the ends) inside an inner margin of wp(4).
+// The raised white card that holds a form, with a soft shadow for its elevation; inside an
+// inner margin of wp(4) its fields scroll vertically (bouncing at the ends) and its footer (what
+// the user presses) follows them, kept in view at the card's bottom while the fields scroll.
 Item {
     id: card
 
     default property alias content: column.data
+    property alias footer: footerColumn.data
     property real elevation: Responsive.wp(2)
     readonly property real radius: Responsive.wp(4)
     readonly property real margin: Responsive.wp(4)
@@ -27,11 +29,12 @@ Item {
     ScrollArea {
         id: scroller
         objectName: "formScroller"
-        anchors.fill: parent
-        anchors.margins: card.margin
+        x: card.margin
+        y: card.margin
         // The scroll cue runs in the right margin, beside the fields.
-        anchors.rightMargin: 0
+        width: card.width - card.margin
         sideRoom: card.margin
+        height: Math.max(0, Math.min(column.height + topMargin, card.height - 2 * card.margin - footerColumn.height))
         onLight: true
         boundsBehavior: Flickable.DragAndOvershootBounds
         // Room above the first field for its floating label.
@@ -42,5 +45,13 @@ Item {
             objectName: "formColumn"
             width: scroller.bodyWidth
         }
+    }
+
+    Column {
+        id: footerColumn
+        objectName: "formFooter"
+        x: card.margin
+        y: scroller.y + scroller.height
+        width: card.width - 2 * card.margin
     }
 }

@@ -11,30 +11,12 @@ Item {
     readonly property QtObject auth: App.authController
     readonly property int selectedTab: auth ? auth.selectedTab : 0
 
-    Rectangle {
+    ScreenTitleBar {
         id: titleBar
-        objectName: "titleBar"
         width: parent.width
-        height: 56
+        title: "Authentication"
+        titleWeight: Font.DemiBold
         color: screen.titleBarColor
-
-        IconButton {
-            objectName: "backButton"
-            codePoint: 61775
-            size: 24
-            color: AppTheme.textOnDark
-            anchors.left: parent.left
-            anchors.leftMargin: 4
-            anchors.verticalCenter: parent.verticalCenter
-            onClicked: Views.back()
-        }
-        AppText {
-            anchors.centerIn: parent
-            text: "Authentication"
-            color: AppTheme.textOnDark
-            font.pixelSize: AppTheme.titleSize
-            font.weight: Font.DemiBold
-        }
     }
 
     Rectangle {

@@ -21,6 +21,10 @@ Item {
     readonly property var ease: [0.25, 0.1, 0.25, 1.0, 1.0, 1.0]
     readonly property real shadowBlur: Responsive.wp(7)
     readonly property bool drawsShadow: GraphicsInfo.api !== GraphicsInfo.Software
+    // Room at either side of the content, growing with the system's text scale; a label that
+    // then has too little room breaks between its words.
+    readonly property real sideRoom: Responsive.textScaled(Responsive.wp(1))
+    readonly property real emojiGap: Responsive.wp(2)
 
     implicitHeight: Responsive.controlHeight(content.implicitHeight + 2 * Responsive.hp(4))
 
@@ -82,12 +86,15 @@ Item {
                 Behavior on opacity { NumberAnimation { duration: pill.duration } }
             }
             Item {
-                width: pill.selected ? Responsive.wp(2) : 0
+                width: pill.selected ? pill.emojiGap : 0
                 height: 1
                 Behavior on width { NumberAnimation { duration: pill.duration; easing.type: Easing.BezierSpline; easing.bezierCurve: pill.ease } }
             }
             AppText {
                 objectName: "pillLabel"
+                width: Math.min(implicitWidth, face.width - 2 * pill.sideRoom - emojiText.width - (pill.selected ? pill.emojiGap : 0))
+                wrapMode: Text.WordWrap
+                horizontalAlignment: Text.AlignHCenter
                 text: pill.label
                 color: pill.selected ? pill.blue : AppTheme.withAlpha(AppTheme.glass, 0.8)
                 font.pixelSize: AppTheme.bodySize

@@ -27,8 +27,10 @@ Column {
     // A floated label and an error are read to act on: never below the reading floor.
     readonly property real floatedLabelFloor: Responsive.readableSp(10.8)
     readonly property real errorSize: Math.round(Responsive.readableSp(10.5))
-    property real iconSize: Responsive.smallIcon()
-    property real fieldHPadding: Responsive.wp(3)
+    // The icons and the room beside the text grow with the system's text scale, so the text
+    // keeps its share of the field.
+    property real iconSize: Responsive.textScaled(Responsive.smallIcon())
+    property real fieldHPadding: Responsive.textScaled(Responsive.wp(3))
     property real fieldVPadding: Responsive.hp(2)
 
     readonly property color accent: AppTheme.authAccent
@@ -46,7 +48,16 @@ Column {
         width: field.width
         height: Responsive.controlHeight(input.implicitHeight + 2 * field.fieldVPadding)
 
-        readonly property bool floated: input.activeFocus || input.text.length > 0
+        // A label too long to rest inside the field (a large text scale) stays on the outline,
+        // where it has the field's whole width.
+        readonly property bool labelFitsInside: Math.ceil(restingLabel.advanceWidth) + 4 <= input.width
+        readonly property bool floated: input.activeFocus || input.text.length > 0 || !labelFitsInside
+        TextMetrics {
+            id: restingLabel
+            font.family: labelText.font.family
+            font.pixelSize: field.labelSize
+            text: field.label
+        }
         readonly property color outline: field.errorText !== "" ? field.errorColor
                                          : input.activeFocus ? field.accent : AppTheme.withAlpha(AppTheme.ink, 0.38)
 
@@ -121,7 +132,10 @@ Column {
                 width: parent.width - 4
                 elide: Text.ElideRight
                 text: field.label
-                font.pixelSize: box.floated ? Math.round(Math.max(field.labelSize * 0.9, field.floatedLabelFloor)) : field.labelSize
+                // Smaller once the field is in use; a label on the outline only for want of room
+                // keeps its size.
+                font.pixelSize: input.activeFocus || input.text.length > 0
+                                ? Math.round(Math.max(field.labelSize * 0.9, field.floatedLabelFloor)) : field.labelSize
                 color: field.errorText !== "" ? field.errorColor
                        : input.activeFocus ? field.accent : AppTheme.withAlpha(AppTheme.ink, 0.6)
             }

@@ -1,5 +1,6 @@
 import QtQuick
 import HalvoVPN
+import "AddressBreaks.js" as AddressBreaks
 
 // Shown after an accepted registration: asks the user to confirm the address before signing
 // in. A tap outside does not close it; its button takes the go-back step (so a press while the
@@ -84,9 +85,9 @@ DialogBase {
                 objectName: "verificationEmail"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.WrapAnywhere
+                wrapMode: Text.Wrap
                 lineHeight: 1.4
-                text: modal.email
+                text: AddressBreaks.breakable(modal.email)
                 color: modal.infoBlue
                 font.pixelSize: AppTheme.bodySize
                 font.weight: Font.Bold
@@ -111,12 +112,12 @@ DialogBase {
                         Icon {
                             id: tipIcon
                             codePoint: 61709
-                            size: Responsive.mediumIcon()
+                            size: Responsive.textScaled(Responsive.mediumIcon())
                             color: modal.tipIcon
                             anchors.verticalCenter: parent.verticalCenter
                         }
                         AppText {
-                            width: Math.min(implicitWidth, instructions.width - tipIcon.width - tipHeading.spacing)
+                            width: instructions.width - tipIcon.width - tipHeading.spacing
                             wrapMode: Text.Wrap
                             text: "Important Instructions:"
                             color: modal.tipText

@@ -1,5 +1,6 @@
 import QtQuick
 import HalvoVPN
+import "AddressBreaks.js" as AddressBreaks
 import "AuthFormChecks.js" as Checks
 
 // The two-step password reset: step 1 asks for the address and requests a code; step 2 shows
@@ -18,7 +19,6 @@ DialogBase {
 
     readonly property real margin: Responsive.wp(6)
     readonly property real maxHeight: Responsive.dialogHp(85)
-    readonly property real fieldPadding: Responsive.isMobile ? Responsive.hp(3) : Responsive.hp(3.5)
     readonly property real buttonHeight: Responsive.isMobile ? Responsive.hp(5.5) : Responsive.hp(6.5)
 
     implicitWidth: Responsive.dialogWp(90)
@@ -86,18 +86,13 @@ DialogBase {
                     font.pixelSize: AppTheme.bodySize
                 }
                 AuthGap { height: Responsive.hp(2.5) }
-                AuthTextField {
+                ResetDialogField {
                     id: emailField
                     objectName: "resetEmailField"
                     width: parent.width
                     label: "Email"
                     iconCodePoint: 62388
                     inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
-                    fontSize: AppTheme.subtitleSize
-                    labelSize: AppTheme.bodySize
-                    iconSize: Responsive.mediumIcon()
-                    fieldHPadding: Responsive.wp(4)
-                    fieldVPadding: dialog.fieldPadding
                 }
             }
 
@@ -115,6 +110,8 @@ DialogBase {
                 }
                 AuthGap { height: Responsive.hp(1.5) }
                 AppText {
+                    width: parent.width
+                    wrapMode: Text.Wrap
                     text: "Verification code sent to:"
                     color: dialog.hintGrey
                     font.pixelSize: AppTheme.compactSize
@@ -132,15 +129,15 @@ DialogBase {
                         x: Responsive.wp(3)
                         width: parent.width - 2 * Responsive.wp(3)
                         anchors.verticalCenter: parent.verticalCenter
-                        wrapMode: Text.WrapAnywhere
-                        text: dialog.reset ? dialog.reset.email : ""
+                        wrapMode: Text.Wrap
+                        text: AddressBreaks.breakable(dialog.reset ? dialog.reset.email : "")
                         color: AppTheme.authAccent
                         font.pixelSize: AppTheme.bodySize
                         font.weight: Font.Bold
                     }
                 }
                 AuthGap { height: Responsive.hp(2) }
-                AuthTextField {
+                ResetDialogField {
                     id: codeField
                     objectName: "codeField"
                     width: parent.width
@@ -152,13 +149,9 @@ DialogBase {
                     fontWeight: Font.Bold
                     letterSpacing: Responsive.wp(1)
                     textAlignment: TextInput.AlignHCenter
-                    labelSize: AppTheme.bodySize
-                    iconSize: Responsive.mediumIcon()
-                    fieldHPadding: Responsive.wp(4)
-                    fieldVPadding: dialog.fieldPadding
                 }
                 AuthGap { height: Responsive.hp(1.5) }
-                AuthTextField {
+                ResetDialogField {
                     id: newPasswordField
                     objectName: "newPasswordField"
                     width: parent.width
@@ -167,14 +160,9 @@ DialogBase {
                     secret: true
                     obscured: dialog.reset ? dialog.reset.obscureNewPassword : true
                     onEyeClicked: if (dialog.reset) dialog.reset.toggleNewPasswordVisibility()
-                    fontSize: AppTheme.subtitleSize
-                    labelSize: AppTheme.bodySize
-                    iconSize: Responsive.mediumIcon()
-                    fieldHPadding: Responsive.wp(4)
-                    fieldVPadding: dialog.fieldPadding
                 }
                 AuthGap { height: Responsive.hp(1.5) }
-                AuthTextField {
+                ResetDialogField {
                     id: confirmField
                     objectName: "confirmNewPasswordField"
                     width: parent.width
@@ -183,11 +171,6 @@ DialogBase {
                     secret: true
                     obscured: dialog.reset ? dialog.reset.obscureConfirmPassword : true
                     onEyeClicked: if (dialog.reset) dialog.reset.toggleConfirmPasswordVisibility()
-                    fontSize: AppTheme.subtitleSize
-                    labelSize: AppTheme.bodySize
-                    iconSize: Responsive.mediumIcon()
-                    fieldHPadding: Responsive.wp(4)
-                    fieldVPadding: dialog.fieldPadding
                 }
             }
         }

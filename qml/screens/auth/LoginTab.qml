@@ -46,24 +46,26 @@ AuthFormCard {
         onEyeClicked: if (tab.auth) tab.auth.togglePasswordVisibility()
     }
     AuthGap { height: Responsive.hp(3) }
-    AuthButton {
-        objectName: "loginButton"
-        width: parent.width
-        text: "Login"
-        busy: tab.auth ? tab.auth.isLoading : false
-        minimumHeight: Responsive.isMobile ? Responsive.hp(4) : Responsive.hp(4.5)
-        onClicked: tab.submit()
-    }
-    AuthGap { height: Responsive.hp(2) }
-    TextLinkButton {
-        objectName: "forgotPasswordButton"
-        width: parent.width
-        height: Math.max(implicitHeight, Responsive.hp(3.5))
-        text: "Forgot Password?"
-        textColor: AppTheme.authAccent
-        fontSize: AppTheme.smallSize
-        fontWeight: Font.DemiBold
-        onClicked: Views.open("ForgotPasswordDialog")
-    }
-    AuthGap { height: Responsive.hp(1) }
+    footer: [
+        AuthButton {
+            objectName: "loginButton"
+            width: parent.width
+            text: "Login"
+            busy: tab.auth ? tab.auth.isLoading : false
+            minimumHeight: Responsive.isMobile ? Responsive.hp(4) : Responsive.hp(4.5)
+            onClicked: tab.submit()
+        },
+        AuthGap { height: Responsive.hp(2) },
+        TextLinkButton {
+            objectName: "forgotPasswordButton"
+            width: parent.width
+            height: Math.max(implicitHeight, Responsive.hp(3.5))
+            text: "Forgot Password?"
+            textColor: AppTheme.authAccent
+            fontSize: AppTheme.smallSize
+            fontWeight: Font.DemiBold
+            onClicked: Views.open("ForgotPasswordDialog")
+        },
+        AuthGap { height: Responsive.hp(1) }
+    ]
 }

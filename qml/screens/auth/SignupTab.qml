@@ -132,13 +132,15 @@ AuthFormCard {
         }
     }
     AuthGap { height: Responsive.hp(2) }
-    AuthButton {
-        objectName: "signupButton"
-        width: parent.width
-        text: "Sign Up"
-        busy: tab.auth ? tab.auth.isLoading : false
-        minimumHeight: Responsive.isMobile ? Responsive.hp(4) : Responsive.hp(4.5)
-        onClicked: tab.submit()
-    }
-    AuthGap { height: Responsive.hp(1) }
+    footer: [
+        AuthButton {
+            objectName: "signupButton"
+            width: parent.width
+            text: "Sign Up"
+            busy: tab.auth ? tab.auth.isLoading : false
+            minimumHeight: Responsive.isMobile ? Responsive.hp(4) : Responsive.hp(4.5)
+            onClicked: tab.submit()
+        },
+        AuthGap { height: Responsive.hp(1) }
+    ]
 }

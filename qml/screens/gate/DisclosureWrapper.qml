@@ -14,6 +14,8 @@ Rectangle {
     property int disclosureId: 0
     // Nothing of the error view shows through the wall or the disclosure.
     readonly property bool showsError: !gate.isLoading && wallId === 0 && disclosureId === 0
+    // A notice shows at the top where at the bottom it would hide "Retry" (a large text scale).
+    readonly property Item noticeKeepsClear: showsError ? retryButton : null
 
     gradient: Gradient {
         GradientStop { position: 0; color: AppTheme.brand }
@@ -155,6 +157,7 @@ Rectangle {
         }
         Item { width: 1; height: Responsive.hp(4) }
         AppButton {
+            id: retryButton
             objectName: "retryButton"
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Retry"

@@ -157,10 +157,18 @@ DialogBase {
                 width: parent.width - column.buttonPad.left - column.buttonPad.right
                 spacing: Responsive.getModalButtonSpacing()
                 readonly property real part: (width - spacing) / 3
+                // One height for the row, however many lines either label takes.
+                readonly property real buttonHeight: Math.max(notNow.implicitHeight, accept.implicitHeight)
+                // The narrow "Not Now" keeps room for its longest word at a large text scale.
+                readonly property real sideRoom: Responsive.textScaled(Responsive.wp(1.5))
 
                 AppButton {
+                    id: notNow
+                    leftPadding: buttons.sideRoom
+                    rightPadding: buttons.sideRoom
                     objectName: "notNowButton"
                     width: buttons.part
+                    height: buttons.buttonHeight
                     outlined: true
                     fill: AppTheme.surface
                     textColor: AppTheme.textOnDark
@@ -171,8 +179,12 @@ DialogBase {
                     onClicked: if (modal.gate) modal.gate.reject()
                 }
                 AppButton {
+                    id: accept
+                    leftPadding: buttons.sideRoom
+                    rightPadding: buttons.sideRoom
                     objectName: "acceptButton"
                     width: 2 * buttons.part
+                    height: buttons.buttonHeight
                     fill: AppTheme.surface
                     textColor: AppTheme.brand
                     text: "Accept & Continue"

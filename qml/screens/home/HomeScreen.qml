@@ -41,6 +41,8 @@ Item {
     function _showLogoutDialog() { Views.open("LogoutDialog") }
 
     HomeRefresh { id: refresher; objectName: "homeRefresh" }
+    // The server tiles lie at the bottom of the window: notices show below the header.
+    readonly property bool noticesAtTop: true
     // A top notice shows below the header's buttons while this screen is the one shown.
     Binding {
         target: Responsive

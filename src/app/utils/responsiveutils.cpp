@@ -112,7 +112,10 @@ double ResponsiveUtils::columnWidth(double available) { return isMobile() ? avai
 
 double ResponsiveUtils::sideInset(double x) { return (s_width - layoutWidth()) / 2 + wp(x); }
 
-double ResponsiveUtils::controlHeight(double height) { return isMobile() ? height : std::min(height, kControlMaxHeight); }
+double ResponsiveUtils::controlHeight(double height) {
+    // The limit holds the control's text at the system's text scale too.
+    return isMobile() ? height : std::min(height, kControlMaxHeight * s_textScale);
+}
 
 double ResponsiveUtils::dialogWp(double x) {
     return atLeastReference(wp(x), kReferenceWidth * x / 100, s_width - 2 * kDialogEdge);

@@ -83,7 +83,7 @@ public:
     // A screen's side margin: wp(x) inside the column, plus the room beside the column.
     static double sideInset(double x);
     // A button's or field's height from the window: as given in the mobile class, otherwise
-    // at most the control limit.
+    // at most the control limit, which grows with the system's text scale.
     static double controlHeight(double height);
     // A dialog's width as wp(x), and a height as hp(x).
     static double dialogWp(double x);
