@@ -272,8 +272,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(tunnel->connectionStatus() != TunConnectionStatus::Connected, kHangLimitMs);
 
         QVERIFY(drive(*_clock, [&] { return _views->find(QStringLiteral("Connection Failed")) != nullptr; }));
-        // Before the wait's first check.
-        QVERIFY2(_clock->elapsedMs() - establishing < 2000, qPrintable(QString::number(_clock->elapsedMs() - establishing)));
+        // On the manual clock, before the wait's first check (2 s after establishing began).
+        constexpr qint64 firstCheckMs = 2000;
+        const qint64 waitedMs = _clock->elapsedMs() - establishing;
+        QVERIFY2(waitedMs < firstCheckMs, qPrintable(QString::number(waitedMs)));
         QCOMPARE(_vpn->status(), VpnStatus::Disconnected);
         QVERIFY(drive(*_clock, [&] { return connected; }));
         QCOMPARE(_views->textOf(QStringLiteral("Connection Failed")),
