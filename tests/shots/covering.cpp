@@ -97,9 +97,14 @@ QList<Problem> covers(const QList<Covering::SeenText> &texts, const QHash<QQuick
     for (auto at = order.cbegin(); at != order.cend(); ++at)
         if (hidesBehind(at.key()) && shown(at.key()) && opacityOf(at.key()) >= kOpaque)
             faces.append({at.key(), seen(at.key(), sceneRect(at.key()))});
+    // A screen beneath an open dialog takes no presses: a notice over it hides nothing to act on.
+    const bool dialogOpen = std::any_of(order.keyBegin(), order.keyEnd(), [](QQuickItem *item) {
+        return isDialog(item) && shown(item);
+    });
     QList<Problem> found;
     for (const Covering::SeenText &text : texts) {
         const int drawnAt = order.value(text.item);
+        const bool beneathDialog = dialogOpen && !nearest(text.item, isDialog);
         for (const auto &[face, faceSeen] : faces) {
             const QRectF covered = faceSeen & text.visible;
             if (order.value(face) < drawnAt || !sizeable(covered))
@@ -112,6 +117,8 @@ QList<Problem> covers(const QList<Covering::SeenText> &texts, const QHash<QQuick
                                                       (text.visible.width() * text.visible.height())));
             QQuickItem *notice = layerOf(face, isNotice);
             if (notice && notice != nearest(text.item, isNotice)) {
+                if (beneathDialog)
+                    break;
                 if (QQuickItem *pressed = pressedThrough(text.item)) {
                     const QString named = pressed->property("text").toString() == text.item->property("text").toString()
                                               ? describe(pressed)
