@@ -212,17 +212,21 @@ TestCase {
         ResponsiveState.textScale = data.scale
         showHome()
         HomeWorld.setStatus(Vpn.Disconnected)
-        const slider = item("connectionSlider")
-        const card = item("networkCard")
-        const column = slider.parent.parent
+        // The places the body column gives the slider and the card: their entry motions scale
+        // and slide what they hold, so the held items' own positions move until they end.
+        const sliderSlot = item("connectionSlider").parent.parent
+        const column = sliderSlot.parent
+        let cardSlot = item("networkCard")
+        while (cardSlot.parent !== column)
+            cardSlot = cardSlot.parent
         waitForRendering(column)
-        const sliderAt = slider.mapToItem(column, 0, 0).y
-        const cardAt = card.mapToItem(column, 0, 0).y
+        const sliderAt = sliderSlot.y
+        const cardAt = cardSlot.y
         for (const status of [Vpn.Connecting, Vpn.Establishing, Vpn.Connected, Vpn.Disconnecting, Vpn.Disconnected]) {
             HomeWorld.setStatus(status)
             waitForRendering(column)
-            compare(slider.mapToItem(column, 0, 0).y, sliderAt, "the slider in state " + status)
-            compare(card.mapToItem(column, 0, 0).y, cardAt, "the network card in state " + status)
+            compare(sliderSlot.y, sliderAt, "the slider in state " + status)
+            compare(cardSlot.y, cardAt, "the network card in state " + status)
         }
     }
 
