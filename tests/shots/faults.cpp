@@ -316,9 +316,13 @@ HALVO_FAULT("scene-without-text", "shows no text") {
 // draws its first line alone, and its last word is lost.
 HALVO_FAULT("words-not-drawn", "draws fewer lines than its words take") {
     stage.load(page(R"(
-    AppText {
+    Text {
         id: message
         anchors.centerIn: parent
+        // The line height read from the text's own implicit width: measuring lays the text out
+        // once more unwrapped, and the box keeps the height of fewer lines.
+        lineHeightMode: Text.ProportionalHeight
+        lineHeight: implicitWidth > width ? AppTheme.readingLineHeight : 1
         width: Math.ceil(metrics.advanceWidth) + Responsive.sp(4)
         leftPadding: Responsive.sp(14)
         wrapMode: Text.Wrap
@@ -342,6 +346,8 @@ HALVO_FAULT("lines-taller-than-box", "draws its lines taller than its box") {
             maximumLineCount: 2
             elide: Text.ElideRight
             elidesByDesign: true
+            // The line height chosen from the text's own implicit width, as a view once did.
+            lineHeight: implicitWidth > width ? AppTheme.readingLineHeight : 1
             text: "Unlimited VPN access"
             color: "white"
             font.pixelSize: Responsive.sp(14)
