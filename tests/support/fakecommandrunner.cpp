@@ -1,4 +1,5 @@
 #include "fakecommandrunner.h"
+#include "heldawaiter.h"
 
 #include "app/core/apperror.h"
 
@@ -41,13 +42,7 @@ QCoro::Task<CommandResult> FakeCommandRunner::run(const QString &tool, const QSt
     const Call call{tool, arguments};
     _calls.append(call);
     if (std::any_of(_holds.begin(), _holds.end(), [&call](const QString &text) { return call.line().contains(text); })) {
-        struct Held {
-            std::vector<std::coroutine_handle<>> &held;
-            bool await_ready() const noexcept { return false; }
-            void await_suspend(std::coroutine_handle<> handle) { held.push_back(handle); }
-            void await_resume() const noexcept {}
-        };
-        Held held{_held}; // named: GCC 12 mishandles some temporaries of a co_await expression
+        HeldAwaiter held{_held}; // named: GCC 12 mishandles some temporaries of a co_await expression
         co_await held;
     }
     const Rule *rule = match(call);

@@ -1,4 +1,5 @@
 #include "faultycommandrunner.h"
+#include "heldawaiter.h"
 
 #include "app/core/apperror.h"
 #include "platform/platform.h"
@@ -62,13 +63,7 @@ QCoro::Task<std::optional<FaultyCommandRunner::Fault>> FaultyCommandRunner::faul
         co_return std::nullopt;
     if (*fault != Fault::Held)
         co_return *fault;
-    struct Hold {
-        std::vector<std::coroutine_handle<>> &held;
-        bool await_ready() const noexcept { return false; }
-        void await_suspend(std::coroutine_handle<> handle) { held.push_back(handle); }
-        void await_resume() const noexcept {}
-    };
-    Hold hold{_held}; // named: GCC 12 mishandles some temporaries of a co_await expression
+    HeldAwaiter hold{_held}; // named: GCC 12 mishandles some temporaries of a co_await expression
     co_await hold;
     co_return _endingHeld ? std::optional(Fault::CannotStart) : std::nullopt;
 }
