@@ -1,4 +1,5 @@
 #include "faultycommandrunner.h"
+#include "hangreport.h"
 #include "heldawaiter.h"
 
 #include "app/core/apperror.h"
@@ -74,8 +75,23 @@ QCoro::Task<CommandResult> FaultyCommandRunner::run(const QString &tool, const Q
         throw AppError(QStringLiteral("Failed to start %1").arg(tool));
     if (fault == Fault::ExitsWithError)
         co_return CommandResult{1, {}, QStringLiteral("%1: the operation failed.\r\n").arg(tool)};
+    // In the frame, so a run that is destroyed half-way is no longer listed.
+    struct Listed {
+        std::map<quint64, Running> &running;
+        quint64 id;
+        ~Listed() { running.erase(id); }
+    } listed{_running, ++_runs};
+    _running[listed.id].key = keyOf(_tempDir, tool, arguments);
+    _running[listed.id].since.start();
     CommandResult result = co_await _tools.run(tool, arguments);
     co_return result;
+}
+
+QStringList FaultyCommandRunner::inFlight() const {
+    QStringList named;
+    for (const auto &[id, running] : _running)
+        named << QStringLiteral("`%1` for %2 s").arg(running.key.left(160)).arg(running.since.elapsed() / 1000);
+    return named;
 }
 
 QCoro::Task<std::unique_ptr<RunningProcess>> FaultyCommandRunner::start(const QString &program,
@@ -97,9 +113,11 @@ bool FaultyCommandRunner::startDetached(const QString &tool, const QStringList &
 
 InstalledFaults::InstalledFaults(const QString &tempDir) : runner(Platform::commands(), tempDir) {
     Platform::setCommands(&runner);
+    HangReport::namer() = [this] { return runner.inFlight(); };
 }
 
 InstalledFaults::~InstalledFaults() {
+    HangReport::namer() = nullptr;
     runner.heal();
     Platform::setCommands(nullptr);
 }

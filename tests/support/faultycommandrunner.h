@@ -2,10 +2,12 @@
 
 #include "platform/commandrunner.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QStringList>
 #include <coroutine>
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -42,6 +44,9 @@ public:
     void clearRecord() { _recorded.clear(); }
     // Called with a key when it is first recorded.
     std::function<void(const QString &key)> onFirstAsk;
+    // The commands handed on to the real tools that have not answered yet, each with how
+    // long it has run: "`route print` for 61 s".
+    QStringList inFlight() const;
 
     QCoro::Task<CommandResult> run(const QString &tool, const QStringList &arguments) override;
     QCoro::Task<std::unique_ptr<RunningProcess>> start(const QString &program, const QStringList &arguments) override;
@@ -57,9 +62,16 @@ private:
     bool _endingHeld = false;
     QStringList _recorded;
     std::vector<std::coroutine_handle<>> _held;
+    struct Running {
+        QString key;
+        QElapsedTimer since;
+    };
+    std::map<quint64, Running> _running;
+    quint64 _runs = 0;
 };
 
-// A FaultyCommandRunner over the runner in use, installed for its lifetime.
+// A FaultyCommandRunner over the runner in use, installed for its lifetime; it names the
+// commands in flight for a wait that gives up (HangReport).
 struct InstalledFaults {
     FaultyCommandRunner runner;
     explicit InstalledFaults(const QString &tempDir);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/hangreport.h"
 #include "support/inflight.h"
 #include "support/testing.h"
 
@@ -31,27 +32,57 @@ inline void awaitNetworkTask(QCoro::Task<> task, ManualClock &clock, millisecond
 }
 
 // Waits (in real time, up to the hang limit) until nothing is in flight, then lets what the
-// clock has already made due run.
+// clock has already made due run. After a wait that gave up (HangReport) it waits no more.
 inline void settleInFlight() {
     QElapsedTimer real;
     real.start();
-    while (!nothingInFlight() && real.elapsed() < kHangLimitMs)
+    while (!nothingInFlight() && !HangReport::stuck()) {
+        if (real.elapsed() >= kHangLimitMs) {
+            HangReport::noteStuck("a wait for the work in flight");
+            break;
+        }
         QTest::qWait(1);
+    }
     ManualClock::settle();
 }
 
-// Lets time run (virtually) for duration, waiting whenever something is in flight.
-inline void runFor(ManualClock &clock, milliseconds duration, milliseconds step = milliseconds(100)) {
+// Lets time run (virtually) in steps until done, or for duration when one is given, waiting
+// whenever something is in flight: true when done. Work in flight for the hang limit ends it
+// (HangReport); without a duration, so does the hang limit of real time.
+template <class Done>
+bool runClockUntil(ManualClock &clock, Done done, std::optional<milliseconds> duration, milliseconds step) {
     QElapsedTimer real;
     real.start();
-    qint64 left = duration.count();
-    while (left > 0 && real.elapsed() < kHangLimitMs) {
+    QElapsedTimer inFlight;
+    qint64 left = duration ? duration->count() : 1;
+    while (left > 0 && !done() && !HangReport::stuck()) {
         QTest::qWait(1);
-        if (!nothingInFlight())
-            continue;
-        const qint64 now = std::min<qint64>(left, step.count());
+        if (!nothingInFlight()) {
+            if (!inFlight.isValid())
+                inFlight.start();
+            if (inFlight.elapsed() < kHangLimitMs)
+                continue;
+            HangReport::noteStuck("the clock");
+            break;
+        }
+        inFlight.invalidate();
+        if (!duration && real.elapsed() >= kHangLimitMs)
+            break; // virtual time ran for the hang limit without an end: no hang, a road that never ends
+        const qint64 now = duration ? std::min<qint64>(left, step.count()) : step.count();
         clock.advance(milliseconds(now));
-        left -= now;
+        if (duration)
+            left -= now;
     }
     settleInFlight();
+    return done();
+}
+
+// Lets time run (virtually) until done; see runClockUntil.
+template <class Done> bool runUntil(ManualClock &clock, Done done, milliseconds step = milliseconds(100)) {
+    return runClockUntil(clock, done, std::nullopt, step);
+}
+
+// Lets time run (virtually) for duration; see runClockUntil.
+inline void runFor(ManualClock &clock, milliseconds duration, milliseconds step = milliseconds(100)) {
+    runClockUntil(clock, [] { return false; }, duration, step);
 }
