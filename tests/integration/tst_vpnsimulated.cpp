@@ -253,6 +253,50 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(comparableMachine(_machine->state()), before, kHangLimitMs);
     }
 
+    // A sing-box an earlier run left up with its routes, and start-up cannot tell (the adapter
+    // query or the route table fails): it is not adopted. When every tool works again, the
+    // take-down that ends it (the user's disconnect, or the client's end) takes the routes
+    // into its tunnel along, though no record names them.
+    void aTunnelLeftUpThatStartUpCannotAdoptGoesWithItsRoutes_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<bool>("quit");
+        const QString adapters = FaultyCommandRunner::powerShellKey(
+            QStringLiteral("Get-NetAdapter -Name \"*HalvoVPN-Tun*\" | Select-Object -Property Name, Status"));
+        const int cannotStart = int(FaultyCommandRunner::Fault::CannotStart);
+        const int exitsWithError = int(FaultyCommandRunner::Fault::ExitsWithError);
+        QTest::newRow("adapter query cannot start, disconnect") << adapters << cannotStart << false;
+        QTest::newRow("adapter query cannot start, quit") << adapters << cannotStart << true;
+        QTest::newRow("route table exits with an error, disconnect") << QStringLiteral("route print") << exitsWithError << false;
+        QTest::newRow("route table cannot start, quit") << QStringLiteral("route print") << cannotStart << true;
+    }
+    void aTunnelLeftUpThatStartUpCannotAdoptGoesWithItsRoutes() {
+        QFETCH(QString, command);
+        QFETCH(int, fault);
+        QFETCH(bool, quit);
+        _vpn->setKillSwitchEnabled(false);
+        leaveCleanTunnelRecord(*_machine);
+        _machine->setUsersDns({QStringLiteral("1.1.1.1")});
+        const QJsonObject before = comparableMachine(_machine->state());
+        leaveTunnelUp();
+        InstalledFaults faults(_folders->tempDir());
+        faults.runner.inject(command, FaultyCommandRunner::Fault(fault));
+        _vpn->onInit();
+        const qint64 start = _clock->elapsedMs();
+        drive(*_clock, [&] { return _clock->elapsedMs() > start + 3000; });
+        QCOMPARE(_vpn->status(), VpnStatus::Disconnected);
+        // Still up, it is no leftover of this start: the next one can take it over.
+        QVERIFY(tunnelAdapterUp());
+
+        faults.runner.heal();
+        auto *tunnel = ServiceLocator::instance().find<WindowsTunController>();
+        if (quit)
+            run(*_clock, tunnel->shutDown());
+        else
+            run(*_clock, _vpn->disconnect());
+        QTRY_COMPARE_WITH_TIMEOUT(comparableMachine(_machine->state()), before, kHangLimitMs);
+    }
+
     // sing-box ends after the tunnel came up and before the first check of the establishment
     // wait: the connect fails at once, as when the wait gives up, and the machine is as before.
     void singBoxEndingDuringTheEstablishmentWaitFailsTheConnectAtOnce() {

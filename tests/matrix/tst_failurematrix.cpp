@@ -19,7 +19,9 @@
 #include "support/clientfolders.h"
 #include "support/clientrun.h"
 #include "support/faultycommandrunner.h"
+#include "support/hangreport.h"
 #include "support/machinedifference.h"
+#include "support/networktesting.h"
 #include "support/recordingviews.h"
 #include "support/serverfixtures.h"
 #include "support/simulatedclient.h"
@@ -67,20 +69,6 @@ const Road kRoads[] = {
     {"startup-singbox", "start-up with sing-box left running", false, Leftover::SingBox, false, Phase::StartUp, true},
     {"killswitch-on", "the kill switch turned on while connected", false, Leftover::None, true, Phase::KillSwitchOn, false},
     {"killswitch-off", "the kill switch turned off while connected", true, Leftover::None, true, Phase::KillSwitchOff, true},
-};
-
-// Faults the matrix has found that are not mended yet: on this road, a problem holding this
-// phrase is reported and does not fail its row; any other problem does.
-struct OpenFault {
-    const char *road;
-    const char *phrase;
-    const char *fault;
-};
-
-const OpenFault kOpenFaults[] = {
-    {"startup-singbox", "/128.0.0.0 via 172.19.0.1",
-     "a sing-box left running is ended by this run's take-down while its half-default routes, which no record "
-     "names, stay unless the start-up adopted it"},
 };
 
 enum class Failure { None, CannotStart, ExitsWithError, Held };
@@ -135,11 +123,9 @@ std::shared_ptr<bool> launch(QCoro::Task<> task) {
     return done;
 }
 
-template <class Done> bool runUntil(ManualClock &clock, Done done) { return driveWhileIdle(clock, done, -1, kStep); }
-
 bool runToEnd(ManualClock &clock, QCoro::Task<> task) {
     const std::shared_ptr<bool> done = launch(std::move(task));
-    return runUntil(clock, [&] { return *done; });
+    return runUntil(clock, [&] { return *done; }, kStep);
 }
 
 QCoro::Task<> untilDisconnected(ClientRun &run) {
@@ -258,7 +244,7 @@ class FailureMatrix : public QObject {
     void goOn(ClientRun &run) {
         ManualClock &clock = _world->clock;
         if (!run.ended() && run.vpn()) {
-            runUntil(clock, [&] { return !run.vpn() || !transitional(run.vpn()->status()); });
+            runUntil(clock, [&] { return !run.vpn() || !transitional(run.vpn()->status()); }, kStep);
             if (run.vpn() && run.vpn()->status() == VpnStatus::Connected)
                 runToEnd(clock, run.vpn()->disconnect());
         }
@@ -269,6 +255,8 @@ class FailureMatrix : public QObject {
     Outcome walk(const Road &road, const QString &key, Failure failure, Action action) {
         ManualClock &clock = _world->clock;
         Outcome outcome;
+        // Work that never lands fails the row at once, with what it was.
+        const HangReport::Watch hangs;
         SimulatedMachine machine;
         const QJsonObject first = prepareMachine(machine, road);
         const QString temp = Platform::folders().tempDir();
@@ -301,7 +289,7 @@ class FailureMatrix : public QObject {
         const std::shared_ptr<bool> phaseDone = launch(runPhase(road.phase, *run, machine));
         std::shared_ptr<bool> actionDone;
         if (failure == Failure::Held) {
-            runUntil(clock, [&] { return runner.heldCount() > 0 || *phaseDone; });
+            runUntil(clock, [&] { return runner.heldCount() > 0 || *phaseDone; }, kStep);
             if (runner.heldCount() > 0 && action != Action::None)
                 actionDone = launch(runAction(action, *run));
             runFor(clock, kHeldFor, kStep);
@@ -311,7 +299,7 @@ class FailureMatrix : public QObject {
             else
                 runner.release();
         }
-        if (!runUntil(clock, [&] { return *phaseDone && (!actionDone || *actionDone); }))
+        if (!runUntil(clock, [&] { return *phaseDone && (!actionDone || *actionDone); }, kStep))
             outcome.problems << QStringLiteral("the road did not come to an end");
         runFor(clock, kSettle, kStep);
         runner.onFirstAsk = nullptr;
@@ -340,7 +328,10 @@ class FailureMatrix : public QObject {
             difference = machineDifference(first, comparableMachine(machine.state()));
             return difference.filter(QRegularExpression(QStringLiteral("^adapter HalvoVPN-Tun|^processes"))).isEmpty();
         };
-        (void)QTest::qWaitFor(settled, 20000);
+        if (const std::optional<QString> stuck = hangs.stuck())
+            outcome.problems << *stuck;
+        else
+            (void)QTest::qWaitFor(settled, 20000);
         outcome.problems << difference;
         for (const QString &file : QDir(temp).entryList({QStringLiteral("halvovpn_tun_*.json")}, QDir::Files))
             outcome.problems << QStringLiteral("the configuration file %1 is left").arg(file);
@@ -388,10 +379,6 @@ private slots:
                 for (Failure failure : {Failure::CannotStart, Failure::ExitsWithError})
                     QTest::addRow("%s %d %s: %s", road.id, number, qPrintable(failureText(failure)), name.constData())
                         << index << command << failure << Action::None;
-                // Held rows hang now and then on a machine loaded with the other roads: they run
-                // only when asked for, with HALVO_MATRIX_HELD=1, until that is found out.
-                if (!qEnvironmentVariableIsSet("HALVO_MATRIX_HELD"))
-                    continue;
                 for (Action action : offeredActions(road.phase, status))
                     QTest::addRow("%s %d held, user %s: %s", road.id, number, qPrintable(actionText(action)), name.constData())
                         << index << command << Failure::Held << action;
@@ -404,15 +391,7 @@ private slots:
         QFETCH(QString, command);
         QFETCH(Failure, failure);
         QFETCH(Action, action);
-        Outcome outcome = walk(kRoads[road], command, failure, action);
-        for (const OpenFault &open : kOpenFaults) {
-            if (qstrcmp(open.road, kRoads[road].id) != 0)
-                continue;
-            const QStringList known = outcome.problems.filter(QLatin1String(open.phrase));
-            if (!known.isEmpty())
-                qInfo("open fault (%s): %s", open.fault, qPrintable(known.join(QStringLiteral("; "))));
-            outcome.problems.removeIf([&](const QString &problem) { return known.contains(problem); });
-        }
+        const Outcome outcome = walk(kRoads[road], command, failure, action);
         QString sentence = QStringLiteral("%1: ").arg(QLatin1String(kRoads[road].name));
         if (failure != Failure::None)
             sentence += QStringLiteral("when `%1` %2").arg(command.left(160), failureText(failure));

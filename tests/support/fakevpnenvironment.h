@@ -15,7 +15,7 @@ public:
     bool acceptConnect = true;       // connectTunVPN's answer
     bool reportsUpAfterConnect = true;
     bool connected = false;
-    bool routes = true;
+    std::optional<bool> routes = true; // none: the table cannot be read
     int connects = 0;
     int disconnects = 0;
     int shutDowns = 0;
@@ -41,7 +41,7 @@ public:
         co_return;
     }
     bool isConnected() const override { return connected; }
-    QCoro::Task<bool> routesInPlace() override { co_return routes; }
+    QCoro::Task<std::optional<bool>> routesInPlace() override { co_return routes; }
     QCoro::Task<> stopLeftoverProcess() override {
         ++leftoverStops;
         co_return;

@@ -300,25 +300,28 @@ private slots:
         ManualClock::settle();
     }
 
+    // A tunnel whose routes cannot be read is neither taken over nor ended: the take-down
+    // that ends it later takes the routes it finds along.
     void aTunnelUpAtStartIsAdoptedOnlyWithItsRoutes_data() {
-        QTest::addColumn<bool>("routes");
-        QTest::newRow("routes in place") << true;
-        QTest::newRow("routes gone") << false;
+        QTest::addColumn<int>("routes"); // 1 in place, 0 gone, -1 the table cannot be read
+        QTest::newRow("routes in place") << 1;
+        QTest::newRow("routes gone") << 0;
+        QTest::newRow("route table unreadable") << -1;
     }
 
     void aTunnelUpAtStartIsAdoptedOnlyWithItsRoutes() {
-        QFETCH(bool, routes);
-        env().tunnelFake.routes = routes;
+        QFETCH(int, routes);
+        env().tunnelFake.routes = routes < 0 ? std::nullopt : std::optional<bool>(routes == 1);
         givenAdapter(QStringLiteral("Up"));
         vpn().onInit();
         clock().advance(500ms);
         QCOMPARE(vpn().status(), VpnStatus::Disconnected);
         QVERIFY(vpn().isWindowsInitialized());
         clock().advance(600ms);
-        QCOMPARE(vpn().status(), routes ? VpnStatus::Connected : VpnStatus::Disconnected);
-        QCOMPARE(vpn().isStatusPolling(), routes);
-        QCOMPARE(env().tunnelFake.leftoverStops, routes ? 0 : 1);
-        QCOMPARE(env().tunnelFake.adoptions, routes ? 1 : 0);
+        QCOMPARE(vpn().status(), routes == 1 ? VpnStatus::Connected : VpnStatus::Disconnected);
+        QCOMPARE(vpn().isStatusPolling(), routes == 1);
+        QCOMPARE(env().tunnelFake.leftoverStops, routes == 0 ? 1 : 0);
+        QCOMPARE(env().tunnelFake.adoptions, routes == 1 ? 1 : 0);
         QVERIFY(env().trackingFake.registrations.isEmpty());
     }
 

@@ -368,7 +368,7 @@ private slots:
     void theTimeLimitCancelsAndUndoes_data() {
         QTest::addColumn<QString>("slowCommand");
         QTest::addColumn<bool>("routesWereAdded");
-        QTest::newRow("before the routes") << QStringLiteral("route print") << false;
+        QTest::newRow("before the routes") << QStringLiteral("route print 0.0.0.0") << false;
         QTest::newRow("while the routes are set") << dnsLine(QStringLiteral("Ethernet"), QStringLiteral("source=static")) << true;
     }
     void theTimeLimitCancelsAndUndoes() {
@@ -482,15 +482,40 @@ private slots:
         QVERIFY(!tun->routesModified() && !tun->serverIp());
     }
 
+    // With nothing of its own to put back, the take-down still looks for routes into the
+    // tunnel: an earlier run's sing-box, which it ends, leaves none of them behind, and the
+    // record names them until they are gone. Their DNS is not this run's to touch.
+    void disconnectWithNothingConnectedStillCleansUp_data() {
+        QTest::addColumn<QString>("routeTable");
+        QTest::addColumn<QStringList>("lines");
+        const QString take = QStringLiteral("powershell -NoProfile -Command ");
+        const QString kill = QStringLiteral("taskkill /f /im sing-box.exe");
+        const QString rules = take + TunScripts::firewallRuleCleanup();
+        const QString cleared = take + TunScripts::registryWrite(0, {});
+        QTest::newRow("nothing left") << QString() << QStringList{QStringLiteral("route print"), kill, rules, cleared};
+        QTest::newRow("an earlier run's tunnel routes")
+            << QStringLiteral("Active Routes:\r\nNetwork Destination        Netmask          Gateway       Interface  Metric\r\n"
+                              "          0.0.0.0          0.0.0.0      192.168.1.1    192.168.1.100     25\r\n"
+                              "          0.0.0.0        128.0.0.0       172.19.0.1    192.168.1.100     25\r\n"
+                              "        128.0.0.0        128.0.0.0       172.19.0.1    192.168.1.100     25\r\n")
+            << QStringList{QStringLiteral("route print"),
+                           take + TunScripts::registryWrite(1, {}, TunDns::record(TunDns::leftAlone())),
+                           kill,
+                           rules,
+                           QStringLiteral("route delete 0.0.0.0 mask 128.0.0.0"),
+                           QStringLiteral("route delete 128.0.0.0 mask 128.0.0.0"),
+                           cleared};
+    }
     void disconnectWithNothingConnectedStillCleansUp() {
+        QFETCH(QString, routeTable);
+        QFETCH(QStringList, lines);
         auto tun = readyController();
+        _runner->on([](const FakeCommandRunner::Call &call) { return call.line() == QLatin1String("route print"); },
+                    CommandResult{0, routeTable, {}});
         awaitTask(tun->disconnectTunVPN(), _clock.get());
-        QCOMPARE(runLines(), (QStringList{
-                                 QStringLiteral("taskkill /f /im sing-box.exe"),
-                                 QStringLiteral("powershell -NoProfile -Command ") + TunScripts::firewallRuleCleanup(),
-                                 QStringLiteral("powershell -NoProfile -Command ") + TunScripts::registryWrite(0, {}),
-                             }));
+        QCOMPARE(runLines(), lines);
         QCOMPARE(tun->connectionStatus(), TunConnectionStatus::Disconnected);
+        QVERIFY(!tun->routesModified());
     }
 
     void closeUndoesEverythingEvenAfterTheControllerIsGone() {

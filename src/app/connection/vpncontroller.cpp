@@ -141,12 +141,17 @@ QCoro::Task<> VpnController::adoptRunningTunnel() {
     const bool running = co_await isWindowsTunServiceRunning();
     if (!stillIdle() || !running)
         co_return;
-    bool routed = false;
+    std::optional<bool> routed = false;
     if (VpnTunnel *tunnel = _environment->tunnel())
         routed = co_await tunnel->routesInPlace();
     if (!stillIdle())
         co_return;
-    if (routed) {
+    if (!routed) {
+        // Neither taken over nor ended: the take-down that ends it takes its routes along.
+        logLine(QStringLiteral("⚠️ [HALVOVPN] Tunnel adapter found, its routes unknown - leaving it as it is"));
+        co_return;
+    }
+    if (*routed) {
         co_await _environment->ensureTunnel()->adoptLeftover();
         if (!stillIdle())
             co_return;

@@ -23,9 +23,10 @@ public:
     virtual QCoro::Task<> shutDown() = 0;
     // Its connection status is "connected".
     virtual bool isConnected() const = 0;
-    // The half-default routes into the tunnel are in the routing table.
-    virtual QCoro::Task<bool> routesInPlace() = 0;
-    // Ends a sing-box left running by an earlier run.
+    // Both half-default routes into the tunnel are in the routing table; none when the table
+    // cannot be read.
+    virtual QCoro::Task<std::optional<bool>> routesInPlace() = 0;
+    // Ends a sing-box left running by an earlier run, with the routes into its tunnel.
     virtual QCoro::Task<> stopLeftoverProcess() = 0;
     // Takes over a tunnel an earlier run left up with its routes: its disconnect undoes them.
     virtual QCoro::Task<> adoptLeftover() = 0;

@@ -46,6 +46,30 @@ std::optional<QString> TunRoutes::parseGateway(const QString &routePrintOutput) 
     return std::nullopt;
 }
 
+QStringList TunRoutes::tunnelHalfDefaults(const QString &routePrintOutput) {
+    static const QRegularExpression line(QStringLiteral("^\\s*(0\\.0\\.0\\.0|128\\.0\\.0\\.0)\\s+128\\.0\\.0\\.0\\s+172\\.19\\.0\\.1\\s"),
+                                         QRegularExpression::MultilineOption);
+    QStringList found;
+    for (auto match = line.globalMatch(routePrintOutput); match.hasNext();)
+        if (const QString destination = match.next().captured(1); !found.contains(destination))
+            found << destination;
+    return found;
+}
+
+QCoro::Task<std::optional<QStringList>> TunRoutes::readTunnelHalfDefaults() {
+    try {
+        QStringList arguments;
+        arguments << QStringLiteral("print");
+        const CommandResult result = co_await Platform::commands().run(QStringLiteral("route"), arguments);
+        if (result.exitCode == 0)
+            co_return tunnelHalfDefaults(result.stdOut);
+        logLine(QStringLiteral("⚠️ [TUN] Could not read the route table (exit code %1)").arg(result.exitCode));
+    } catch (const std::exception &error) {
+        logLine(QStringLiteral("⚠️ [TUN] Could not read the route table: %1").arg(errorText(error)));
+    }
+    co_return std::nullopt;
+}
+
 QStringList TunRoutes::hostRouteAdd(const QString &serverIp, const QString &gateway) {
     return {QStringLiteral("add"), serverIp, QStringLiteral("mask"), QStringLiteral("255.255.255.255"), gateway};
 }

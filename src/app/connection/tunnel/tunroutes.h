@@ -17,6 +17,12 @@ public:
     // least three fields: its third field. None when there is no such line.
     static std::optional<QString> parseGateway(const QString &routePrintOutput);
 
+    // The half-default routes into the tunnel's gateway that a `route print` lists: "0.0.0.0",
+    // "128.0.0.0", both or neither. Only the tunnel sends traffic to that gateway.
+    static QStringList tunnelHalfDefaults(const QString &routePrintOutput);
+    // Those of the machine now; none when the table cannot be read (logged).
+    static QCoro::Task<std::optional<QStringList>> readTunnelHalfDefaults();
+
     static QStringList hostRouteAdd(const QString &serverIp, const QString &gateway);
     static QStringList halfDefaultAdd(const QString &destination); // "0.0.0.0" or "128.0.0.0"
     // Raise AppError for an interface name holding a double quote: it cannot be quoted for netsh.

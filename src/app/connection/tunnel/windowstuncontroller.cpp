@@ -594,6 +594,9 @@ QCoro::Task<> WindowsTunController::takeDown() {
     QString failure;
     try {
         stopSingBox();
+        co_await takeOverLeftoverRoutes();
+        if (!self)
+            co_return;
         co_await killAllSingBox();
         if (!self)
             co_return;
@@ -662,15 +665,7 @@ QCoro::Task<> WindowsTunController::adoptLeftoverTunnel() {
         adoption->end();
         co_return;
     }
-    // Its half-default routes are in place whatever the record says; the record tells the
-    // servers' host routes and the DNS to put back.
-    _routesModified = true;
-    _recordedEarlier.reset();
-    const QStringList servers = record.serverIps;
-    _serverIp = servers.isEmpty() ? std::nullopt : std::optional<QString>(servers.first());
-    _earlierServerIps = servers.mid(1);
-    // With nothing recorded, nothing says this client changed the DNS: it stays as it is.
-    _originalDns = record.changed ? record.savedDns : TunDns::leftAlone();
+    takeOver(record);
     if (adoption->cancelled) {
         // Dropped while the record was read: what it took over goes back at once.
         logLine(QStringLiteral("⏹️ [TUN] Tunnel left up by an earlier run given back"));
@@ -681,6 +676,47 @@ QCoro::Task<> WindowsTunController::adoptLeftoverTunnel() {
     }
     adoption->decide(Attempt::Outcome::Succeeded);
     adoption->end();
+}
+
+void WindowsTunController::takeOver(const TunScripts::RecordedChanges &record) {
+    // Its half-default routes are in place whatever the record says; the record tells the
+    // servers' host routes and the DNS to put back.
+    _routesModified = true;
+    _recordedEarlier.reset();
+    const QStringList servers = record.serverIps;
+    _serverIp = servers.isEmpty() ? std::nullopt : std::optional<QString>(servers.first());
+    _earlierServerIps = servers.mid(1);
+    // With nothing recorded, nothing says this client changed the DNS: it stays as it is.
+    _originalDns = record.changed ? record.savedDns : TunDns::leftAlone();
+}
+
+QCoro::Task<> WindowsTunController::takeOverLeftoverRoutes() {
+    QPointer self(this);
+    if (pendingChanges())
+        co_return; // what this run holds is put back whole, the half-default routes with it
+    const std::optional<QStringList> routes = co_await TunRoutes::readTunnelHalfDefaults();
+    if (!self || !routes || routes->isEmpty() || pendingChanges())
+        co_return;
+    logLine(QStringLiteral("🧹 [TUN] Routes into a tunnel left by an earlier run found - taking them down with it"));
+    takeOver(TunScripts::RecordedChanges{});
+    co_await TunRoutes::writeRegistry(1, hostRoutes(), _originalDns);
+}
+
+QCoro::Task<> WindowsTunController::endLeftoverTunnel() {
+    QPointer self(this);
+    if (_routesModified || (_attempt && !_attempt->ended))
+        co_return; // this run's own tunnel: its take-down ends the leftover too
+    // Counts as an attempt: a connect meanwhile waits for it, so its own sing-box is not ended here.
+    auto ending = std::make_shared<Attempt>();
+    _attempt = ending;
+    co_await takeOverLeftoverRoutes();
+    if (self)
+        co_await killAllSingBox();
+    logLine(QStringLiteral("🛑 [TUN] Leftover sing-box stopped"));
+    if (self && pendingChanges())
+        co_await restoreRoutesAndRecord();
+    ending->decide(Attempt::Outcome::Succeeded);
+    ending->end();
 }
 
 QCoro::Task<> WindowsTunController::shutDown() {

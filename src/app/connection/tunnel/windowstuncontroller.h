@@ -47,6 +47,9 @@ public:
     // A tunnel an earlier run left up with its routes becomes this run's: its disconnect, a
     // drop or the close puts back what the registry record says, as the start-up check does.
     QCoro::Task<> adoptLeftoverTunnel();
+    // A sing-box an earlier run left running and this run did not take over is ended, and
+    // the routes into its tunnel go with it.
+    QCoro::Task<> endLeftoverTunnel();
 
     // The start-up check of the registry record, then the driver library.
     void onInit() override;
@@ -117,6 +120,13 @@ private:
     // The host routes to delete: this connection's server and an earlier one's left in place.
     QStringList hostRoutes() const;
     QCoro::Task<> takeDown();
+    // What a tunnel an earlier run left has changed becomes this run's to put back: the
+    // record's host routes and saved DNS; without a record the half-default routes alone.
+    void takeOver(const TunScripts::RecordedChanges &record);
+    // Half-default routes into the tunnel while this run has no changes of its own lead to
+    // a sing-box an earlier run left: they are taken over and recorded before anything ends
+    // that sing-box, so that they never stay behind it unrecorded.
+    QCoro::Task<> takeOverLeftoverRoutes();
     void stopSingBox();
     void deleteConfigFile();
     void onSingBoxFinished(int exitCode);

@@ -1,16 +1,13 @@
 #include "locatorvpnenvironment.h"
 
-#include "app/core/logger.h"
 #include "app/core/servicelocator.h"
 #include "app/backend/connectiontrackingservice.h"
 #include "app/account/authcontroller.h"
 #include "app/networkinfo/networkcontroller.h"
-#include "platform/commandrunner.h"
-#include "platform/platform.h"
 #include "app/servers/servercontroller.h"
+#include "app/connection/tunnel/tunroutes.h"
 #include "app/connection/tunnel/windowstuncontroller.h"
 
-#include <QRegularExpression>
 
 class LocatorVpnEnvironment::Tunnel : public VpnTunnel {
 public:
@@ -35,22 +32,15 @@ public:
     bool isConnected() const override {
         return controller && controller->connectionStatus() == TunConnectionStatus::Connected;
     }
-    QCoro::Task<bool> routesInPlace() override {
-        // Both half-default routes into the tunnel must be in the table.
-        QStringList arguments;
-        arguments << QStringLiteral("print");
-        const CommandResult result = co_await Platform::commands().run(QStringLiteral("route"), arguments);
-        static const QRegularExpression lower(QStringLiteral("^\\s*0\\.0\\.0\\.0\\s+128\\.0\\.0\\.0\\s"),
-                                              QRegularExpression::MultilineOption);
-        static const QRegularExpression upper(QStringLiteral("^\\s*128\\.0\\.0\\.0\\s+128\\.0\\.0\\.0\\s"),
-                                              QRegularExpression::MultilineOption);
-        co_return result.exitCode == 0 && lower.match(result.stdOut).hasMatch() && upper.match(result.stdOut).hasMatch();
+    QCoro::Task<std::optional<bool>> routesInPlace() override {
+        const std::optional<QStringList> routes = co_await TunRoutes::readTunnelHalfDefaults();
+        if (!routes)
+            co_return std::nullopt;
+        co_return routes->size() == 2;
     }
     QCoro::Task<> stopLeftoverProcess() override {
-        QStringList arguments;
-        arguments << QStringLiteral("/f") << QStringLiteral("/im") << QStringLiteral("sing-box.exe");
-        co_await Platform::commands().run(QStringLiteral("taskkill"), arguments);
-        logLine(QStringLiteral("🛑 [HALVOVPN] Leftover sing-box stopped"));
+        if (QPointer target = controller)
+            co_await target->endLeftoverTunnel();
     }
     QCoro::Task<> adoptLeftover() override {
         if (QPointer target = controller)
