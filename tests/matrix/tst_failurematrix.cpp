@@ -42,6 +42,9 @@ constexpr milliseconds kStep{250};
 constexpr milliseconds kSettle{3000};
 // A held command answers after the client's bounds: the ending's two steps, the connect's 30 s.
 constexpr milliseconds kHeldFor{35000};
+// A row on a machine busy with every other road takes a minute at most; one that runs this
+// long is stuck. QtTest's watchdog times the whole road (CMakeLists.txt), this each row.
+constexpr int kRowLimitMs = 5 * 60 * 1000;
 
 enum class Phase { Connect, Disconnect, Drop, Crash, Quit, StartUp, KillSwitchOn, KillSwitchOff };
 enum class Leftover { None, Record, SingBox };
@@ -255,8 +258,9 @@ class FailureMatrix : public QObject {
     Outcome walk(const Road &road, const QString &key, Failure failure, Action action) {
         ManualClock &clock = _world->clock;
         Outcome outcome;
-        // Work that never lands fails the row at once, with what it was.
-        const HangReport::Watch hangs;
+        // Work that never lands, or a row that runs on and on, fails the row at once with what
+        // was under way.
+        const HangReport::Watch hangs(kRowLimitMs);
         SimulatedMachine machine;
         const QJsonObject first = prepareMachine(machine, road);
         const QString temp = Platform::folders().tempDir();
@@ -265,6 +269,15 @@ class FailureMatrix : public QObject {
         bool sessionLeftByAQuit = false;
 
         std::unique_ptr<ClientRun> run = newRun(road);
+        HangReport::namer() = [&] {
+            QStringList going = runner.inFlight();
+            if (QPointer<VpnController> vpn = run->vpn())
+                going << QStringLiteral("the connection %1").arg(statusText(vpn->status()));
+            if (QPointer<WindowsTunController> tunnel = run->tunnel())
+                going << QStringLiteral("the tunnel %1").arg(int(tunnel->connectionStatus()));
+            going << QStringLiteral("%1 held, %2 waits on the clock").arg(runner.heldCount()).arg(clock.pendingCount());
+            return going;
+        };
         if (road.phase != Phase::StartUp) {
             runToEnd(clock, run->start());
             runFor(clock, kSettle, kStep);

@@ -66,8 +66,10 @@ bool runClockUntil(ManualClock &clock, Done done, std::optional<milliseconds> du
             break;
         }
         inFlight.invalidate();
-        if (!duration && real.elapsed() >= kHangLimitMs)
-            break; // virtual time ran for the hang limit without an end: no hang, a road that never ends
+        if (!duration && real.elapsed() >= kHangLimitMs) {
+            HangReport::noteStuck("a wait for an end that never came"); // virtual time ran on, nothing ended it
+            break;
+        }
         const qint64 now = duration ? std::min<qint64>(left, step.count()) : step.count();
         clock.advance(milliseconds(now));
         if (duration)

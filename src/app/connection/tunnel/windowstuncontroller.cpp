@@ -109,9 +109,42 @@ QCoro::Task<> cleanupOrphanedFirewallRules() {
     }
 }
 
+// Before sing-box is ended by its image name, which ends one an earlier run left too:
+// with nothing else to put back (pending), half-default routes into the tunnel lead to such
+// a sing-box. They are recorded first, so that they never stay behind it unrecorded, and
+// become what is to be put back. When the route table cannot be read nothing may be ended.
+struct LeftoverRoutes {
+    bool mayEndSingBox = true;
+    std::optional<TunScripts::RecordedChanges> pending;
+};
+
+QCoro::Task<LeftoverRoutes> recordLeftoverRoutes(std::optional<TunScripts::RecordedChanges> pending) {
+    LeftoverRoutes outcome{true, pending};
+    if (pending)
+        co_return outcome; // what is put back deletes the half-default routes with it
+    const std::optional<QStringList> routes = co_await TunRoutes::readTunnelHalfDefaults();
+    if (!routes) {
+        logLine(QStringLiteral("⚠️ [TUN] Route table unreadable - a sing-box left by an earlier run keeps running"));
+        outcome.mayEndSingBox = false;
+        co_return outcome;
+    }
+    if (routes->isEmpty())
+        co_return outcome;
+    logLine(QStringLiteral("🧹 [TUN] Routes into a tunnel left by an earlier run found - taking them down with it"));
+    TunScripts::RecordedChanges leftover;
+    leftover.changed = true;
+    leftover.savedDns = TunDns::leftAlone(); // nothing says this client changed the DNS
+    co_await TunRoutes::writeRegistry(1, {}, leftover.savedDns);
+    outcome.pending = leftover;
+    co_return outcome;
+}
+
 // What close leaves to do once the controller is gone: it needs nothing of the controller.
-QCoro::Task<> closeDown(std::optional<TunScripts::RecordedChanges> pending) {
-    co_await killAllSingBox();
+QCoro::Task<> closeDown(std::optional<TunScripts::RecordedChanges> pendingAtClose) {
+    const LeftoverRoutes leftover = co_await recordLeftoverRoutes(pendingAtClose);
+    const std::optional<TunScripts::RecordedChanges> pending = leftover.pending;
+    if (leftover.mayEndSingBox)
+        co_await killAllSingBox();
     co_await cleanupOrphanedFirewallRules();
     if (pending)
         co_await TunRoutes::restoreAndClearRecord(pending->serverIps, pending->savedDns);
@@ -594,10 +627,11 @@ QCoro::Task<> WindowsTunController::takeDown() {
     QString failure;
     try {
         stopSingBox();
-        co_await takeOverLeftoverRoutes();
+        const bool mayEndSingBox = co_await takeOverLeftoverRoutes();
         if (!self)
             co_return;
-        co_await killAllSingBox();
+        if (mayEndSingBox)
+            co_await killAllSingBox();
         if (!self)
             co_return;
         _winTunService.deleteTunInterface();
@@ -690,16 +724,12 @@ void WindowsTunController::takeOver(const TunScripts::RecordedChanges &record) {
     _originalDns = record.changed ? record.savedDns : TunDns::leftAlone();
 }
 
-QCoro::Task<> WindowsTunController::takeOverLeftoverRoutes() {
+QCoro::Task<bool> WindowsTunController::takeOverLeftoverRoutes() {
     QPointer self(this);
-    if (pendingChanges())
-        co_return; // what this run holds is put back whole, the half-default routes with it
-    const std::optional<QStringList> routes = co_await TunRoutes::readTunnelHalfDefaults();
-    if (!self || !routes || routes->isEmpty() || pendingChanges())
-        co_return;
-    logLine(QStringLiteral("🧹 [TUN] Routes into a tunnel left by an earlier run found - taking them down with it"));
-    takeOver(TunScripts::RecordedChanges{});
-    co_await TunRoutes::writeRegistry(1, hostRoutes(), _originalDns);
+    const LeftoverRoutes leftover = co_await recordLeftoverRoutes(pendingChanges());
+    if (self && leftover.pending && !pendingChanges())
+        takeOver(*leftover.pending);
+    co_return leftover.mayEndSingBox;
 }
 
 QCoro::Task<> WindowsTunController::endLeftoverTunnel() {
@@ -709,10 +739,11 @@ QCoro::Task<> WindowsTunController::endLeftoverTunnel() {
     // Counts as an attempt: a connect meanwhile waits for it, so its own sing-box is not ended here.
     auto ending = std::make_shared<Attempt>();
     _attempt = ending;
-    co_await takeOverLeftoverRoutes();
-    if (self)
+    const bool mayEndSingBox = co_await takeOverLeftoverRoutes();
+    if (mayEndSingBox && self) {
         co_await killAllSingBox();
-    logLine(QStringLiteral("🛑 [TUN] Leftover sing-box stopped"));
+        logLine(QStringLiteral("🛑 [TUN] Leftover sing-box stopped"));
+    }
     if (self && pendingChanges())
         co_await restoreRoutesAndRecord();
     ending->decide(Attempt::Outcome::Succeeded);

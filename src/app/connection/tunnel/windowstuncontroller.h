@@ -124,9 +124,10 @@ private:
     // record's host routes and saved DNS; without a record the half-default routes alone.
     void takeOver(const TunScripts::RecordedChanges &record);
     // Half-default routes into the tunnel while this run has no changes of its own lead to
-    // a sing-box an earlier run left: they are taken over and recorded before anything ends
-    // that sing-box, so that they never stay behind it unrecorded.
-    QCoro::Task<> takeOverLeftoverRoutes();
+    // a sing-box an earlier run left: they are recorded and taken over before anything ends
+    // that sing-box. False when the route table cannot be read: then no sing-box may be
+    // ended by its image name, or its routes could stay behind it unrecorded.
+    QCoro::Task<bool> takeOverLeftoverRoutes();
     void stopSingBox();
     void deleteConfigFile();
     void onSingBoxFinished(int exitCode);
