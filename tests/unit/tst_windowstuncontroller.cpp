@@ -485,38 +485,41 @@ private slots:
     // With nothing of its own to put back, the take-down still looks for routes into the
     // tunnel: an earlier run's sing-box, which it ends, leaves none of them behind, and the
     // record names them until they are gone. Their DNS is not this run's to touch. A table
-    // it cannot read ends no sing-box by its name: its routes could stay behind it.
+    // it cannot read, or routes it cannot record, end no sing-box by its name: the routes
+    // could stay behind it.
     void disconnectWithNothingConnectedStillCleansUp_data() {
         QTest::addColumn<int>("routeExit");
         QTest::addColumn<QString>("routeTable");
+        QTest::addColumn<int>("recordExit");
         QTest::addColumn<QStringList>("lines");
         const QString take = QStringLiteral("powershell -NoProfile -Command ");
         const QString kill = QStringLiteral("taskkill /f /im sing-box.exe");
         const QString rules = take + TunScripts::firewallRuleCleanup();
         const QString cleared = take + TunScripts::registryWrite(0, {});
-        QTest::newRow("nothing left") << 0 << QString() << QStringList{QStringLiteral("route print"), kill, rules, cleared};
-        QTest::newRow("route table unreadable") << 1 << QString() << QStringList{QStringLiteral("route print"), rules, cleared};
+        const QString tunnelRoutes =
+            QStringLiteral("Active Routes:\r\nNetwork Destination        Netmask          Gateway       Interface  Metric\r\n"
+                           "          0.0.0.0          0.0.0.0      192.168.1.1    192.168.1.100     25\r\n"
+                           "          0.0.0.0        128.0.0.0       172.19.0.1    192.168.1.100     25\r\n"
+                           "        128.0.0.0        128.0.0.0       172.19.0.1    192.168.1.100     25\r\n");
+        const QString recorded = take + TunScripts::registryWrite(1, {}, TunDns::record(TunDns::leftAlone()));
+        const QString print = QStringLiteral("route print");
+        QTest::newRow("nothing left") << 0 << QString() << 0 << QStringList{print, kill, rules, cleared};
+        QTest::newRow("route table unreadable") << 1 << QString() << 0 << QStringList{print, rules, cleared};
         QTest::newRow("an earlier run's tunnel routes")
-            << 0
-            << QStringLiteral("Active Routes:\r\nNetwork Destination        Netmask          Gateway       Interface  Metric\r\n"
-                              "          0.0.0.0          0.0.0.0      192.168.1.1    192.168.1.100     25\r\n"
-                              "          0.0.0.0        128.0.0.0       172.19.0.1    192.168.1.100     25\r\n"
-                              "        128.0.0.0        128.0.0.0       172.19.0.1    192.168.1.100     25\r\n")
-            << QStringList{QStringLiteral("route print"),
-                           take + TunScripts::registryWrite(1, {}, TunDns::record(TunDns::leftAlone())),
-                           kill,
-                           rules,
-                           QStringLiteral("route delete 0.0.0.0 mask 128.0.0.0"),
-                           QStringLiteral("route delete 128.0.0.0 mask 128.0.0.0"),
-                           cleared};
+            << 0 << tunnelRoutes << 0
+            << QStringList{print, recorded, kill, rules, QStringLiteral("route delete 0.0.0.0 mask 128.0.0.0"),
+                           QStringLiteral("route delete 128.0.0.0 mask 128.0.0.0"), cleared};
+        QTest::newRow("its routes not recorded") << 0 << tunnelRoutes << 1 << QStringList{print, recorded, rules, cleared};
     }
     void disconnectWithNothingConnectedStillCleansUp() {
         QFETCH(int, routeExit);
         QFETCH(QString, routeTable);
+        QFETCH(int, recordExit);
         QFETCH(QStringList, lines);
         auto tun = readyController();
         _runner->on([](const FakeCommandRunner::Call &call) { return call.line() == QLatin1String("route print"); },
                     CommandResult{routeExit, routeTable, {}});
+        _runner->on(TunScripts::registryWrite(1, {}, TunDns::record(TunDns::leftAlone())), CommandResult{recordExit, {}, {}});
         awaitTask(tun->disconnectTunVPN(), _clock.get());
         QCOMPARE(runLines(), lines);
         QCOMPARE(tun->connectionStatus(), TunConnectionStatus::Disconnected);

@@ -112,7 +112,8 @@ QCoro::Task<> cleanupOrphanedFirewallRules() {
 // Before sing-box is ended by its image name, which ends one an earlier run left too:
 // with nothing else to put back (pending), half-default routes into the tunnel lead to such
 // a sing-box. They are recorded first, so that they never stay behind it unrecorded, and
-// become what is to be put back. When the route table cannot be read nothing may be ended.
+// become what is to be put back. When the route table cannot be read, or the record not
+// written, nothing may be ended.
 struct LeftoverRoutes {
     bool mayEndSingBox = true;
     std::optional<TunScripts::RecordedChanges> pending;
@@ -130,11 +131,16 @@ QCoro::Task<LeftoverRoutes> recordLeftoverRoutes(std::optional<TunScripts::Recor
     }
     if (routes->isEmpty())
         co_return outcome;
-    logLine(QStringLiteral("🧹 [TUN] Routes into a tunnel left by an earlier run found - taking them down with it"));
     TunScripts::RecordedChanges leftover;
     leftover.changed = true;
     leftover.savedDns = TunDns::leftAlone(); // nothing says this client changed the DNS
-    co_await TunRoutes::writeRegistry(1, {}, leftover.savedDns);
+    const bool recorded = co_await TunRoutes::writeRegistry(1, {}, leftover.savedDns);
+    if (!recorded) {
+        logLine(QStringLiteral("⚠️ [TUN] Routes into a tunnel left by an earlier run not recorded - its sing-box keeps running"));
+        outcome.mayEndSingBox = false;
+        co_return outcome;
+    }
+    logLine(QStringLiteral("🧹 [TUN] Routes into a tunnel left by an earlier run found - taking them down with it"));
     outcome.pending = leftover;
     co_return outcome;
 }
