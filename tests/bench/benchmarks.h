@@ -32,6 +32,12 @@ int idleHomeCpu(int rounds, int sampleMs);
 // <plain ms> <shape>". A shape each, the medians of rounds.
 int hostileLegalLayout(int rounds);
 
+// The platform's own cost of a script's text: about a block of the text of each script shape
+// (Thai, Devanagari, emoji, combining marks) alone, as one paragraph in one document, against
+// Latin prose of the same length, opened in the same window from its rows to the first frame:
+// "legal-script <ratio> <ms> <plain ms> <shape>".
+int scriptsOwnCost(int rounds);
+
 // The sanitiser and the rewrite on each hostile shape at the largest accepted size against
 // half of it: "sanitiser <median ratio> <shape>" a shape.
 int sanitiserGrowth(int rounds);

@@ -5,6 +5,7 @@
 #include "benchmarks.h"
 #include "samples.h"
 #include "support/clientfixture.h"
+#include "support/markuptext.h"
 #include "support/richtextwindow.h"
 #include "app/account/legalservice.h"
 
@@ -12,7 +13,9 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QSGRendererInterface>
+#include <QTextBoundaryFinder>
 #include <QTextDocument>
 #include <algorithm>
 #include <cstdio>
@@ -58,6 +61,13 @@ public:
         double prepared = 0; // of that, to its rows prepared (off the UI thread in the client)
         double shown = 0;    // of the UI thread, from the rows to the first frame
     };
+    // The UI thread's CPU from the blocks to the first frame that shows them.
+    double shownCpu(const QList<LegalRendering::Block> &blocks) {
+        show({});
+        const double before = preciseThreadCpuMs();
+        show(blocks);
+        return preciseThreadCpuMs() - before;
+    }
     Opening open(const QString &html) {
         show({});
         Opening opening;
@@ -112,7 +122,10 @@ int hostileLegalLayout(int rounds) {
     if (!rows.window)
         return 1;
     const QString plain = plainDocument(HtmlSanitizer::kMaxDocumentChars);
+    const QRegularExpression only(qEnvironmentVariable("HALVO_BENCH_LEGAL_SHAPES", QStringLiteral(".")));
     for (const auto &[name, html] : HostileLegalHtml::shapes(HtmlSanitizer::kMaxDocumentChars)) {
+        if (!only.match(name).hasMatch())
+            continue;
         QList<double> cpu, prepared, wall, openRatios, pageRatios, shown, plainShown, pages, plainPages;
         for (int round = 0; round < rounds; ++round) {
             const double plainOpen = rows.open(plain).shown;
@@ -137,6 +150,41 @@ int hostileLegalLayout(int rounds) {
         std::printf("legal %.1f %.1f %.1f %s\n", medianOf(cpu), medianOf(prepared), medianOf(wall), qPrintable(sample));
         std::printf("legal-open %.2f %.2f %.2f %s\n", medianOf(openRatios), medianOf(shown), medianOf(plainShown), qPrintable(sample));
         std::printf("legal-scroll %.2f %.2f %.2f %s\n", medianOf(pageRatios), medianOf(pages), medianOf(plainPages), qPrintable(sample));
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+namespace {
+// About a block's worth of text (a whole number of graphemes) as one paragraph.
+QString paragraphOf(const QString &text) {
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    graphemes.setPosition(std::min<qsizetype>(text.size(), LegalRendering::kBlockCost));
+    if (!graphemes.isAtBoundary())
+        graphemes.toPreviousBoundary();
+    return QStringLiteral("<p>%1</p>").arg(text.left(graphemes.position()).toHtmlEscaped());
+}
+} // namespace
+
+int scriptsOwnCost(int rounds) {
+    RowWindow rows;
+    if (!rows.window)
+        return 1;
+    const QString prose = paragraphOf(MarkupText::textOf(plainDocument(2 * LegalRendering::kBlockCost)));
+    const QStringList scripts = {"Thai", "Devanagari", "emoji", "combining marks"};
+    for (const auto &[name, html] : HostileLegalHtml::shapes(HtmlSanitizer::kMaxDocumentChars)) {
+        if (!scripts.contains(name))
+            continue;
+        const QString alone = paragraphOf(MarkupText::textOf(HtmlSanitizer::sanitize(html)));
+        QList<double> ratios, costs, plainCosts;
+        for (int round = 0; round < rounds; ++round) {
+            const double plain = rows.shownCpu({LegalRendering::Block{prose, {}, {}}});
+            const double cost = rows.shownCpu({LegalRendering::Block{alone, {}, {}}});
+            ratios.append(cost / std::max(plain, 0.001));
+            costs.append(cost);
+            plainCosts.append(plain);
+        }
+        std::printf("legal-script %.2f %.2f %.2f %s\n", medianOf(ratios), medianOf(costs), medianOf(plainCosts), qPrintable(sampleName(name)));
         std::fflush(stdout);
     }
     return 0;

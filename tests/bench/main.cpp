@@ -8,7 +8,8 @@
 //   halvo_bench connect RUNS          slider release to Connected
 //   halvo_bench grid RUNS             a 1,000-server answer to the drawn grid
 //   halvo_bench idle ROUNDS           the idle home screen's CPU against a reference window
-//   halvo_bench legal ROUNDS          the hostile legal documents laid out, the sanitiser's growth, the service road
+//   halvo_bench legal ROUNDS          the hostile legal documents laid out, the scripts' own cost, the sanitiser's growth,
+//                                     the service road
 //   halvo_bench lists ROUNDS          50,000 devices and 50,000 plans to their bounded lists
 //   halvo_bench dropped ROUNDS        a dropped command's end
 int main(int argc, char *argv[]) {
@@ -27,7 +28,7 @@ int main(int argc, char *argv[]) {
     if (mode == "idle")
         return idleHomeCpu(value.toInt(), 2000);
     if (mode == "legal")
-        return hostileLegalLayout(value.toInt()) || sanitiserGrowth(value.toInt()) || legalServiceRoad(value.toInt());
+        return hostileLegalLayout(value.toInt()) || scriptsOwnCost(value.toInt()) || sanitiserGrowth(value.toInt()) || legalServiceRoad(value.toInt());
     if (mode == "lists")
         return hugeListsAnswered(value.toInt());
     if (mode == "dropped")

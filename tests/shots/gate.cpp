@@ -9,6 +9,8 @@
 #include "support/storagefixture.h"
 
 #include <QElapsedTimer>
+#include <QQuickItem>
+#include <functional>
 #include <QJsonDocument>
 #include <QTest>
 #include <QJsonObject>
@@ -128,6 +130,66 @@ HALVO_SHOT("legal", "terms-long-html") {
     stage.root(); // over no screen: the home route would start the tunnel's checks
     stage.views().openDialog(QStringLiteral("TermsDialog"));
 }
+
+namespace {
+
+// A numbered list long enough for numbers of two digits, and a table of many rows that goes on
+// from one block into the next, each shown at the place the reader looks at: the numbers in
+// their column, the table read as one grid where its blocks meet.
+QString numberedAndSplitDocument() {
+    QString items, rows;
+    for (int i = 1; i <= 24; ++i)
+        items += QStringLiteral("<li>Clause %1 applies to every account.</li>").arg(i);
+    for (int i = 1; i <= 80; ++i)
+        rows += QStringLiteral("<tr><td>Record %1</td><td>Kept for 24 hours</td></tr>").arg(i);
+    return "<h1>Terms of Service</h1><ol>" + items + "</ol><h2>Records</h2><table class=\"data-table\"><tr><th>Data</th>"
+           "<th>Kept for</th></tr>" + rows + "</table><p>The end.</p>";
+}
+
+// The document's rows in the open dialog, scrolled so that the top of the row at index stands
+// in the middle of the view.
+void showRow(ShotStage &stage, int index) {
+    QQuickItem *rows = nullptr;
+    const std::function<void(QQuickItem *)> find = [&](QQuickItem *item) {
+        if (item->objectName() == QLatin1String("documentRows"))
+            rows = item;
+        for (QQuickItem *child : item->childItems())
+            if (!rows)
+                find(child);
+    };
+    find(stage.window().contentItem());
+    if (!rows)
+        return;
+    QMetaObject::invokeMethod(rows, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 0 /* ListView.Beginning */));
+    const qreal top = rows->property("contentY").toReal() - rows->height() / 2;
+    rows->setProperty("contentY", std::max(top, rows->property("originY").toReal()));
+    stage.settle(100);
+}
+
+// The first row whose html starts with text.
+int firstRowStartingWith(const QList<LegalRendering::Block> &blocks, const QString &text) {
+    for (qsizetype i = 0; i < blocks.size(); ++i)
+        if (blocks[i].html.startsWith(text))
+            return int(i);
+    return 0;
+}
+
+// The terms of numberedAndSplitDocument open, scrolled to the first row that starts with
+// rowStart.
+void showTermsRow(ShotStage &stage, const QString &rowStart) {
+    registerLegal(freshWorld(stage), numberedAndSplitDocument(), kPrivacyHtml, QString());
+    stage.root(); // over no screen: the home route would start the tunnel's checks
+    stage.views().openDialog(QStringLiteral("TermsDialog"));
+    stage.settle(100);
+    showRow(stage, firstRowStartingWith(ServiceLocator::instance().find<LegalService>()->termsBlockList(), rowStart));
+}
+
+} // namespace
+
+HALVO_SHOT("legal", "numbered-list") { showTermsRow(stage, QStringLiteral("<table class=\"list\"")); }
+
+// The first row that starts inside the table, after the heading's row.
+HALVO_SHOT("legal", "split-table") { showTermsRow(stage, QStringLiteral("<table class=\"doc-table")); }
 
 HALVO_SHOT("legal", "privacy-plain-text") {
     registerLegal(freshWorld(stage), kTermsHtml, QString(),

@@ -22,10 +22,10 @@ using MarkupText::isZeroWidthSpace;
 using MarkupText::printed;
 using MarkupText::textOf;
 
-// A list drawn as a table: two columns, the first the 16 px one of the markers.
+// A list drawn as a table: two columns, the first the markers' of a fixed width.
 inline bool isList(const QTextTable *table) {
     const QList<QTextLength> widths = table->format().columnWidthConstraints();
-    return table->columns() == 2 && !widths.isEmpty() && widths[0] == QTextLength(QTextLength::FixedLength, 16);
+    return table->columns() == 2 && !widths.isEmpty() && widths[0].type() == QTextLength::FixedLength;
 }
 
 // The text the renderer reads from a block, the markers of list items left out.

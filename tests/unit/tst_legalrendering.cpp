@@ -40,8 +40,9 @@ private slots:
         QTest::newRow("bullet list") << "<ul>\n<li>a</li>\n<li><strong>b</strong></li></ul>"
                                      << list + bullet + "\u2022</td><td class=\"li\">a</td></tr>" + bullet +
                                             "\u2022</td><td class=\"li\"><strong>b</strong></td></tr></table>";
+        const QString number = "<tr><td class=\"bullet number\" width=\"16\">";
         QTest::newRow("numbered list") << "<ol><li>a</li><li>b</li></ol>"
-                                       << list + bullet + "1.</td><td class=\"li\">a</td></tr>" + bullet + "2.</td><td class=\"li\">b</td></tr></table>";
+                                       << list + number + "1.</td><td class=\"li\">a</td></tr>" + number + "2.</td><td class=\"li\">b</td></tr></table>";
         QTest::newRow("text in a list outside its items is an item without a marker")
             << "<ul>Intro<li>a</li></ul>"
             << list + bullet + "</td><td class=\"li\">Intro</td></tr>" + bullet + "\u2022</td><td class=\"li\">a</td></tr></table>";
@@ -52,9 +53,15 @@ private slots:
         QTest::newRow("a caption and text outside the cells keep their place")
             << "<table class=\"data-table\">Caption<tr>row<td>d</td></tr></table>"
             << table + "<tr><td class=\"cell\" colspan=\"2\">Caption</td></tr><tr><td class=\"cell\">row</td><td class=\"cell\">d</td></tr></table>";
-        QTest::newRow("a bar box needs two levels: below the limit it stays a block")
-            << "<ul><li><ul><li><div class=\"important\">i</div></li></ul></li></ul>"
-            << list + bullet + "\u2022</td><td class=\"li\">" + list + bullet + "\u2022</td><td class=\"li\"><div class=\"important\">i</div></td></tr></table></td></tr></table>";
+        QTest::newRow("inside a table a bar box keeps its fill without its bar")
+            << "<table><tr><td><div class=\"important\">i</div></td></tr></table>"
+            << "<table class=\"doc-table\" width=\"100%\" cellspacing=\"0\" cellpadding=\"8\" border=\"1\"><tr><td class=\"cell\">"
+               "<table class=\"box important-fill\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr><td class=\"important\">i</td></tr>"
+               "</table></td></tr></table>";
+        QTest::newRow("a box below the table levels stays a block")
+            << "<ul><li><ul><li><ul><li><div class=\"important\">i</div></li></ul></li></ul></li></ul>"
+            << list + bullet + "\u2022</td><td class=\"li\">" + list + bullet + "\u2022</td><td class=\"li\">" + list + bullet +
+                   "\u2022</td><td class=\"li\"><div class=\"important\">i</div></td></tr></table></td></tr></table></td></tr></table>";
         QTest::newRow("tables nest three deep, deeper lists stay lists")
             << "<ul><li><ul><li><ul><li><ul><li>x</li></ul></li></ul></li></ul></li></ul>"
             << list + bullet + "\u2022</td><td class=\"li\">" + list + bullet + "\u2022</td><td class=\"li\">" + list + bullet +
@@ -93,7 +100,7 @@ private slots:
             << "<h2><em>" + words + "</em></h2>" << "<p class=\"h2\"><em>lorem" << "</em></p>";
         QTest::newRow("an item in its own list, without its marker again")
             << "<ol><li>" + words + "</li><li>b</li></ol>"
-            << "<table class=\"list\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\" style=\"margin-top:0px\"><tr><td class=\"bullet\" width=\"16\"></td>"
+            << "<table class=\"list\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\" style=\"margin-top:0px\"><tr><td class=\"bullet number\" width=\"16\"></td>"
                "<td class=\"li\">lorem"
             << "</td></tr></table>";
         QTest::newRow("a box in its own box")
@@ -132,11 +139,84 @@ private slots:
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 
+    // A numbered list counts on from block to block, every block giving its markers the column
+    // the largest number needs, so that the items line up.
+    void aNumberedListCountsOnAcrossBlocks_data() {
+        QTest::addColumn<int>("items");
+        QTest::addColumn<int>("width");
+        QTest::newRow("numbers of one digit") << 9 << 16;
+        QTest::newRow("of two digits") << 40 << 23;
+        QTest::newRow("of three digits, in many blocks") << 300 << 30;
+    }
     void aNumberedListCountsOnAcrossBlocks() {
-        const QList<LegalRendering::Block> blocks = LegalRendering::blocksOf("<ol>" + QStringLiteral("<li>lorem</li>").repeated(300) + "</ol>");
+        QFETCH(int, items);
+        QFETCH(int, width);
+        const QList<LegalRendering::Block> blocks = LegalRendering::blocksOf("<ol>" + QStringLiteral("<li>lorem</li>").repeated(items) + "</ol>");
+        const QString marker = QStringLiteral("<td class=\"bullet number\" width=\"%1\">").arg(width);
+        int number = 0;
+        for (const LegalRendering::Block &block : blocks) {
+            QCOMPARE(block.html.count(QStringLiteral("<td class=\"bullet")), block.html.count(marker));
+            for (qsizetype at = block.html.indexOf(marker); at >= 0; at = block.html.indexOf(marker, at + 1))
+                QCOMPARE(block.html.mid(at + marker.size()).section(QLatin1Char('<'), 0, 0), QStringLiteral("%1.").arg(++number));
+        }
+        QCOMPARE(number, items);
+    }
+
+    // What the renderer must lay out again for every change of format or line is bounded per
+    // block too: inline elements past a share of the block's text lose their markup (their text
+    // stays), and a block of short lines holds no more lines than its budget.
+    void blocksBoundWhatTheRendererDoesMore_data() {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("counted"); // what a block holds a bounded number of
+        QTest::addColumn<int>("most");
+        const int inlines = 24 + int(LegalRendering::kBlockCost / 64);
+        QTest::newRow("format changing every word") << "<p>" + QStringLiteral("<b>lorem</b> <i>ipsum</i> ").repeated(2000) + "</p>" << "<b>" << inlines;
+        QTest::newRow("a word split by inline tags") << "<p>" + QStringLiteral("aaa<u>aaa</u>").repeated(2000) + "</p>" << "<u>" << inlines;
+        const int lines = int(LegalRendering::kBlockCost / LegalRendering::kLineCost);
+        QTest::newRow("line breaks") << "<p>" + QStringLiteral("a<br/>").repeated(3000) + "</p>" << "<br/>" << lines;
+        QTest::newRow("tiny paragraphs") << QStringLiteral("<p>a</p>").repeated(3000) << "<p>" << lines;
+        QTest::newRow("rows of one letter") << "<table>" + QStringLiteral("<tr><td>a</td></tr>").repeated(3000) + "</table>" << "<tr>" << lines;
+    }
+    void blocksBoundWhatTheRendererDoesMore() {
+        QFETCH(QString, html);
+        QFETCH(QString, counted);
+        QFETCH(int, most);
+        const QList<LegalRendering::Block> blocks = LegalRendering::blocksOf(html);
         QVERIFY(blocks.size() >= 2);
-        const qsizetype first = blocks[0].html.count(QStringLiteral("<td class=\"li\">"));
-        QVERIFY(blocks[1].html.contains(QStringLiteral("<td class=\"bullet\" width=\"16\">%1.</td>").arg(first + 1)));
+        for (const LegalRendering::Block &block : blocks)
+            QVERIFY2(block.html.count(counted) <= most, qPrintable(QString::number(block.html.count(counted))));
+        const QString wrong = RendererLimits::shownWrong(html, blocks);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    }
+
+    void aFewInlineElementsKeepTheirMarkup() {
+        const QString paragraph = QStringLiteral("<p>Read <strong>every</strong> clause of <em>these</em> terms, <a>here</a>.</p>");
+        const QList<LegalRendering::Block> blocks = LegalRendering::blocksOf(paragraph.repeated(8));
+        QCOMPARE(blocks.size(), 1);
+        QCOMPARE(blocks[0].html.count(QStringLiteral("<strong>")), 8);
+        QCOMPARE(blocks[0].html.count(QStringLiteral("<em>")), 8);
+    }
+
+    // A table in many blocks: its rows stay whole, in columns of equal widths from block to
+    // block, and each block after the first meets the one before on one line of the grid.
+    void aLongTableGoesOnInWholeRows() {
+        QString rows;
+        for (int i = 1; i <= 80; ++i)
+            rows += QStringLiteral("<tr><td>Record %1</td><td>Kept for 24 hours</td></tr>").arg(i);
+        const QString html = "<p>Intro</p><table><tr><th>Data</th><th>Kept for</th></tr>" + rows + "</table><p>End</p>";
+        const LegalBlockModel model(LegalRendering::blocksOf(html));
+        QVERIFY(model.rowCount() >= 3);
+        QCOMPARE(model.data(model.index(0), LegalBlockModel::Joins).toBool(), false);
+        for (int row = 1; row < model.rowCount(); ++row) {
+            const QString block = model.htmlAt(row);
+            QVERIFY2(block.contains(QStringLiteral("<tr><td class=\"cell\" width=\"50%\">Record")), qPrintable(block.left(300)));
+            QVERIFY2(!block.contains(QStringLiteral("width=\"50%\"></td>")), qPrintable(block.left(300)));
+            QVERIFY(model.data(model.index(row), LegalBlockModel::Joins).toBool());
+        }
+        // A list going on has no grid to meet.
+        const LegalBlockModel list(LegalRendering::blocksOf("<ul>" + QStringLiteral("<li>lorem ipsum</li>").repeated(200) + "</ul>"));
+        QVERIFY(list.rowCount() >= 2);
+        QCOMPARE(list.data(list.index(1), LegalBlockModel::Joins).toBool(), false);
     }
 
     void aRowOfTooManyCellsGoesOnInARowBelow() {

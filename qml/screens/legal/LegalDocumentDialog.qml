@@ -119,9 +119,13 @@ DialogBase {
                     required property string html
                     required property string leading
                     required property string before
+                    required property bool joins
                     // The margins of the paragraphs the row meets its neighbour with, as one
-                    // document would leave between them.
-                    readonly property real gap: index > 0 ? LegalStyles.gap(dialog.margins, before, leading) : 0
+                    // document would leave between them; a grid going on from the row before
+                    // meets it on one line.
+                    readonly property real gap: index === 0 ? 0
+                                                : joins ? -LegalStyles.gridSeam
+                                                : LegalStyles.gap(dialog.margins, before, leading)
                     width: scroller.bodyWidth
                     height: gap + blockText.height
 
@@ -134,7 +138,7 @@ DialogBase {
                         width: scroller.bodyWidth - scroller.inset
                         textFormat: Text.RichText
                         wrapMode: Text.Wrap
-                        text: LegalStyles.page(dialog.styleSheet, row.html)
+                        text: LegalStyles.page(dialog.styleSheet, LegalStyles.scaledMarkers(row.html, dialog.px))
                     }
                 }
             }

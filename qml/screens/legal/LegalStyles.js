@@ -48,6 +48,18 @@ function gap(margins, before, leading) {
     return Math.max(of(before, 1), of(leading, 0))
 }
 
+// A grid's edge: the table's border and its cells' (1 px each), where one block's grid ends and
+// the next one's starts.
+const gridSeam = 2
+
+// Numbers' marker columns are written for a 12 px font: at the page's text size.
+function scaledMarkers(html, px) {
+    const scale = px(12) / 12
+    return scale === 1 ? html : html.replace(/<td class="bullet number" width="(\d+)"/g, function(cell, width) {
+        return "<td class=\"bullet number\" width=\"" + Math.ceil(width * scale) + "\""
+    })
+}
+
 function rule(selector, props) {
     return selector + " { " + props.filter(function(p) { return p !== "" }).join("; ") + " }\n"
 }
@@ -64,7 +76,7 @@ function over(surface, rgb, opacity) {
 // behind its lines. A box's margins would take its fill, so it has none.
 function lists(text, px, lineHeight) {
     return rule("table.list", ["margin-bottom: 12px"])
-        + rule("td.bullet", ["font-size: " + px(12) + "px", "color: " + text, "padding-bottom: 4px"])
+        + rule("td.bullet", ["font-size: " + px(12) + "px", "color: " + text, "padding-bottom: 4px", "white-space: nowrap"])
         + rule("td.li", ["font-size: " + px(12) + "px", "color: " + text, lineHeight ? "line-height: " + lineHeight : "", "padding-bottom: 4px"])
 }
 
@@ -101,7 +113,6 @@ function service(dark, px, surface, theme) {
     const strong = dark ? at(c.white, 1) : at(c.ink, 0.87)
     const boxText = dark ? at(c.white, 0.9) : at(c.ink, 0.87)
     const cellText = dark ? at(c.white, 0.85) : at(c.ink, 0.87)
-    const grid = "border: 1px solid " + (dark ? at(c.white, 0.2) : at(c.ink, 0.12))
     const margins = ["margin-top: 12px", "margin-bottom: 12px"]
     return rule("body", ["font-size: " + px(12) + "px", "color: " + body, "line-height: 150%", "margin: 0px", "padding: 0px"])
         + rule("p.h1", ["font-size: " + px(18) + "px", "font-weight: 700", "color: " + (dark ? at(darkHeading, 0.9) : at(c.brand, 1))].concat(marginsOf(serviceMargins, "h1")))
@@ -116,7 +127,8 @@ function service(dark, px, surface, theme) {
         + plainBox("privacy-commitment", boxText, dark ? at(c.success, 0.1) : "", 15, px(12))
         + plainBox("contact-info", boxText, dark ? at(contactGrey, 0.1) : "", 15, px(12))
         + plainBox("rights-box", boxText, dark ? at(c.brand, 0.1) : "", 15, px(12))
-        + rule("table.doc-table", ["border-style: solid", "border-color: " + (dark ? at(c.white, 0.25) : at(c.ink, 0.15)),
+        // Opaque, so that where two blocks' grids meet on one line it reads as every other.
+        + rule("table.doc-table", ["border-style: solid", "border-color: " + (dark ? over(surface, c.white, 0.25) : over(surface, c.ink, 0.15)),
                                    "margin-top: 8px", "margin-bottom: 12px"])
         + rule(".data-table", ["color: " + cellText])
         // A header cell's fill would show only behind its lines, so it has none.

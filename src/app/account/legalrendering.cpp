@@ -17,6 +17,12 @@ using namespace LegalRendering;
 constexpr qsizetype kInlineCost = 16;
 constexpr qsizetype kElementCost = 16;
 constexpr qsizetype kCellCost = 32;
+// An inline element keeps its markup while the block holds at most kInlineAllowance of them and
+// one more for every kCharactersPerInline characters of its text: every change of format is a
+// run the renderer shapes apart, so text changing format every few characters costs it several
+// times what prose does. Past that the text stays, its format goes.
+constexpr int kInlineAllowance = 24;
+constexpr qsizetype kCharactersPerInline = 64;
 // Inside a run without a break opportunity, the places beside a no-break character or after
 // a virama are taken only when the run gets this long.
 constexpr int kLongestGluedRun = 4 * kLongestWord;
@@ -29,6 +35,9 @@ bool isInline(const QString &name) {
 bool isHeading(const QString &name) { return name.size() == 2 && name[0] == QLatin1Char('h') && name[1].isDigit(); }
 
 bool isCell(const MarkupNode &node) { return node.name == QLatin1String("td") || node.name == QLatin1String("th"); }
+
+// Whether the node starts a line of its own where it stands (cells stand side by side).
+bool startsLine(const MarkupNode &node) { return !node.isText() && !isInline(node.name) && !isCell(node); }
 
 // The first of names in a class list, or "".
 QString firstClass(const QString &classes, std::initializer_list<const char *> names) {
@@ -50,6 +59,8 @@ qsizetype costOf(MarkupNode &node, bool inCell = false) {
     qsizetype cost = node.isText() ? node.text.size() * (inCell ? 2 : 1) : isInline(node.name) ? kInlineCost : isCell(node) ? kCellCost : kElementCost;
     if (node.name == QLatin1String("li"))
         cost += kCellCost * 2;
+    if (startsLine(node))
+        cost += kLineCost;
     for (MarkupNode &child : node.children)
         cost += costOf(child, inCell || cell);
     node.cost = cost;
@@ -64,6 +75,8 @@ struct Frame {
     qsizetype cost = 0;       // of open
     qsizetype reopenCost = 0; // of reopen
     int tables = 0;     // table levels it opens
+    bool grid = false;  // a table drawn with a grid
+    bool inlineElement = false;
     QString kind;       // of a paragraph whose margins may stand between blocks
     // A list or data table whose margins a block ending inside it must give up: where in the
     // block its bottom margin's style goes, and whether its tag there has a style already.
@@ -104,6 +117,31 @@ void gather(const MarkupNode &parent, const QString &member, std::vector<Group> 
     }
 }
 
+// The cells of a row in their order, every cell a group of its own and the loose parts between
+// cells gathered in one.
+std::vector<Group> cellsOf(const MarkupNode &row) {
+    std::vector<Group> cells;
+    for (const MarkupNode &child : row.children) {
+        if (child.isBlank())
+            continue;
+        if (isCell(child))
+            cells.push_back(Group{&child, {}, child.cost});
+        else if (!cells.empty() && !cells.back().element)
+            cells.back().loose.push_back(&child), cells.back().cost += child.cost;
+        else
+            cells.push_back(Group{nullptr, {&child}, child.cost});
+    }
+    return cells;
+}
+
+// The width of a list's marker column for a font of 12 px: the bullets' indent, wider for
+// numbers of more than one digit (the dialogs scale it with their text).
+int markerWidth(int largestNumber) {
+    constexpr int kIndent = 16;
+    constexpr int kDigit = 7;
+    return kIndent + kDigit * std::max(0, int(QString::number(largestNumber).size()) - 1);
+}
+
 class BlockWriter {
 public:
     QList<Block> finish() {
@@ -123,19 +161,27 @@ public:
             } else {
                 wrote();
                 _html += QStringLiteral("<br/>");
-                _cost += kElementCost;
+                _cost += kLineCost;
                 _opened = false;
             }
             newLine();
             return;
         }
         if (isInline(node.name)) {
-            push(plainFrame(node, kInlineCost));
+            if (_inlines >= kInlineAllowance + _blockText / kCharactersPerInline) {
+                writeChildren(node.children);
+                return;
+            }
+            ++_inlines;
+            Frame frame = plainFrame(node, kInlineCost);
+            frame.inlineElement = true;
+            push(frame);
             writeChildren(node.children);
             pop();
             return;
         }
         room(node.cost);
+        _cost += kLineCost;
         newLine();
         writeElement(node);
         newLine();
@@ -158,7 +204,7 @@ private:
             frame.kind = name;
             writeIn(frame, node.children);
         } else if (const QString bar = firstClass(node.classes, {"highlight", "important"});
-                   paragraph && !bar.isEmpty() && _tableDepth + 2 <= kMaxTableDepth) {
+                   paragraph && !bar.isEmpty() && _tableDepth == 0) {
             // Qt Quick fills a cell only behind its lines, a table wholly: the bar is the outer
             // table's fill showing in its cell's left padding, around a table of the box's fill.
             Frame frame;
@@ -171,16 +217,13 @@ private:
             frame.cost = 2 * kCellCost;
             frame.tables = 2;
             writeIn(frame, node.children);
+        } else if (paragraph && !bar.isEmpty() && _tableDepth < kMaxTableDepth) {
+            // Inside a table each level of tables more is laid out again for every one around
+            // it: there the box keeps its fill and gives up its bar.
+            writeBox(QStringLiteral("box %1-fill").arg(bar), bar, node);
         } else if (const QString box = firstClass(node.classes, {"privacy-commitment", "contact-info", "rights-box"});
                    paragraph && !box.isEmpty() && _tableDepth + 1 <= kMaxTableDepth) {
-            Frame frame;
-            frame.open = frame.reopen = QStringLiteral("<table class=\"box %1-box\" width=\"100%\" cellspacing=\"0\" "
-                                                       "cellpadding=\"0\"><tr><td class=\"%1\">")
-                                            .arg(box);
-            frame.close = QStringLiteral("</td></tr></table>");
-            frame.cost = kCellCost;
-            frame.tables = 1;
-            writeIn(frame, node.children);
+            writeBox(QStringLiteral("box %1-box").arg(box), box, node);
         } else if ((name == QLatin1String("ul") || name == QLatin1String("ol")) && _tableDepth < kMaxTableDepth) {
             writeList(node);
         } else if (name == QLatin1String("table") && _tableDepth < kMaxTableDepth) {
@@ -201,22 +244,37 @@ private:
         }
     }
 
+    // A box of one table level: a table of class tableClass around its content cell.
+    void writeBox(const QString &tableClass, const QString &cellClass, const MarkupNode &node) {
+        Frame frame;
+        frame.open = frame.reopen = QStringLiteral("<table class=\"%1\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr>"
+                                                   "<td class=\"%2\">")
+                                        .arg(tableClass, cellClass);
+        frame.close = QStringLiteral("</td></tr></table>");
+        frame.cost = kCellCost;
+        frame.tables = 1;
+        writeIn(frame, node.children);
+    }
+
     void writeList(const MarkupNode &list) {
         const QString attributes = QStringLiteral("class=\"list\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"");
         push(tableFrame(attributes));
         std::vector<Group> items;
         gather(list, QStringLiteral("li"), items);
+        const bool numbered = list.name == QLatin1String("ol");
+        // Every block of the list gives its markers the column its largest number needs.
+        const int numbers = int(std::count_if(items.begin(), items.end(), [](const Group &item) { return item.element; }));
+        const QString markerCell = numbered ? QStringLiteral("<td class=\"bullet number\" width=\"%1\">").arg(markerWidth(numbers))
+                                            : QStringLiteral("<td class=\"bullet\" width=\"16\">");
         int number = 0;
         for (const Group &item : items) {
             room(item.cost + 2 * kCellCost);
-            const QString marker = !item.element ? QString()
-                                   : list.name == QLatin1String("ol") ? QStringLiteral("%1.").arg(++number)
-                                                                      : QStringLiteral("\u2022");
+            const QString marker = !item.element ? QString() : numbered ? QStringLiteral("%1.").arg(++number) : QStringLiteral("\u2022");
             Frame frame;
-            frame.open = QStringLiteral("<tr><td class=\"bullet\" width=\"16\">%1</td><td class=\"li\">").arg(marker);
-            frame.reopen = QStringLiteral("<tr><td class=\"bullet\" width=\"16\"></td><td class=\"li\">");
+            frame.open = QStringLiteral("<tr>%1%2</td><td class=\"li\">").arg(markerCell, marker);
+            frame.reopen = QStringLiteral("<tr>%1</td><td class=\"li\">").arg(markerCell);
             frame.close = QStringLiteral("</td></tr>");
-            frame.cost = 2 * kCellCost;
+            frame.cost = 2 * kCellCost + kLineCost;
             push(frame);
             newLine();
             writeGroup(item);
@@ -230,28 +288,21 @@ private:
         std::vector<Group> rows;
         gather(table, QStringLiteral("tr"), rows);
         int columns = 1;
-        for (const Group &row : rows) {
-            if (!row.element)
-                continue;
-            std::vector<Group> cells;
-            gather(*row.element, QStringLiteral("td"), cells);
-            int count = 0;
-            for (const MarkupNode &child : row.element->children)
-                count += isCell(child);
-            for (const Group &cell : cells)
-                count += !cell.element;
-            columns = std::max(columns, std::min(count, kMaxColumns));
-        }
+        for (const Group &row : rows)
+            if (row.element)
+                columns = std::max(columns, std::min(int(cellsOf(*row.element).size()), kMaxColumns));
         const QString width = table.cost > kBlockCost ? QStringLiteral(" width=\"%1%\"").arg(100 / columns) : QString();
         const QString classes = table.classes.isEmpty() ? QStringLiteral("doc-table") : QStringLiteral("doc-table ") + table.classes;
-        push(tableFrame(QStringLiteral("class=\"%1\" width=\"100%\" cellspacing=\"0\" cellpadding=\"8\" border=\"1\"").arg(classes)));
+        Frame grid = tableFrame(QStringLiteral("class=\"%1\" width=\"100%\" cellspacing=\"0\" cellpadding=\"8\" border=\"1\"").arg(classes));
+        grid.grid = true;
+        push(grid);
         for (const Group &row : rows) {
             room(row.cost + kElementCost);
             if (!row.element) {
                 Frame across;
                 across.open = across.reopen = QStringLiteral("<tr><td class=\"cell\" colspan=\"%1\">").arg(columns);
                 across.close = QStringLiteral("</td></tr>");
-                across.cost = kCellCost;
+                across.cost = kCellCost + kLineCost;
                 writeIn(across, row);
                 continue;
             }
@@ -260,26 +311,18 @@ private:
         pop();
     }
 
-    // Cells past the last column go on in a row below; a cell that goes on in a later block
-    // stands there beneath empty cells, in its own column.
+    // Cells past the last column go on in a row below, each in its column; a row that fits in a
+    // block stays whole in one, and a cell of a longer row that goes on in a later block stands
+    // there beneath empty cells, in its own column.
     void writeRow(const MarkupNode &row, int columns, const QString &width) {
         Frame frame;
         frame.open = frame.reopen = QStringLiteral("<tr>");
         frame.close = QStringLiteral("</tr>");
-        frame.cost = kElementCost;
+        frame.cost = kElementCost + kLineCost;
         push(frame);
-        std::vector<Group> cells;
-        // Every child a cell of its own, loose parts gathered.
-        for (const MarkupNode &child : row.children) {
-            if (child.isBlank())
-                continue;
-            if (isCell(child))
-                cells.push_back(Group{&child, {}, child.cost});
-            else if (!cells.empty() && !cells.back().element)
-                cells.back().loose.push_back(&child), cells.back().cost += child.cost;
-            else
-                cells.push_back(Group{nullptr, {&child}, child.cost});
-        }
+        const std::vector<Group> cells = cellsOf(row);
+        const bool whole = row.cost + kElementCost <= kBlockCost;
+        _holding += whole;
         int index = 0;
         int next = 0; // the column the row's next cell takes in the block
         for (const Group &cell : cells) {
@@ -290,7 +333,7 @@ private:
                 next = 0;
             } else if (column == 0 && index > 1) {
                 _html += QStringLiteral("</tr><tr>");
-                _cost += kElementCost;
+                _cost += kElementCost + kLineCost;
                 next = 0;
             }
             const QString name = cell.element ? cell.element->name : QStringLiteral("td");
@@ -310,6 +353,7 @@ private:
             pop();
             next = column + 1;
         }
+        _holding -= whole;
         pop();
     }
 
@@ -395,12 +439,12 @@ private:
     }
 
     // Whether the block is full, having taken more than what it continues.
-    bool over() const { return _cost >= kBlockCost && _cost > _reopened; }
+    bool over() const { return _holding == 0 && _cost >= kBlockCost && _cost > _reopened; }
     // Starts a new block unless this one has room for a part of that cost; a part too large
     // for any block starts where it stands.
     // The first part of an element never does: the element's own cost held it.
     void room(qsizetype cost) {
-        if (!_opened && _cost > _reopened && _cost + cost > kBlockCost && cost <= kBlockCost)
+        if (_holding == 0 && !_opened && _cost > _reopened && _cost + cost > kBlockCost && cost <= kBlockCost)
             cut();
     }
 
@@ -415,18 +459,24 @@ private:
         endBlock();
         ++_cuts;
         _tableDepth = 0;
-        for (Frame &frame : _frames)
+        for (Frame &frame : _frames) {
             place(frame, frame.reopen, frame.reopenCost, true);
+            _joins = _joins || frame.grid;
+            _inlines += frame.inlineElement;
+        }
         _reopened = _cost;
         _afterBlock = between;
     }
     void endBlock() {
         if (!_html.isEmpty())
-            _blocks.append(Block{_html, _leading, _frames.empty() ? _trailing : QString()});
+            _blocks.append(Block{_html, _leading, _frames.empty() ? _trailing : QString(), _joins});
         _html.clear();
         _leading.clear();
         _trailing.clear();
         _cost = _reopened = 0;
+        _joins = false;
+        _inlines = 0;
+        _blockText = 0;
         _afterBlock = true;
     }
 
@@ -480,6 +530,7 @@ private:
                     _html += c;
             }
             _cost += (to - from) * textCost();
+            _blockText += to - from;
             from = to;
         };
         for (qsizetype i = 0; i < qsizetype(places.size()); ++i) {
@@ -516,6 +567,10 @@ private:
     qsizetype _reopened = 0; // of the block's start, the open elements written again
     int _tableDepth = 0;
     int _cuts = 0;              // blocks ended inside the document
+    int _holding = 0;           // rows being written that stay whole in their block
+    bool _joins = false;        // the block goes on with a grid from the block before
+    int _inlines = 0;           // inline elements written with their markup in the block
+    qsizetype _blockText = 0;   // characters of text written in the block
     bool _afterBlock = true;    // nothing but whole blocks written since the block or element began
     bool _opened = false;       // nothing written yet in the element last opened
     QString _context;     // the text before, on the same line

@@ -12,23 +12,29 @@
 // - a highlight or important block becomes a box with a 4 px left bar: a table of class
 //   "<name>-box" (its fill is the bar) whose cell "<name>-bar" has 4 px of left padding
 //   around a table "<name>-fill" (the box's fill) with the content cell "<name>": Qt Quick
-//   fills a table wholly but a cell only behind its lines, so fills go on tables; the other
-//   styled boxes a one-cell table "<name>-box";
+//   fills a table wholly but a cell only behind its lines, so fills go on tables; inside a
+//   table such a box is the fill table alone, without its bar, since every table level is laid
+//   out again for each around it; the other styled boxes a one-cell table "<name>-box";
 // - a bullet list a two-column table spanning the width, a 16 px cell holding the bullet
-//   (class "bullet") and the item (class "li"); numbered lists number their first column;
+//   (class "bullet") and the item (class "li"); numbered lists number their first column
+//   (class "bullet number"), as wide in every block of the list as its largest number needs
+//   at a 12 px font (the dialogs scale it with their text);
 //   what stands in a list outside any item is an item without a marker;
 // - every table spans the width with a grid and 8 px of cell padding, of class "doc-table",
 //   its cells of class "cell"; what stands in a table or row outside any cell (a caption,
 //   stray text) is a cell of its own, across the table outside a row.
 // The renderer lays out a document as a whole, and a table cell more than once, so a block
-// costs it at most about kBlockCost (text costs a unit a character, elements more, see the
-// .cpp): the document's parts go into a block in their order while they fit, and a part that
-// does not fit goes on in the next, its open elements closed and written again there. A list
-// goes on in its own list (an item without its marker again), a table in its own table (a
-// cell in its own column, beneath empty ones), a box in its own box, a paragraph as a
+// costs it at most about kBlockCost (text costs a unit a character, elements more, what starts
+// a line at least a line's worth, see the .cpp), which keeps it shorter than a page too; inline
+// elements keep their markup up to a share of the block's text, further ones lose it (their
+// text stays). The document's parts go into a block in their order while they fit, and a part
+// that does not fit goes on in the next, its open elements closed and written again there. A
+// list goes on in its own list (an item without its marker again), a table in its own table
+// (a cell in its own column, beneath empty ones), a box in its own box, a paragraph as a
 // paragraph; a table that needs more than one block gives its columns equal widths, so that
-// they line up from block to block; a row of more than kMaxColumns cells goes on in a row
-// below. Text breaks only where a line may (a break inside a run without one is made between
+// they line up from block to block; a row of more than kMaxColumns cells goes on in rows
+// below, each cell in its column; a row that fits in a block is never split between blocks.
+// Text breaks only where a line may (a break inside a run without one is made between
 // graphemes, see TextBreaks), and a run of kLongestWord graphemes without a break
 // opportunity gets a zero-width space. Tables nest at most kMaxTableDepth deep in a block:
 // deeper lists stay lists, deeper boxes plain blocks, and deeper tables lose their markup (a
@@ -36,8 +42,11 @@
 namespace LegalRendering {
 inline constexpr int kMaxTableDepth = 3;
 inline constexpr qsizetype kBlockCost = 2048;
-inline constexpr int kMaxColumns = 16;
+inline constexpr int kMaxColumns = 6;
 inline constexpr int kLongestWord = 64;
+// What starts a line (a paragraph, an item, a row, a line break) costs at least a line of text
+// and its margin, so that a block of short lines is no taller than one of prose.
+inline constexpr qsizetype kLineCost = 64;
 
 struct Block {
     QString html;
@@ -45,6 +54,9 @@ struct Block {
     // whose top (or bottom) margin then stands between it and the block before (or after).
     QString leading;
     QString trailing;
+    // The block starts inside a table drawn with a grid, going on from the block before: the
+    // two meet on one line of the grid.
+    bool joins = false;
     bool operator==(const Block &) const = default;
 };
 
