@@ -69,11 +69,12 @@ void fuzzLegalMarkup(const uint8_t *data, size_t size) {
     if (checkTags(safe, kept, sanitisedClass) > HtmlSanitizer::kMaxDepth)
         broken("nesting beyond the limit", safe);
 
-    // The blocks add their own classes, the table attributes the renderer reads, and the
-    // margins a table gives up where a block ends inside it.
+    // The blocks add their own classes, the table attributes the renderer reads (a marker
+    // column's width in pixels), and the margins a table gives up where a block ends inside it
+    // (a grid the height of its lower edge too).
     static const QRegularExpression rendererAttribute(
-        QStringLiteral("^(class=\"[a-z0-9 -]*\"|width=\"(16|[0-9]{1,3}%)\"|cellspacing=\"0\"|cellpadding=\"(0|8)\"|border=\"1\"|"
-                       "colspan=\"[0-9]+\"|style=\"(margin-top:0px|margin-bottom:0px|margin-top:0px;margin-bottom:0px)\")$"));
+        QStringLiteral("^(class=\"[a-z0-9 -]*\"|width=\"([0-9]{2}|[0-9]{1,3}%)\"|cellspacing=\"0\"|cellpadding=\"(0|8)\"|border=\"1\"|"
+                       "colspan=\"[0-9]+\"|style=\"(margin-top:0px|margin-bottom:(0|-2)px|margin-top:0px;margin-bottom:(0|-2)px)\")$"));
     QString shown;
     for (const LegalRendering::Block &block : LegalRendering::blocksOf(safe)) {
         checkTags(block.html, kept, rendererAttribute);

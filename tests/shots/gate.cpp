@@ -136,18 +136,21 @@ namespace {
 // A numbered list long enough for numbers of two digits, and a table of many rows that goes on
 // from one block into the next, each shown at the place the reader looks at: the numbers in
 // their column, the table read as one grid where its blocks meet.
-QString numberedAndSplitDocument() {
-    QString items, rows;
+QString numberedDocument() {
+    QString items;
     for (int i = 1; i <= 24; ++i)
         items += QStringLiteral("<li>Clause %1 applies to every account.</li>").arg(i);
+    return "<h1>Terms of Service</h1><ol>" + items + "</ol>";
+}
+QString longTableDocument() {
+    QString rows;
     for (int i = 1; i <= 80; ++i)
         rows += QStringLiteral("<tr><td>Record %1</td><td>Kept for 24 hours</td></tr>").arg(i);
-    return "<h1>Terms of Service</h1><ol>" + items + "</ol><h2>Records</h2><table class=\"data-table\"><tr><th>Data</th>"
-           "<th>Kept for</th></tr>" + rows + "</table><p>The end.</p>";
+    return "<h2>Records</h2><table class=\"data-table\"><tr><th>Data</th><th>Kept for</th></tr>" + rows + "</table><p>The end.</p>";
 }
 
-// The document's rows in the open dialog, scrolled so that the top of the row at index stands
-// in the middle of the view.
+// The document's rows in the open dialog, scrolled until the top of the row at index stands in
+// the upper half of the view.
 void showRow(ShotStage &stage, int index) {
     QQuickItem *rows = nullptr;
     const std::function<void(QQuickItem *)> find = [&](QQuickItem *item) {
@@ -160,9 +163,16 @@ void showRow(ShotStage &stage, int index) {
     find(stage.window().contentItem());
     if (!rows)
         return;
-    QMetaObject::invokeMethod(rows, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 0 /* ListView.Beginning */));
-    const qreal top = rows->property("contentY").toReal() - rows->height() / 2;
-    rows->setProperty("contentY", std::max(top, rows->property("originY").toReal()));
+    // Down from the top as a reader scrolls, so that the list measures every row it passes.
+    for (int step = 0; step < 400; ++step) {
+        QQuickItem *row = nullptr;
+        QMetaObject::invokeMethod(rows, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, index));
+        const qreal middle = rows->property("contentY").toReal() + rows->height() / 2;
+        if (row && row->y() <= middle)
+            break;
+        rows->setProperty("contentY", rows->property("contentY").toReal() + rows->height() / 8);
+        stage.settle(10);
+    }
     stage.settle(100);
 }
 
@@ -174,10 +184,9 @@ int firstRowStartingWith(const QList<LegalRendering::Block> &blocks, const QStri
     return 0;
 }
 
-// The terms of numberedAndSplitDocument open, scrolled to the first row that starts with
-// rowStart.
-void showTermsRow(ShotStage &stage, const QString &rowStart) {
-    registerLegal(freshWorld(stage), numberedAndSplitDocument(), kPrivacyHtml, QString());
+// The terms open, scrolled to the first row that starts with rowStart.
+void showTermsRow(ShotStage &stage, const QString &terms, const QString &rowStart) {
+    registerLegal(freshWorld(stage), terms, kPrivacyHtml, QString());
     stage.root(); // over no screen: the home route would start the tunnel's checks
     stage.views().openDialog(QStringLiteral("TermsDialog"));
     stage.settle(100);
@@ -186,10 +195,10 @@ void showTermsRow(ShotStage &stage, const QString &rowStart) {
 
 } // namespace
 
-HALVO_SHOT("legal", "numbered-list") { showTermsRow(stage, QStringLiteral("<table class=\"list\"")); }
+HALVO_SHOT("legal", "numbered-list") { showTermsRow(stage, numberedDocument(), QStringLiteral("<table class=\"list\"")); }
 
 // The first row that starts inside the table, after the heading's row.
-HALVO_SHOT("legal", "split-table") { showTermsRow(stage, QStringLiteral("<table class=\"doc-table")); }
+HALVO_SHOT("legal", "split-table") { showTermsRow(stage, longTableDocument(), QStringLiteral("<table class=\"doc-table")); }
 
 HALVO_SHOT("legal", "privacy-plain-text") {
     registerLegal(freshWorld(stage), kTermsHtml, QString(),

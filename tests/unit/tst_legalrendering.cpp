@@ -132,7 +132,7 @@ private slots:
         const QList<LegalRendering::Block> blocks = LegalRendering::blocksOf(html);
         QVERIFY2(blocks.size() >= 2, qPrintable(QString::number(blocks.size())));
         // A block that goes on in a third gives up its bottom margin too.
-        const QString second = QString(blocks[1].html).remove(QStringLiteral(";margin-bottom:0px"));
+        const QString second = QString(blocks[1].html).remove(QStringLiteral(";margin-bottom:0px")).remove(QStringLiteral(";margin-bottom:-2px"));
         QVERIFY2(second.startsWith(continued), qPrintable(second.left(300)));
         QVERIFY2(blocks[0].html.endsWith(ended), qPrintable(blocks[0].html.right(300)));
         const QString wrong = RendererLimits::shownWrong(html, blocks);
@@ -204,19 +204,20 @@ private slots:
         for (int i = 1; i <= 80; ++i)
             rows += QStringLiteral("<tr><td>Record %1</td><td>Kept for 24 hours</td></tr>").arg(i);
         const QString html = "<p>Intro</p><table><tr><th>Data</th><th>Kept for</th></tr>" + rows + "</table><p>End</p>";
-        const LegalBlockModel model(LegalRendering::blocksOf(html));
-        QVERIFY(model.rowCount() >= 3);
-        QCOMPARE(model.data(model.index(0), LegalBlockModel::Joins).toBool(), false);
-        for (int row = 1; row < model.rowCount(); ++row) {
-            const QString block = model.htmlAt(row);
+        const QList<LegalRendering::Block> blocks = LegalRendering::blocksOf(html);
+        QVERIFY(blocks.size() >= 3);
+        const QString ends = QStringLiteral(" border=\"1\" style=\"margin-top:0px;margin-bottom:-2px\">");
+        QVERIFY2(blocks[0].html.contains(QStringLiteral(" border=\"1\" style=\"margin-bottom:-2px\">")), qPrintable(blocks[0].html.left(300)));
+        for (qsizetype i = 1; i < blocks.size(); ++i) {
+            const QString &block = blocks[i].html;
             QVERIFY2(block.contains(QStringLiteral("<tr><td class=\"cell\" width=\"50%\">Record")), qPrintable(block.left(300)));
             QVERIFY2(!block.contains(QStringLiteral("width=\"50%\"></td>")), qPrintable(block.left(300)));
-            QVERIFY(model.data(model.index(row), LegalBlockModel::Joins).toBool());
+            QVERIFY2(i == blocks.size() - 1 || block.contains(ends), qPrintable(block.left(300)));
         }
         // A list going on has no grid to meet.
-        const LegalBlockModel list(LegalRendering::blocksOf("<ul>" + QStringLiteral("<li>lorem ipsum</li>").repeated(200) + "</ul>"));
-        QVERIFY(list.rowCount() >= 2);
-        QCOMPARE(list.data(list.index(1), LegalBlockModel::Joins).toBool(), false);
+        const QList<LegalRendering::Block> list = LegalRendering::blocksOf("<ul>" + QStringLiteral("<li>lorem ipsum</li>").repeated(200) + "</ul>");
+        QVERIFY(list.size() >= 2);
+        QVERIFY(list[0].html.contains(QStringLiteral("cellpadding=\"0\" style=\"margin-bottom:0px\">")));
     }
 
     void aRowOfTooManyCellsGoesOnInARowBelow() {

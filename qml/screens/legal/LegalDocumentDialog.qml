@@ -110,6 +110,9 @@ DialogBase {
                 sideRoom: inset
                 onLight: !AppTheme.dark
                 model: dialog.rows
+                // No current row: a list keeps its current row built, where it last stood,
+                // however far the reader scrolls from it.
+                currentIndex: -1
                 header: Item { width: 1; height: scroller.inset }
                 footer: Item { width: 1; height: scroller.inset }
 
@@ -119,13 +122,9 @@ DialogBase {
                     required property string html
                     required property string leading
                     required property string before
-                    required property bool joins
                     // The margins of the paragraphs the row meets its neighbour with, as one
-                    // document would leave between them; a grid going on from the row before
-                    // meets it on one line.
-                    readonly property real gap: index === 0 ? 0
-                                                : joins ? -LegalStyles.gridSeam
-                                                : LegalStyles.gap(dialog.margins, before, leading)
+                    // document would leave between them.
+                    readonly property real gap: index > 0 ? LegalStyles.gap(dialog.margins, before, leading) : 0
                     width: scroller.bodyWidth
                     height: gap + blockText.height
 

@@ -48,10 +48,6 @@ function gap(margins, before, leading) {
     return Math.max(of(before, 1), of(leading, 0))
 }
 
-// A grid's edge: the table's border and its cells' (1 px each), where one block's grid ends and
-// the next one's starts.
-const gridSeam = 2
-
 // Numbers' marker columns are written for a 12 px font: at the page's text size.
 function scaledMarkers(html, px) {
     const scale = px(12) / 12

@@ -23,9 +23,8 @@ QVariant LegalBlockModel::data(const QModelIndex &index, int role) const {
     case Html: return _blocks[row].html;
     case Leading: return _blocks[row].leading;
     case Before: return row > 0 ? _blocks[row - 1].trailing : QString();
-    case Joins: return _blocks[row].joins;
     default: return QVariant();
     }
 }
 
-QHash<int, QByteArray> LegalBlockModel::roleNames() const { return {{Html, "html"}, {Leading, "leading"}, {Before, "before"}, {Joins, "joins"}}; }
+QHash<int, QByteArray> LegalBlockModel::roleNames() const { return {{Html, "html"}, {Leading, "leading"}, {Before, "before"}}; }

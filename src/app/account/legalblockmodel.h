@@ -6,16 +6,15 @@
 #include <QtQml/qqmlregistration.h>
 
 // The blocks of a legal document as the rows of the dialogs' list, which asks only for those
-// it builds: "html", "leading" (the kind of paragraph the block starts with), "before" (the
-// kind the block before ends with) and "joins" (the block goes on with a grid from the one
-// before).
+// it builds: "html", "leading" (the kind of paragraph the block starts with) and "before" (the
+// kind the block before ends with).
 class LegalBlockModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by LegalService and LegalMarkup")
 
 public:
-    enum Role { Html = Qt::UserRole + 1, Leading, Before, Joins };
+    enum Role { Html = Qt::UserRole + 1, Leading, Before };
 
     explicit LegalBlockModel(QList<LegalRendering::Block> blocks = {}, QObject *parent = nullptr);
 

@@ -17,6 +17,8 @@ using namespace LegalRendering;
 constexpr qsizetype kInlineCost = 16;
 constexpr qsizetype kElementCost = 16;
 constexpr qsizetype kCellCost = 32;
+// The outer line of a table's grid: its border and its cells', 1 px each.
+constexpr int kGridEdge = 2;
 // An inline element keeps its markup while the block holds at most kInlineAllowance of them and
 // one more for every kCharactersPerInline characters of its text: every change of format is a
 // run the renderer shapes apart, so text changing format every few characters costs it several
@@ -449,10 +451,16 @@ private:
     }
 
     // Ends the block here, the elements open closed, and starts the next with them open again.
+    // A grid that goes on from the block's outermost element gives up the height of its lower
+    // edge too: the renderer still draws that edge, beneath the next block's upper one, so the
+    // two read as one line of the grid.
     void cut() {
-        for (auto frame = _frames.rbegin(); frame != _frames.rend(); ++frame)
-            if (frame->marginAt >= 0)
-                _html.insert(frame->marginAt, frame->styled ? QStringLiteral(";margin-bottom:0px") : QStringLiteral(" style=\"margin-bottom:0px\""));
+        for (auto frame = _frames.rbegin(); frame != _frames.rend(); ++frame) {
+            if (frame->marginAt < 0)
+                continue;
+            const QString margin = QStringLiteral("margin-bottom:%1px").arg(frame->grid && frame == std::prev(_frames.rend()) ? -kGridEdge : 0);
+            _html.insert(frame->marginAt, frame->styled ? QLatin1Char(';') + margin : QStringLiteral(" style=\"%1\"").arg(margin));
+        }
         for (auto frame = _frames.rbegin(); frame != _frames.rend(); ++frame)
             _html += frame->close;
         const bool between = _frames.empty();
@@ -461,7 +469,6 @@ private:
         _tableDepth = 0;
         for (Frame &frame : _frames) {
             place(frame, frame.reopen, frame.reopenCost, true);
-            _joins = _joins || frame.grid;
             _inlines += frame.inlineElement;
         }
         _reopened = _cost;
@@ -469,12 +476,11 @@ private:
     }
     void endBlock() {
         if (!_html.isEmpty())
-            _blocks.append(Block{_html, _leading, _frames.empty() ? _trailing : QString(), _joins});
+            _blocks.append(Block{_html, _leading, _frames.empty() ? _trailing : QString()});
         _html.clear();
         _leading.clear();
         _trailing.clear();
         _cost = _reopened = 0;
-        _joins = false;
         _inlines = 0;
         _blockText = 0;
         _afterBlock = true;
@@ -568,7 +574,6 @@ private:
     int _tableDepth = 0;
     int _cuts = 0;              // blocks ended inside the document
     int _holding = 0;           // rows being written that stay whole in their block
-    bool _joins = false;        // the block goes on with a grid from the block before
     int _inlines = 0;           // inline elements written with their markup in the block
     qsizetype _blockText = 0;   // characters of text written in the block
     bool _afterBlock = true;    // nothing but whole blocks written since the block or element began

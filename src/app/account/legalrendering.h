@@ -32,7 +32,7 @@
 // list goes on in its own list (an item without its marker again), a table in its own table
 // (a cell in its own column, beneath empty ones), a box in its own box, a paragraph as a
 // paragraph; a table that needs more than one block gives its columns equal widths, so that
-// they line up from block to block; a row of more than kMaxColumns cells goes on in rows
+// they line up from block to block, and meets the next block on one line of its grid; a row of more than kMaxColumns cells goes on in rows
 // below, each cell in its column; a row that fits in a block is never split between blocks.
 // Text breaks only where a line may (a break inside a run without one is made between
 // graphemes, see TextBreaks), and a run of kLongestWord graphemes without a break
@@ -54,9 +54,6 @@ struct Block {
     // whose top (or bottom) margin then stands between it and the block before (or after).
     QString leading;
     QString trailing;
-    // The block starts inside a table drawn with a grid, going on from the block before: the
-    // two meet on one line of the grid.
-    bool joins = false;
     bool operator==(const Block &) const = default;
 };
 
