@@ -91,6 +91,14 @@ class TestVpnSimulated : public QObject {
     // What an earlier run left up: sing-box with its adapter and the half-default routes into it.
     void leaveTunnelUp() { leaveSingBoxRunning(*_machine); }
 
+    // The machine as the user keeps it, with their own DNS (1.1.1.1 on Wi-Fi, a static pair on
+    // Ethernet) and a clean record: what the roads that start from it end in.
+    QJsonObject usersOwnMachine() {
+        leaveCleanTunnelRecord(*_machine);
+        _machine->setUsersDns({QStringLiteral("1.1.1.1")});
+        return comparableMachine(_machine->state());
+    }
+
     // The key of sing-box's start.
     QString singBoxKey() const {
         const QString temp = _folders->tempDir();
@@ -155,9 +163,7 @@ private slots:
     // machine is as the user had it after each.
     void theUsersOwnDnsSurvivesEveryRoad() {
         _vpn->setKillSwitchEnabled(false);
-        leaveCleanTunnelRecord(*_machine);
-        _machine->setUsersDns({QStringLiteral("1.1.1.1")});
-        const QJsonObject before = comparableMachine(_machine->state());
+        const QJsonObject before = usersOwnMachine();
         _vpn->setSelectedServer(server(link()).forConnection());
         const auto connectAndDisconnect = [&] {
             run(*_clock, _vpn->connect());
@@ -198,9 +204,7 @@ private slots:
         ServiceLocator::instance().remove<WindowsTunController>();
         QTRY_VERIFY_WITH_TIMEOUT(QProcessCommandRunner::commandsInFlight() == 0, kHangLimitMs);
         _machine->update([](QJsonObject &state) { state.remove("log"); });
-        leaveCleanTunnelRecord(*_machine);
-        _machine->setUsersDns({QStringLiteral("1.1.1.1")});
-        const QJsonObject before = comparableMachine(_machine->state());
+        const QJsonObject before = usersOwnMachine();
         // What the earlier run left: sing-box's adapter and the half-default routes into it;
         // with its record also the host route to its server and the tunnel's DNS.
         leaveTunnelUp();
@@ -230,9 +234,7 @@ private slots:
     // back what the adoption took over. Nothing is left routed into the dead tunnel.
     void aConnectDuringTheAdoptionGivesBackWhatTheAdoptionTookOver() {
         _vpn->setKillSwitchEnabled(false);
-        leaveCleanTunnelRecord(*_machine);
-        _machine->setUsersDns({QStringLiteral("1.1.1.1")});
-        const QJsonObject before = comparableMachine(_machine->state());
+        const QJsonObject before = usersOwnMachine();
         leaveTunnelUp();
         InstalledFaults faults(_folders->tempDir());
         faults.runner.inject(FaultyCommandRunner::powerShellKey(TunScripts::startupCheck()), FaultyCommandRunner::Fault::Held);
@@ -275,9 +277,7 @@ private slots:
         QFETCH(int, fault);
         QFETCH(bool, quit);
         _vpn->setKillSwitchEnabled(false);
-        leaveCleanTunnelRecord(*_machine);
-        _machine->setUsersDns({QStringLiteral("1.1.1.1")});
-        const QJsonObject before = comparableMachine(_machine->state());
+        const QJsonObject before = usersOwnMachine();
         leaveTunnelUp();
         InstalledFaults faults(_folders->tempDir());
         faults.runner.inject(command, FaultyCommandRunner::Fault(fault));
