@@ -49,9 +49,9 @@ int checkTags(const QString &html, const QSet<QString> &allowed, const QRegularE
     return deepest;
 }
 
-// The characters of markup a reader sees, without the markers of list items.
+// The characters of markup a reader sees, without the numbers of numbered lists.
 QString printedText(QString html) {
-    static const QRegularExpression marker(QStringLiteral("<td class=\"bullet\" width=\"16\">[^<]*</td>"));
+    static const QRegularExpression marker(QStringLiteral("<td class=\"bullet number\" width=\"[0-9]+\">[^<]*</td>"));
     return MarkupText::printed(MarkupText::textOf(html.remove(marker)));
 }
 

@@ -214,7 +214,7 @@ private slots:
         QVERIFY(legal->getFormattedTermsHtml().startsWith(QStringLiteral("<h2>Acceptance of Terms</h2><p>By creating")));
         QVERIFY(legal->getFormattedPrivacyHtml().startsWith(QStringLiteral("<h2>Information We Collect</h2><ul>")));
         QCOMPARE(legal->privacyBlockList().size(), 1);
-        QCOMPARE(legal->privacyBlockList().first().html.count(QStringLiteral("<td class=\"li\">")), 4);
+        QCOMPARE(legal->privacyBlockList().first().html.count(QStringLiteral("<li>")), 4);
     }
 
     // Damaged and hostile documents from the backend: one too long to show is refused with the

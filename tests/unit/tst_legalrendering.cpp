@@ -35,17 +35,17 @@ private slots:
             << "<table class=\"box contact-info-box\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr>"
                "<td class=\"contact-info\">c</td></tr></table>";
         QTest::newRow("a styled span stays a span") << "<span class=\"important\">s</span>" << "<span class=\"important\">s</span>";
+        QTest::newRow("bullet list, every item a list of the renderer's own")
+            << "<ul>\n<li>a</li>\n<li><strong>b</strong></li></ul>"
+            << "<ul class=\"item\"><li>a</li></ul><ul class=\"item last\"><li><strong>b</strong></li></ul>";
         const QString list = "<table class=\"list\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\">";
-        const QString bullet = "<tr><td class=\"bullet\" width=\"16\">";
-        QTest::newRow("bullet list") << "<ul>\n<li>a</li>\n<li><strong>b</strong></li></ul>"
-                                     << list + bullet + "\u2022</td><td class=\"li\">a</td></tr>" + bullet +
-                                            "\u2022</td><td class=\"li\"><strong>b</strong></td></tr></table>";
         const QString number = "<tr><td class=\"bullet number\" width=\"16\">";
         QTest::newRow("numbered list") << "<ol><li>a</li><li>b</li></ol>"
                                        << list + number + "1.</td><td class=\"li\">a</td></tr>" + number + "2.</td><td class=\"li\">b</td></tr></table>";
         QTest::newRow("text in a list outside its items is an item without a marker")
-            << "<ul>Intro<li>a</li></ul>"
-            << list + bullet + "</td><td class=\"li\">Intro</td></tr>" + bullet + "\u2022</td><td class=\"li\">a</td></tr></table>";
+            << "<ul>Intro<li>a</li></ul>" << "<div class=\"li\">Intro</div><ul class=\"item last\"><li>a</li></ul>";
+        QTest::newRow("and in a numbered list") << "<ol>Intro<li>a</li></ol>"
+                                                << list + number + "</td><td class=\"li\">Intro</td></tr>" + number + "1.</td><td class=\"li\">a</td></tr></table>";
         QTest::newRow("an item outside a list stays as it is") << "<li>a</li>" << "<li>a</li>";
         const QString table = "<table class=\"doc-table data-table\" width=\"100%\" cellspacing=\"0\" cellpadding=\"8\" border=\"1\">";
         QTest::newRow("data table") << "<table class=\"data-table\"><thead><tr><th>h</th></tr></thead><tbody><tr><td>d</td></tr></tbody></table>"
@@ -58,18 +58,23 @@ private slots:
             << "<table class=\"doc-table\" width=\"100%\" cellspacing=\"0\" cellpadding=\"8\" border=\"1\"><tr><td class=\"cell\">"
                "<table class=\"box important-fill\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr><td class=\"important\">i</td></tr>"
                "</table></td></tr></table>";
+        const QString numbered = list + number + "1.</td><td class=\"li\">";
+        const QString nested = numbered.repeated(3);
+        const QString ends = QStringLiteral("</td></tr></table>").repeated(3);
         QTest::newRow("a box below the table levels stays a block")
-            << "<ul><li><ul><li><ul><li><div class=\"important\">i</div></li></ul></li></ul></li></ul>"
-            << list + bullet + "\u2022</td><td class=\"li\">" + list + bullet + "\u2022</td><td class=\"li\">" + list + bullet +
-                   "\u2022</td><td class=\"li\"><div class=\"important\">i</div></td></tr></table></td></tr></table></td></tr></table>";
-        QTest::newRow("tables nest three deep, deeper lists stay lists")
-            << "<ul><li><ul><li><ul><li><ul><li>x</li></ul></li></ul></li></ul></li></ul>"
-            << list + bullet + "\u2022</td><td class=\"li\">" + list + bullet + "\u2022</td><td class=\"li\">" + list + bullet +
-                   "\u2022</td><td class=\"li\"><ul><li>x</li></ul></td></tr></table></td></tr></table></td></tr></table>";
+            << "<ol><li><ol><li><ol><li><div class=\"important\">i</div></li></ol></li></ol></li></ol>"
+            << nested + "<div class=\"important\">i</div>" + ends;
+        QTest::newRow("tables nest three deep, deeper numbered lists stay lists")
+            << "<ol><li><ol><li><ol><li><ol><li>x</li></ol></li></ol></li></ol></li></ol>" << nested + "<ol><li>x</li></ol>" + ends;
         QTest::newRow("deeper tables lose their markup")
-            << "<ul><li><ul><li><ul><li><table><tr><td>a</td><td>b</td></tr><tr><td>c</td></tr></table>!</li></ul></li></ul></li></ul>"
-            << list + bullet + "\u2022</td><td class=\"li\">" + list + bullet + "\u2022</td><td class=\"li\">" + list + bullet +
-                   "\u2022</td><td class=\"li\">a b <br/>c <br/>!</td></tr></table></td></tr></table></td></tr></table>";
+            << "<ol><li><ol><li><ol><li><table><tr><td>a</td><td>b</td></tr><tr><td>c</td></tr></table>!</li></ol></li></ol></li></ol>"
+            << nested + "a b <br/>c <br/>!" + ends;
+        QTest::newRow("bullet lists add no table level")
+            << "<ul><li><ul><li><ul><li><div class=\"important\">i</div></li></ul></li></ul></li></ul>"
+            << QStringLiteral("<ul class=\"item last\"><li>").repeated(3) +
+                   "<table class=\"box important-box\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr><td class=\"important-bar\">"
+                   "<table class=\"important-fill\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr><td class=\"important\">i"
+                   "</td></tr></table></td></tr></table>" + QStringLiteral("</li></ul>").repeated(3);
         QTest::newRow("references as the characters they stand for, markup characters escaped")
             << "<p>a &amp; b &lt;c&gt; &check; &#x110000; &bogus; 100&nbsp;kg</p>"
             << "<p>a &amp; b &lt;c&gt; \u2713 \uFFFD &amp;bogus; 100\u00A0kg</p>";
@@ -103,6 +108,8 @@ private slots:
             << "<table class=\"list\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\" style=\"margin-top:0px\"><tr><td class=\"bullet number\" width=\"16\"></td>"
                "<td class=\"li\">lorem"
             << "</td></tr></table>";
+        QTest::newRow("a bullet item as a paragraph at its indent, without its marker")
+            << "<ul><li>" + words + "</li><li>b</li></ul>" << "<div class=\"li\">lorem" << "</li></ul>";
         QTest::newRow("a box in its own box")
             << "<div class=\"highlight\">" + words + "</div>"
             << "<table class=\"box highlight-box\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr><td class=\"highlight-bar\">"
@@ -121,9 +128,11 @@ private slots:
         QTest::newRow("line breaks: a block ends where a line does")
             << "<p>" + QStringLiteral("lorem<br/>").repeated(400) + "</p>" << "<p>lorem" << "lorem</p>";
         QTest::newRow("a list of many items in blocks of whole items")
-            << "<ul>" + QStringLiteral("<li>lorem</li>").repeated(50) + "</ul>"
-            << "<table class=\"list\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\" style=\"margin-top:0px\"><tr><td class=\"bullet\" width=\"16\">\u2022</td>"
+            << "<ol>" + QStringLiteral("<li>lorem</li>").repeated(50) + "</ol>"
+            << "<table class=\"list\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\" style=\"margin-top:0px\"><tr><td class=\"bullet number\" width=\"23\">"
             << "</td></tr></table>";
+        QTest::newRow("and of bullets") << "<ul>" + QStringLiteral("<li>lorem</li>").repeated(100) + "</ul>"
+                                        << "<ul class=\"item\"><li>lorem</li></ul>" << "<ul class=\"item\"><li>lorem</li></ul>";
     }
     void longPartsGoOnWhereTheyStood() {
         QFETCH(QString, html);
@@ -215,7 +224,7 @@ private slots:
             QVERIFY2(i == blocks.size() - 1 || block.contains(ends), qPrintable(block.left(300)));
         }
         // A list going on has no grid to meet.
-        const QList<LegalRendering::Block> list = LegalRendering::blocksOf("<ul>" + QStringLiteral("<li>lorem ipsum</li>").repeated(200) + "</ul>");
+        const QList<LegalRendering::Block> list = LegalRendering::blocksOf("<ol>" + QStringLiteral("<li>lorem ipsum</li>").repeated(200) + "</ol>");
         QVERIFY(list.size() >= 2);
         QVERIFY(list[0].html.contains(QStringLiteral("cellpadding=\"0\" style=\"margin-bottom:0px\">")));
     }

@@ -67,13 +67,21 @@ function over(surface, rgb, opacity) {
                | mix(surface.b, rgb & 0xFF))
 }
 
-// The rules both pages share for the forms the renderer draws (LegalRendering): lists as a
-// bullet column 16 wide; boxes as tables, since Qt Quick fills a table wholly but a cell only
-// behind its lines. A box's margins would take its fill, so it has none.
+// The rules both pages share for the forms the renderer draws (LegalRendering): bullet items
+// as the renderer's own lists, one an item, indented 16 (its lists indent 40) with what goes on
+// of an item beside them; numbered lists as a number column; boxes as tables, since Qt Quick
+// fills a table wholly but a cell only behind its lines. A box's margins would take its fill,
+// so it has none.
 function lists(text, px, lineHeight) {
+    const item = ["font-size: " + px(12) + "px", "color: " + text, lineHeight ? "line-height: " + lineHeight : ""]
     return rule("table.list", ["margin-bottom: 12px"])
+        + rule("ul.item", ["margin-top: 0px", "margin-bottom: 0px", "margin-left: -24px"])
+        + rule("li", item.concat(["margin-bottom: 4px"]))
+        + rule("div.li", item.concat(["margin-left: 16px", "margin-top: 0px", "margin-bottom: 4px"]))
+        + rule("ul.last", ["margin-bottom: 12px"])
+        + rule("div.last", ["margin-bottom: 16px"])
         + rule("td.bullet", ["font-size: " + px(12) + "px", "color: " + text, "padding-bottom: 4px", "white-space: nowrap"])
-        + rule("td.li", ["font-size: " + px(12) + "px", "color: " + text, lineHeight ? "line-height: " + lineHeight : "", "padding-bottom: 4px"])
+        + rule("td.li", item.concat(["padding-bottom: 4px"]))
 }
 
 // The renderer puts a taller line's extra height below its text, so text framed by padding

@@ -74,6 +74,8 @@ struct Frame {
     QString open;   // where it starts
     QString reopen; // in a block that continues it
     QString close;
+    QString reclose;          // of reopen, when it differs
+    bool continued = false;   // opened again in this block
     qsizetype cost = 0;       // of open
     qsizetype reopenCost = 0; // of reopen
     int tables = 0;     // table levels it opens
@@ -170,11 +172,12 @@ public:
             return;
         }
         if (isInline(node.name)) {
-            if (_inlines >= kInlineAllowance + _blockText / kCharactersPerInline) {
+            if (_inlines >= kInlineAllowance && _inlineWeight >= _blockText / kCharactersPerInline) {
                 writeChildren(node.children);
                 return;
             }
             ++_inlines;
+            _inlineWeight += 1 + _tableDepth;
             Frame frame = plainFrame(node, kInlineCost);
             frame.inlineElement = true;
             push(frame);
@@ -226,8 +229,10 @@ private:
         } else if (const QString box = firstClass(node.classes, {"privacy-commitment", "contact-info", "rights-box"});
                    paragraph && !box.isEmpty() && _tableDepth + 1 <= kMaxTableDepth) {
             writeBox(QStringLiteral("box %1-box").arg(box), box, node);
-        } else if ((name == QLatin1String("ul") || name == QLatin1String("ol")) && _tableDepth < kMaxTableDepth) {
-            writeList(node);
+        } else if (name == QLatin1String("ul")) {
+            writeBulletList(node);
+        } else if (name == QLatin1String("ol") && _tableDepth < kMaxTableDepth) {
+            writeNumberedList(node);
         } else if (name == QLatin1String("table") && _tableDepth < kMaxTableDepth) {
             writeTable(node);
         } else if (name == QLatin1String("table") || name == QLatin1String("thead") || name == QLatin1String("tbody") ||
@@ -258,20 +263,41 @@ private:
         writeIn(frame, node.children);
     }
 
-    void writeList(const MarkupNode &list) {
+    // Every item a list of its own, the renderer's own bullet list: it lays it out as
+    // paragraphs, where a table it lays out twice. An item going on in the next block, and what
+    // stands in the list outside any item, is a paragraph at the items' indent, without a marker.
+    void writeBulletList(const MarkupNode &list) {
+        std::vector<Group> items;
+        gather(list, QStringLiteral("li"), items);
+        for (size_t i = 0; i < items.size(); ++i) {
+            const Group &item = items[i];
+            room(item.cost + kCellCost);
+            // The list's own margin below its last item.
+            const QString last = i + 1 == items.size() ? QStringLiteral(" last") : QString();
+            const QString unmarked = QStringLiteral("<div class=\"li%1\">").arg(last);
+            Frame frame;
+            frame.open = item.element ? QStringLiteral("<ul class=\"item%1\"><li>").arg(last) : unmarked;
+            frame.close = item.element ? QStringLiteral("</li></ul>") : QStringLiteral("</div>");
+            frame.reopen = unmarked;
+            frame.reclose = QStringLiteral("</div>");
+            frame.cost = kCellCost + kLineCost;
+            writeIn(frame, item);
+        }
+    }
+
+    // Numbered lists stay two-column tables: the renderer's own numbers start at one in every block.
+    void writeNumberedList(const MarkupNode &list) {
         const QString attributes = QStringLiteral("class=\"list\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"");
         push(tableFrame(attributes));
         std::vector<Group> items;
         gather(list, QStringLiteral("li"), items);
-        const bool numbered = list.name == QLatin1String("ol");
         // Every block of the list gives its markers the column its largest number needs.
         const int numbers = int(std::count_if(items.begin(), items.end(), [](const Group &item) { return item.element; }));
-        const QString markerCell = numbered ? QStringLiteral("<td class=\"bullet number\" width=\"%1\">").arg(markerWidth(numbers))
-                                            : QStringLiteral("<td class=\"bullet\" width=\"16\">");
+        const QString markerCell = QStringLiteral("<td class=\"bullet number\" width=\"%1\">").arg(markerWidth(numbers));
         int number = 0;
         for (const Group &item : items) {
             room(item.cost + 2 * kCellCost);
-            const QString marker = !item.element ? QString() : numbered ? QStringLiteral("%1.").arg(++number) : QStringLiteral("\u2022");
+            const QString marker = item.element ? QStringLiteral("%1.").arg(++number) : QString();
             Frame frame;
             frame.open = QStringLiteral("<tr>%1%2</td><td class=\"li\">").arg(markerCell, marker);
             frame.reopen = QStringLiteral("<tr>%1</td><td class=\"li\">").arg(markerCell);
@@ -412,12 +438,13 @@ private:
     void pop() {
         Frame frame = std::move(_frames.back());
         _frames.pop_back();
-        _html += frame.close;
+        _html += closeOf(frame);
         _tableDepth -= frame.tables;
         if (_frames.empty())
             _trailing = frame.kind;
         _opened = false;
     }
+    static const QString &closeOf(const Frame &frame) { return frame.continued && !frame.reclose.isEmpty() ? frame.reclose : frame.close; }
     // Writes an opening tag of frame into the block.
     void place(Frame &frame, const QString &tag, qsizetype cost, bool continued) {
         if (frame.hasMargins) {
@@ -462,14 +489,16 @@ private:
             _html.insert(frame->marginAt, frame->styled ? QLatin1Char(';') + margin : QStringLiteral(" style=\"%1\"").arg(margin));
         }
         for (auto frame = _frames.rbegin(); frame != _frames.rend(); ++frame)
-            _html += frame->close;
+            _html += closeOf(*frame);
         const bool between = _frames.empty();
         endBlock();
         ++_cuts;
         _tableDepth = 0;
         for (Frame &frame : _frames) {
             place(frame, frame.reopen, frame.reopenCost, true);
+            frame.continued = true;
             _inlines += frame.inlineElement;
+            _inlineWeight += frame.inlineElement ? 1 + _tableDepth : 0;
         }
         _reopened = _cost;
         _afterBlock = between;
@@ -482,6 +511,7 @@ private:
         _trailing.clear();
         _cost = _reopened = 0;
         _inlines = 0;
+        _inlineWeight = 0;
         _blockText = 0;
         _afterBlock = true;
     }
@@ -575,6 +605,7 @@ private:
     int _cuts = 0;              // blocks ended inside the document
     int _holding = 0;           // rows being written that stay whole in their block
     int _inlines = 0;           // inline elements written with their markup in the block
+    int _inlineWeight = 0;      // of those, each weighing a table level more for every table around it
     qsizetype _blockText = 0;   // characters of text written in the block
     bool _afterBlock = true;    // nothing but whole blocks written since the block or element began
     bool _opened = false;       // nothing written yet in the element last opened
