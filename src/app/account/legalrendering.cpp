@@ -19,10 +19,11 @@ constexpr qsizetype kElementCost = 16;
 constexpr qsizetype kCellCost = 32;
 // The outer line of a table's grid: its border and its cells', 1 px each.
 constexpr int kGridEdge = 2;
-// An inline element keeps its markup while the block holds at most kInlineAllowance of them and
-// one more for every kCharactersPerInline characters of its text: every change of format is a
-// run the renderer shapes apart, so text changing format every few characters costs it several
-// times what prose does. Past that the text stays, its format goes.
+// An inline element keeps its markup while the block holds at most kInlineAllowance of them or
+// one more for every kCharactersPerInline characters of its text, each weighing one more for
+// every table around it: every change of format is a run the renderer shapes apart, and again
+// for each table level, so text changing format every few characters costs it several times
+// what prose does. Past that the text stays, its format goes.
 constexpr int kInlineAllowance = 24;
 constexpr qsizetype kCharactersPerInline = 64;
 // Inside a run without a break opportunity, the places beside a no-break character or after

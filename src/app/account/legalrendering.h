@@ -15,19 +15,22 @@
 //   fills a table wholly but a cell only behind its lines, so fills go on tables; inside a
 //   table such a box is the fill table alone, without its bar, since every table level is laid
 //   out again for each around it; the other styled boxes a one-cell table "<name>-box";
-// - a bullet list a two-column table spanning the width, a 16 px cell holding the bullet
-//   (class "bullet") and the item (class "li"); numbered lists number their first column
-//   (class "bullet number"), as wide in every block of the list as its largest number needs
-//   at a 12 px font (the dialogs scale it with their text);
-//   what stands in a list outside any item is an item without a marker;
+// - a bullet list the renderer's own, every item a list of its own (class "item", the last
+//   "item last"), which it lays out as paragraphs; an item going on in the next block, and what
+//   stands in the list outside any item, a div "li" at the items' indent, without a marker;
+// - a numbered list a two-column table spanning the width (the renderer's own numbers start at
+//   one in every block): a cell holding the number (class "bullet number"), as wide in every
+//   block of the list as its largest number needs at a 12 px font (the dialogs scale it with
+//   their text), and the item (class "li"); what stands in it outside any item is an item
+//   without a number;
 // - every table spans the width with a grid and 8 px of cell padding, of class "doc-table",
 //   its cells of class "cell"; what stands in a table or row outside any cell (a caption,
 //   stray text) is a cell of its own, across the table outside a row.
 // The renderer lays out a document as a whole, and a table cell more than once, so a block
 // costs it at most about kBlockCost (text costs a unit a character, elements more, what starts
 // a line at least a line's worth, see the .cpp), which keeps it shorter than a page too; inline
-// elements keep their markup up to a share of the block's text, further ones lose it (their
-// text stays). The document's parts go into a block in their order while they fit, and a part
+// elements keep their markup up to a share of the block's text, smaller for every table
+// around them, further ones lose it (their text stays). The document's parts go into a block in their order while they fit, and a part
 // that does not fit goes on in the next, its open elements closed and written again there. A
 // list goes on in its own list (an item without its marker again), a table in its own table
 // (a cell in its own column, beneath empty ones), a box in its own box, a paragraph as a
