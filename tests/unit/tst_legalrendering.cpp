@@ -25,25 +25,27 @@ private slots:
         QTest::newRow("headings as classed paragraphs")
             << "<h1>T</h1><h2 class=\"important\">A</h2><h3>B</h3>"
             << "<p class=\"h1\">T</p><p class=\"h2 important\">A</p><p class=\"h3\">B</p>";
-        QTest::newRow("highlight box with its bar")
-            << "<div class=\"highlight\"><strong>Note</strong> text</div>"
-            << "<table class=\"box highlight-box\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr><td class=\"highlight-bar\">"
+        QTest::newRow("a box standing alone, for the dialogs to frame")
+            << "<div class=\"highlight\"><strong>Note</strong> text</div>" << "<div class=\"highlight\"><strong>Note</strong> text</div>";
+        QTest::newRow("a highlight box elsewhere with its bar")
+            << "<ul><li><div class=\"highlight\"><strong>Note</strong> text</div></li></ul>"
+            << "<p class=\"pen\">\u200B</p><ul class=\"item last\"><li><table class=\"box highlight-box\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr><td class=\"highlight-bar\">"
                "<table class=\"highlight-fill\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr><td class=\"highlight\">"
-               "<strong>Note</strong> text</td></tr></table></td></tr></table>";
-        QTest::newRow("box without a bar")
-            << "<div class=\"contact-info\">c</div>"
-            << "<table class=\"box contact-info-box\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr>"
-               "<td class=\"contact-info\">c</td></tr></table>";
+               "<strong>Note</strong> text</td></tr></table></td></tr></table></li></ul>";
+        QTest::newRow("a box without a bar elsewhere")
+            << "<ul><li><div class=\"contact-info\">c</div></li></ul>"
+            << "<p class=\"pen\">\u200B</p><ul class=\"item last\"><li><table class=\"box contact-info-box\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr>"
+               "<td class=\"contact-info\">c</td></tr></table></li></ul>";
         QTest::newRow("a styled span stays a span") << "<span class=\"important\">s</span>" << "<span class=\"important\">s</span>";
         QTest::newRow("bullet list, every item a list of the renderer's own")
             << "<ul>\n<li>a</li>\n<li><strong>b</strong></li></ul>"
-            << "<ul class=\"item\"><li>a</li></ul><ul class=\"item last\"><li><strong>b</strong></li></ul>";
+            << "<p class=\"pen\">\u200B</p><ul class=\"item\"><li>a</li></ul><p class=\"pen\">\u200B</p><ul class=\"item last\"><li><strong>b</strong></li></ul>";
         const QString list = "<table class=\"list\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\">";
         const QString number = "<tr><td class=\"bullet number\" width=\"16\">";
         QTest::newRow("numbered list") << "<ol><li>a</li><li>b</li></ol>"
                                        << list + number + "1.</td><td class=\"li\">a</td></tr>" + number + "2.</td><td class=\"li\">b</td></tr></table>";
         QTest::newRow("text in a list outside its items is an item without a marker")
-            << "<ul>Intro<li>a</li></ul>" << "<div class=\"li\">Intro</div><ul class=\"item last\"><li>a</li></ul>";
+            << "<ul>Intro<li>a</li></ul>" << "<div class=\"li\">Intro</div><p class=\"pen\">\u200B</p><ul class=\"item last\"><li>a</li></ul>";
         QTest::newRow("and in a numbered list") << "<ol>Intro<li>a</li></ol>"
                                                 << list + number + "</td><td class=\"li\">Intro</td></tr>" + number + "1.</td><td class=\"li\">a</td></tr></table>";
         QTest::newRow("an item outside a list stays as it is") << "<li>a</li>" << "<li>a</li>";
@@ -71,7 +73,7 @@ private slots:
             << nested + "a b <br/>c <br/>!" + ends;
         QTest::newRow("bullet lists add no table level")
             << "<ul><li><ul><li><ul><li><div class=\"important\">i</div></li></ul></li></ul></li></ul>"
-            << QStringLiteral("<ul class=\"item last\"><li>").repeated(3) +
+            << QStringLiteral("<p class=\"pen\">\u200B</p><ul class=\"item last\"><li>").repeated(3) +
                    "<table class=\"box important-box\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr><td class=\"important-bar\">"
                    "<table class=\"important-fill\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr><td class=\"important\">i"
                    "</td></tr></table></td></tr></table>" + QStringLiteral("</li></ul>").repeated(3);
@@ -110,11 +112,7 @@ private slots:
             << "</td></tr></table>";
         QTest::newRow("a bullet item as a paragraph at its indent, without its marker")
             << "<ul><li>" + words + "</li><li>b</li></ul>" << "<div class=\"li\">lorem" << "</li></ul>";
-        QTest::newRow("a box in its own box")
-            << "<div class=\"highlight\">" + words + "</div>"
-            << "<table class=\"box highlight-box\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr><td class=\"highlight-bar\">"
-               "<table class=\"highlight-fill\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr><td class=\"highlight\">lorem"
-            << "</td></tr></table></td></tr></table>";
+        QTest::newRow("a box in its own box") << "<div class=\"highlight\">" + words + "</div>" << "<div class=\"highlight\">lorem" << "lorem </div>";
         const QString cell = QStringLiteral("<td class=\"cell\" width=\"33%\">");
         QTest::newRow("a cell in its own column, beneath empty cells")
             << "<table><tr><td>a</td><td>" + words + "</td><td>c</td></tr></table>"
@@ -132,7 +130,7 @@ private slots:
             << "<table class=\"list\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\" style=\"margin-top:0px\"><tr><td class=\"bullet number\" width=\"23\">"
             << "</td></tr></table>";
         QTest::newRow("and of bullets") << "<ul>" + QStringLiteral("<li>lorem</li>").repeated(100) + "</ul>"
-                                        << "<ul class=\"item\"><li>lorem</li></ul>" << "<ul class=\"item\"><li>lorem</li></ul>";
+                                        << "<p class=\"pen\">\u200B</p><ul class=\"item\"><li>lorem</li></ul>" << "<ul class=\"item\"><li>lorem</li></ul>";
     }
     void longPartsGoOnWhereTheyStood() {
         QFETCH(QString, html);
@@ -235,6 +233,30 @@ private slots:
         QCOMPARE(blocks.size(), 1);
         QCOMPARE(blocks[0].html.count(QStringLiteral("<tr>")), 2);
         QVERIFY(blocks[0].html.contains(QStringLiteral("<td class=\"cell\">c</td></tr><tr><td class=\"cell\">c</td></tr></table>")));
+    }
+
+    // A box standing alone has blocks of its own, which say where it starts and ends; the
+    // paragraph before gives it no margin (the renderer shows none above a box), a list does.
+    void aBoxStandingAloneHasBlocksOfItsOwn() {
+        const QString words = QStringLiteral("lorem ipsum ").repeated(300);
+        const QString html = "<p>Intro</p><div class=\"important\">" + words + "</div><p>End</p><ul><li>a</li></ul><div class=\"contact-info\">c</div>";
+        const QList<LegalRendering::Block> blocks = LegalRendering::blocksOf(html);
+        QCOMPARE(blocks.size(), 5);
+        QCOMPARE(blocks[0].html, "<p>Intro</p>");
+        QCOMPARE(blocks[0].trailing, "");
+        for (qsizetype i = 1; i <= 2; ++i) {
+            QCOMPARE(blocks[i].box, "important");
+            QCOMPARE(blocks[i].boxStarts, i == 1);
+            QCOMPARE(blocks[i].boxEnds, i == 2);
+            QVERIFY(blocks[i].html.startsWith(QStringLiteral("<div class=\"important\">")));
+        }
+        QCOMPARE(blocks[3].box, "");
+        QCOMPARE(blocks[3].leading, "p");
+        QCOMPARE(blocks[3].trailing, "list");
+        QCOMPARE(blocks[4].box, "contact-info");
+        QVERIFY(blocks[4].boxStarts && blocks[4].boxEnds);
+        const QString wrong = RendererLimits::shownWrong(html, blocks);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 
     // The margins of the paragraphs two rows meet with are the room between them.

@@ -24,6 +24,8 @@ DialogBase {
     readonly property string styleSheet: showsService ? LegalStyles.service(AppTheme.dark, px, AppTheme.dialogBackground, AppTheme)
                                                       : LegalStyles.fallback(AppTheme.dark, px, AppTheme.dialogBackground, AppTheme)
     readonly property var margins: showsService ? LegalStyles.serviceMargins : LegalStyles.fallbackMargins
+    readonly property var boxFrames: (showsService ? LegalStyles.serviceBoxes(AppTheme.dark, px, AppTheme.dialogBackground, AppTheme)
+                                                   : LegalStyles.fallbackBoxes(AppTheme.dark, px, AppTheme.dialogBackground, AppTheme)).frames
     readonly property var rows: {
         const service = App.legalService
         if (showsService)
@@ -122,19 +124,43 @@ DialogBase {
                     required property string html
                     required property string leading
                     required property string before
+                    required property string box
+                    required property bool boxStarts
+                    required property bool boxEnds
                     // The margins of the paragraphs the row meets its neighbour with, as one
                     // document would leave between them.
                     readonly property real gap: index > 0 ? LegalStyles.gap(dialog.margins, before, leading) : 0
+                    // The frame of the box the row is a part of: its margin and inner spacing
+                    // above where the box starts and below where it ends.
+                    readonly property var frame: LegalStyles.frameOf(dialog.boxFrames, box)
+                    readonly property real above: boxStarts ? frame.margin : 0
+                    readonly property real below: boxEnds ? frame.margin : 0
+                    readonly property real inner: frame.barWidth + frame.padding
                     width: scroller.bodyWidth
-                    height: gap + blockText.height
+                    height: gap + above + (boxStarts ? frame.padding : 0) + blockText.height + (boxEnds ? frame.bottomPadding : 0) + below
+
+                    Rectangle {
+                        objectName: "boxFill"
+                        visible: row.box !== ""
+                        x: scroller.inset
+                        y: row.gap + row.above
+                        width: scroller.bodyWidth - scroller.inset
+                        height: row.height - y - row.below
+                        color: row.frame.fill
+                        Rectangle {
+                            width: row.frame.barWidth
+                            height: parent.height
+                            color: row.frame.bar
+                        }
+                    }
 
                     // The renderer's own text: a block of markup we reduced to a safe subset.
                     Text {
                         id: blockText
                         objectName: "documentBlock"
-                        x: scroller.inset
-                        y: row.gap
-                        width: scroller.bodyWidth - scroller.inset
+                        x: scroller.inset + row.inner
+                        y: row.gap + row.above + (row.boxStarts ? row.frame.padding : 0)
+                        width: scroller.bodyWidth - scroller.inset - row.inner - row.frame.padding
                         textFormat: Text.RichText
                         wrapMode: Text.Wrap
                         text: LegalStyles.page(dialog.styleSheet, LegalStyles.scaledMarkers(row.html, dialog.px))

@@ -33,8 +33,11 @@ function at(rgb, opacity) {
 // The margins of the paragraphs and headings of each page, [top, bottom] (the renderer's own
 // top margin of a paragraph is 12): in its style sheet, and standing between two rows where
 // one ends and the next starts with such a paragraph.
-const serviceMargins = { p: [12, 12], h1: [12, 16], h2: [20, 12], h3: [16, 8] }
-const fallbackMargins = { p: [12, 12], h1: [12, 16], h2: [16, 8] }
+// Bullet items (a list's last, "list") are the same on both.
+const item = [0, 4]
+const list = [0, 12]
+const serviceMargins = { p: [12, 12], h1: [12, 16], h2: [20, 12], h3: [16, 8], item: item, list: list }
+const fallbackMargins = { p: [12, 12], h1: [12, 16], h2: [16, 8], item: item, list: list }
 
 function marginsOf(margins, kind) {
     return ["margin-top: " + margins[kind][0] + "px", "margin-bottom: " + margins[kind][1] + "px"]
@@ -68,20 +71,21 @@ function over(surface, rgb, opacity) {
 }
 
 // The rules both pages share for the forms the renderer draws (LegalRendering): bullet items
-// as the renderer's own lists, one an item, indented 16 (its lists indent 40) with what goes on
-// of an item beside them; numbered lists as a number column; boxes as tables, since Qt Quick
+// as the renderer's own lists, one an item, indented 16 at the page's text size (its lists
+// indent 40, its bullet standing before the text) with what goes on of an item beside them; numbered lists as a number column; boxes as tables, since Qt Quick
 // fills a table wholly but a cell only behind its lines. A box's margins would take its fill,
 // so it has none.
 function lists(text, px, lineHeight) {
-    const item = ["font-size: " + px(12) + "px", "color: " + text, lineHeight ? "line-height: " + lineHeight : ""]
-    return rule("table.list", ["margin-bottom: 12px"])
-        + rule("ul.item", ["margin-top: 0px", "margin-bottom: 0px", "margin-left: -24px"])
-        + rule("li", item.concat(["margin-bottom: 4px"]))
-        + rule("div.li", item.concat(["margin-left: 16px", "margin-top: 0px", "margin-bottom: 4px"]))
-        + rule("ul.last", ["margin-bottom: 12px"])
-        + rule("div.last", ["margin-bottom: 16px"])
+    const itemText = ["font-size: " + px(12) + "px", "color: " + text, lineHeight ? "line-height: " + lineHeight : ""]
+    return rule("table.list", ["margin-bottom: " + list[1] + "px"])
+        + rule("ul.item", ["color: " + text, "margin-top: 0px", "margin-bottom: 0px", "margin-left: " + (px(16) - 40) + "px"])
+        + rule("li", itemText.concat(["margin-bottom: " + item[1] + "px"]))
+        + rule("div.li", itemText.concat(["margin-left: " + px(16) + "px", "margin-top: 0px", "margin-bottom: " + item[1] + "px"]))
+        + rule("ul.last", ["margin-bottom: " + list[1] + "px"])
+        + rule("p.pen", ["color: " + text, "font-size: " + px(12) + "px", "line-height: 0px", "-qt-line-height-type: fixed", "margin-top: 0px", "margin-bottom: 0px"])
+        + rule("div.last", ["margin-bottom: " + list[1] + "px"])
         + rule("td.bullet", ["font-size: " + px(12) + "px", "color: " + text, "padding-bottom: 4px", "white-space: nowrap"])
-        + rule("td.li", item.concat(["padding-bottom: 4px"]))
+        + rule("td.li", itemText.concat(["padding-bottom: " + item[1] + "px"]))
 }
 
 // The renderer puts a taller line's extra height below its text, so text framed by padding
@@ -94,20 +98,61 @@ function framedText(padding, textPx) {
             "padding-bottom: " + Math.max(0, padding - Math.round(0.6 * textPx)) + "px", "line-height: 150%"]
 }
 
-// A box with a 4 px left bar: the outer table's fill shows in its cell's left padding.
-function barBox(name, boxText, surface, rgb, opacity, padding, textPx) {
-    return rule("table." + name + "-box", ["background-color: " + at(rgb, 1)])
-        + rule("td." + name + "-bar", ["padding-left: 4px"])
+// The frame the dialogs draw around the blocks of a box standing alone (LegalRendering): its
+// fill, its bar (4 px at its left, or none) and inner spacing as the table forms of a box have
+// them; a box without a fill has none of these, only a paragraph's margins.
+const barWidth = 4
+const noFrame = { fill: "#00000000", bar: "#00000000", barWidth: 0, padding: 0, bottomPadding: 0, margin: 0 }
+function frame(fill, bar, padding, textPx) {
+    if (!fill)
+        return Object.assign({}, noFrame, { margin: 12 })
+    return { fill: fill, bar: bar || fill, barWidth: bar ? barWidth : 0, padding: padding,
+             bottomPadding: Math.max(0, padding - Math.round(0.6 * textPx)), margin: 0 }
+}
+
+// The frame of a row's box (box is "" for none).
+function frameOf(frames, box) {
+    return box !== "" && frames[box] ? frames[box] : noFrame
+}
+
+// A box with a 4 px left bar: the outer table's fill shows in its cell's left padding. Its
+// frame and style rules go into boxes.
+function barBox(boxes, name, boxText, surface, rgb, opacity, padding, textPx) {
+    boxes.frames[name] = frame(over(surface, rgb, opacity), at(rgb, 1), padding, textPx)
+    boxes.rules += rule("table." + name + "-box", ["background-color: " + at(rgb, 1)])
+        + rule("td." + name + "-bar", ["padding-left: " + barWidth + "px"])
         + rule("table." + name + "-fill", ["background-color: " + over(surface, rgb, opacity), "margin: 0px"])
         + rule("td." + name, ["color: " + boxText].concat(framedText(padding, textPx)))
+        + rule("div." + name, ["color: " + boxText, "line-height: 150%"])
 }
 
 // A box without a fill shows nothing of its inner spacing but a stray indent and gap: its text
 // reads as a paragraph, at the box's margins.
-function plainBox(name, boxText, fill, padding, textPx) {
-    return rule("table." + name + "-box", fill ? ["background-color: " + fill] : ["margin-top: 12px", "margin-bottom: 12px"])
+function plainBox(boxes, name, boxText, fill, padding, textPx) {
+    boxes.frames[name] = frame(fill, "", padding, textPx)
+    boxes.rules += rule("table." + name + "-box", fill ? ["background-color: " + fill] : ["margin-top: 12px", "margin-bottom: 12px"])
         + rule("td." + name, fill ? ["color: " + boxText].concat(framedText(padding, textPx))
                                   : ["color: " + boxText, "padding: 0px", "line-height: 150%"])
+        + rule("div." + name, ["color: " + boxText, "line-height: 150%"])
+}
+
+// Each page's boxes: their frames and the rules of their text.
+function serviceBoxes(dark, px, surface, theme) {
+    const c = coloursOf(theme)
+    const boxText = dark ? at(c.white, 0.9) : at(c.ink, 0.87)
+    const boxes = { frames: {}, rules: "" }
+    barBox(boxes, "highlight", boxText, surface, c.brand, dark ? 0.1 : 0.05, 12, px(12))
+    barBox(boxes, "important", boxText, surface, c.caution, dark ? 0.1 : 0.05, 12, px(12))
+    plainBox(boxes, "privacy-commitment", boxText, dark ? at(c.success, 0.1) : "", 15, px(12))
+    plainBox(boxes, "contact-info", boxText, dark ? at(contactGrey, 0.1) : "", 15, px(12))
+    plainBox(boxes, "rights-box", boxText, dark ? at(c.brand, 0.1) : "", 15, px(12))
+    return boxes
+}
+function fallbackBoxes(dark, px, surface, theme) {
+    const c = coloursOf(theme)
+    const boxes = { frames: {}, rules: "" }
+    barBox(boxes, "important", dark ? at(c.white, 0.9) : at(c.ink, 0.87), surface, c.caution, dark ? 0.1 : 0.05, 12, px(12))
+    return boxes
 }
 
 function service(dark, px, surface, theme) {
@@ -126,11 +171,7 @@ function service(dark, px, surface, theme) {
         + rule("strong", ["font-weight: 700", "color: " + strong])
         + lists(text, px, "140%")
         + rule("a", ["color: " + (dark ? at(darkHeading, 1) : at(c.brand, 1)), "text-decoration: underline"])
-        + barBox("highlight", boxText, surface, c.brand, dark ? 0.1 : 0.05, 12, px(12))
-        + barBox("important", boxText, surface, c.caution, dark ? 0.1 : 0.05, 12, px(12))
-        + plainBox("privacy-commitment", boxText, dark ? at(c.success, 0.1) : "", 15, px(12))
-        + plainBox("contact-info", boxText, dark ? at(contactGrey, 0.1) : "", 15, px(12))
-        + plainBox("rights-box", boxText, dark ? at(c.brand, 0.1) : "", 15, px(12))
+        + serviceBoxes(dark, px, surface, theme).rules
         // Opaque, so that where two blocks' grids meet on one line it reads as every other.
         + rule("table.doc-table", ["border-style: solid", "border-color: " + (dark ? over(surface, c.white, 0.25) : over(surface, c.ink, 0.15)),
                                    "margin-top: 8px", "margin-bottom: 12px"])
@@ -151,7 +192,7 @@ function fallback(dark, px, surface, theme) {
         + rule("p", ["font-size: " + px(12) + "px", "color: " + text, "line-height: 140%"].concat(marginsOf(fallbackMargins, "p")))
         + lists(text, px, "")
         + rule("strong", ["font-weight: 700", "color: " + (dark ? at(c.white, 1) : at(c.ink, 0.87))])
-        + barBox("important", dark ? at(c.white, 0.9) : at(c.ink, 0.87), surface, c.caution, dark ? 0.1 : 0.05, 12, px(12))
+        + fallbackBoxes(dark, px, surface, theme).rules
 }
 
 // A page for the renderer: its style sheet, then the body, already in the renderer's forms.

@@ -23,8 +23,11 @@ QVariant LegalBlockModel::data(const QModelIndex &index, int role) const {
     case Html: return _blocks[row].html;
     case Leading: return _blocks[row].leading;
     case Before: return row > 0 ? _blocks[row - 1].trailing : QString();
+    case Box: return _blocks[row].box;
+    case BoxStarts: return _blocks[row].boxStarts;
+    case BoxEnds: return _blocks[row].boxEnds;
     default: return QVariant();
     }
 }
 
-QHash<int, QByteArray> LegalBlockModel::roleNames() const { return {{Html, "html"}, {Leading, "leading"}, {Before, "before"}}; }
+QHash<int, QByteArray> LegalBlockModel::roleNames() const { return {{Html, "html"}, {Leading, "leading"}, {Before, "before"}, {Box, "box"}, {BoxStarts, "boxStarts"}, {BoxEnds, "boxEnds"}}; }

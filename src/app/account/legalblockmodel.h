@@ -6,15 +6,16 @@
 #include <QtQml/qqmlregistration.h>
 
 // The blocks of a legal document as the rows of the dialogs' list, which asks only for those
-// it builds: "html", "leading" (the kind of paragraph the block starts with) and "before" (the
-// kind the block before ends with).
+// it builds: "html", "leading" (the kind of paragraph the block starts with), "before" (the
+// kind the block before ends with), and "box", "boxStarts" and "boxEnds" (the box the block
+// is a part of, if any, and whether it starts or ends there).
 class LegalBlockModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by LegalService and LegalMarkup")
 
 public:
-    enum Role { Html = Qt::UserRole + 1, Leading, Before };
+    enum Role { Html = Qt::UserRole + 1, Leading, Before, Box, BoxStarts, BoxEnds };
 
     explicit LegalBlockModel(QList<LegalRendering::Block> blocks = {}, QObject *parent = nullptr);
 

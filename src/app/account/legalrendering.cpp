@@ -209,6 +209,9 @@ private:
             frame.close = QStringLiteral("</p>");
             frame.kind = name;
             writeIn(frame, node.children);
+        } else if (const QString box = firstClass(node.classes, {"highlight", "important", "privacy-commitment", "contact-info", "rights-box"});
+                   paragraph && !box.isEmpty() && _frames.empty()) {
+            writeBoxBlocks(box, node);
         } else if (const QString bar = firstClass(node.classes, {"highlight", "important"});
                    paragraph && !bar.isEmpty() && _tableDepth == 0) {
             // Qt Quick fills a cell only behind its lines, a table wholly: the bar is the outer
@@ -264,6 +267,23 @@ private:
         writeIn(frame, node.children);
     }
 
+    // A box standing alone has blocks of its own, which the dialogs frame: its text is laid
+    // out as paragraphs, where a box drawn as tables is laid out once for every level of them.
+    void writeBoxBlocks(const QString &box, const MarkupNode &node) {
+        // The renderer shows no paragraph's bottom margin above a table, nor above this box.
+        if (_trailing == QLatin1String("p") || isHeading(_trailing))
+            _trailing.clear();
+        cut();
+        _box = box;
+        _boxStarts = true;
+        Frame frame;
+        frame.open = frame.reopen = QStringLiteral("<div class=\"%1\">").arg(box);
+        frame.close = QStringLiteral("</div>");
+        frame.cost = kElementCost;
+        writeIn(frame, node.children);
+        cut();
+    }
+
     // Every item a list of its own, the renderer's own bullet list: it lays it out as
     // paragraphs, where a table it lays out twice. An item going on in the next block, and what
     // stands in the list outside any item, is a paragraph at the items' indent, without a marker.
@@ -277,11 +297,15 @@ private:
             const QString last = i + 1 == items.size() ? QStringLiteral(" last") : QString();
             const QString unmarked = QStringLiteral("<div class=\"li%1\">").arg(last);
             Frame frame;
-            frame.open = item.element ? QStringLiteral("<ul class=\"item%1\"><li>").arg(last) : unmarked;
+            // Qt Quick draws a bullet in the colour of the text drawn before it: a paragraph of
+            // no height gives it the items' colour.
+            frame.open = item.element ? QStringLiteral("<p class=\"pen\">\u200B</p><ul class=\"item%1\"><li>").arg(last) : unmarked;
             frame.close = item.element ? QStringLiteral("</li></ul>") : QStringLiteral("</div>");
             frame.reopen = unmarked;
             frame.reclose = QStringLiteral("</div>");
             frame.cost = kCellCost + kLineCost;
+            // The margin below an item, the list's below its last, stands between two blocks too.
+            frame.kind = last.isEmpty() ? QStringLiteral("item") : QStringLiteral("list");
             writeIn(frame, item);
         }
     }
@@ -506,7 +530,10 @@ private:
     }
     void endBlock() {
         if (!_html.isEmpty())
-            _blocks.append(Block{_html, _leading, _frames.empty() ? _trailing : QString()});
+            _blocks.append(Block{_html, _leading, _frames.empty() ? _trailing : QString(), _box, _boxStarts, !_box.isEmpty() && _frames.empty()});
+        _boxStarts = false;
+        if (_frames.empty())
+            _box.clear();
         _html.clear();
         _leading.clear();
         _trailing.clear();
@@ -609,6 +636,8 @@ private:
     int _inlineWeight = 0;      // of those, each weighing a table level more for every table around it
     qsizetype _blockText = 0;   // characters of text written in the block
     bool _afterBlock = true;    // nothing but whole blocks written since the block or element began
+    QString _box;               // the box whose blocks are being written
+    bool _boxStarts = false;    // in the block being written
     bool _opened = false;       // nothing written yet in the element last opened
     QString _context;     // the text before, on the same line
     int _sinceBreak = 0;  // graphemes since the last break opportunity

@@ -9,7 +9,10 @@
 // dialogs' style sheet reaches every part:
 // - headings become paragraphs of class "h1" to "h6" (the renderer keeps its own heading
 //   sizes whatever a style sheet says);
-// - a highlight or important block becomes a box with a 4 px left bar: a table of class
+// - a box that stands alone (highlight, important, privacy-commitment, contact-info or
+//   rights-box outside any other element) has blocks of its own, its text in a div of its
+//   class, and the dialogs draw its fill, bar and inner spacing around them;
+// - a highlight or important block elsewhere becomes a box with a 4 px left bar: a table of class
 //   "<name>-box" (its fill is the bar) whose cell "<name>-bar" has 4 px of left padding
 //   around a table "<name>-fill" (the box's fill) with the content cell "<name>": Qt Quick
 //   fills a table wholly but a cell only behind its lines, so fills go on tables; inside a
@@ -54,9 +57,15 @@ inline constexpr qsizetype kLineCost = 64;
 struct Block {
     QString html;
     // "p" or "h1" to "h6" when the block starts (or ends) with a whole paragraph of that kind,
-    // whose top (or bottom) margin then stands between it and the block before (or after).
+    // "item" or "list" with a bullet item (the list's last), whose top (or bottom) margin then
+    // stands between it and the block before (or after).
     QString leading;
     QString trailing;
+    // The class of the box the block is (a part of), which the dialogs frame: its fill, bar and
+    // inner spacing, above where the box starts and below where it ends.
+    QString box;
+    bool boxStarts = false;
+    bool boxEnds = false;
     bool operator==(const Block &) const = default;
 };
 
