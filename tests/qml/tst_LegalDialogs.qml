@@ -117,6 +117,30 @@ Item {
             verify(findChild(rows.itemAtIndex(rows.count - 1), "documentBlock").text.indexOf("Paragraph 119") > 0)
         }
 
+        // A box standing alone is a row the dialog frames: its fill spans the text's width with
+        // the bar at its left, and its text stands inside it, clear of the bar.
+        function test_aBoxIsFramedAroundItsText() {
+            const root = open("PrivacyDialog")
+            const rows = findChild(root, "documentRows")
+            let row = null
+            for (let i = 0; i < rows.count && !row; ++i)
+                if (rows.itemAtIndex(i) && rows.itemAtIndex(i).box === "important")
+                    row = rows.itemAtIndex(i)
+            verify(row)
+            const fill = findChild(row, "boxFill")
+            const text = findChild(row, "documentBlock")
+            verify(fill.visible)
+            compare(fill.children[0].width, 4)
+            verify(text.x >= fill.x + 4 + 12, text.x)
+            verify(text.y >= fill.y + 12, text.y)
+            verify(text.x + text.width <= fill.x + fill.width - 12)
+            verify(text.y + text.height <= fill.y + fill.height)
+            compare(fill.y + fill.height, row.height)
+            verify(text.text.indexOf("Important Notice:") > 0)
+            // Rows that are no box show no frame.
+            verify(!findChild(rows.itemAtIndex(0), "boxFill").visible)
+        }
+
         function test_sizeFollowsTheWindowClassAtOpening() {
             const root = open("TermsDialog")
             const dialog = findChild(root, "closeButton").parent.parent.parent
