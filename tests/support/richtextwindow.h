@@ -6,17 +6,19 @@
 
 // A window that shows a document as the legal dialogs do: its rows (property rows, a
 // LegalBlockModel) in a list that builds only those in view, each block a wrapping rich-text
-// Text with a style sheet of the dialogs' kind.
+// Text with the service's style sheet, in a theme of fixed colours, at the text size of 12 px.
 inline constexpr const char *kRichTextWindowQml =
     "import QtQuick\n"
-    "Window { width: 400; height: 600; visible: true\n"
+    "import \"qrc:/HalvoVPN/qml/screens/legal/LegalStyles.js\" as LegalStyles\n"
+    "Window { id: window; width: 400; height: 600; visible: true\n"
     "  property alias rows: list.model\n"
+    "  function px(x) { return x }\n"
+    "  readonly property var theme: ({ textOnDark: Qt.color('#ffffff'), ink: Qt.color('#000000'), textPrimary: Qt.color('#1f2937'),\n"
+    "    brand: Qt.color('#1e3a8a'), accent: Qt.color('#3b82f6'), caution: Qt.color('#f59e0b'), success: Qt.color('#10b981') })\n"
+    "  readonly property var rules: LegalStyles.rulesOf(LegalStyles.service(false, px, Qt.color('#ffffff'), theme))\n"
     "  ListView { id: list; objectName: \"rows\"; anchors.fill: parent; clip: true\n"
     "    delegate: Text { required property string html; objectName: \"block\"; width: 380\n"
-    "      wrapMode: Text.Wrap; textFormat: Text.RichText\n"
-    "      text: '<html><head><style>body { font-size: 12px; line-height: 150% } p { margin-bottom: 12px }'\n"
-    "        + ' td.li { padding-bottom: 4px } table.doc-table { border-style: solid; margin-bottom: 12px }'\n"
-    "        + ' td.cell { line-height: 100% }</style></head><body>' + html + '</body></html>' } } }";
+    "      wrapMode: Text.Wrap; textFormat: Text.RichText; text: LegalStyles.page(window.rules, html) } } }";
 
 // The list of the window's rows.
 inline QQuickItem *rowList(const QObject *window) { return window->findChild<QQuickItem *>(QStringLiteral("rows")); }

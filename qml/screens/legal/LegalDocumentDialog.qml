@@ -23,6 +23,7 @@ DialogBase {
     readonly property bool showsService: followsService && !!App.legalService
     readonly property string styleSheet: showsService ? LegalStyles.service(AppTheme.dark, px, AppTheme.dialogBackground, AppTheme)
                                                       : LegalStyles.fallback(AppTheme.dark, px, AppTheme.dialogBackground, AppTheme)
+    readonly property var styleRules: LegalStyles.rulesOf(styleSheet)
     readonly property var margins: showsService ? LegalStyles.serviceMargins : LegalStyles.fallbackMargins
     readonly property var boxFrames: (showsService ? LegalStyles.serviceBoxes(AppTheme.dark, px, AppTheme.dialogBackground, AppTheme)
                                                    : LegalStyles.fallbackBoxes(AppTheme.dark, px, AppTheme.dialogBackground, AppTheme)).frames
@@ -163,7 +164,7 @@ DialogBase {
                         width: scroller.bodyWidth - scroller.inset - row.inner - row.frame.padding
                         textFormat: Text.RichText
                         wrapMode: Text.Wrap
-                        text: LegalStyles.page(dialog.styleSheet, LegalStyles.scaledMarkers(row.html, dialog.px))
+                        text: LegalStyles.page(dialog.styleRules, LegalStyles.scaledMarkers(row.html, dialog.px))
                     }
                 }
             }

@@ -195,9 +195,25 @@ function fallback(dark, px, surface, theme) {
         + fallbackBoxes(dark, px, surface, theme).rules
 }
 
-// A page for the renderer: its style sheet, then the body, already in the renderer's forms.
-function page(styleSheet, body) {
-    return "<html><head><style>" + styleSheet + "</style></head><body>" + body + "</body></html>"
+// A style sheet's rules, each with what a body must hold for it to apply: its class, or its
+// element's tag (none for the body's own).
+function rulesOf(styleSheet) {
+    return styleSheet.split("\n").filter(function(text) { return text !== "" }).map(function(text) {
+        const selector = text.slice(0, text.indexOf(" "))
+        const dot = selector.lastIndexOf(".")
+        return { text: text, needs: dot >= 0 ? selector.slice(dot + 1) : selector === "body" ? "" : "<" + selector }
+    })
+}
+
+// A page for the renderer: the rules of the style sheet that may apply to the body (the renderer
+// reads every rule again for each row, the largest part of a short row's cost), then the body,
+// already in the renderer's forms.
+function page(rules, body) {
+    let sheet = ""
+    for (let i = 0; i < rules.length; ++i)
+        if (body.indexOf(rules[i].needs) >= 0)
+            sheet += rules[i].text + "\n"
+    return "<html><head><style>" + sheet + "</style></head><body>" + body + "</body></html>"
 }
 
 function escape(text) {
