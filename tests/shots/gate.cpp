@@ -149,6 +149,13 @@ QString longTableDocument() {
     return "<h2>Records</h2><table class=\"data-table\"><tr><th>Data</th><th>Kept for</th></tr>" + rows + "</table><p>The end.</p>";
 }
 
+// A highlight box long enough to go on from one block into the next, read as one box.
+QString longBoxDocument() {
+    return "<h2>Your rights</h2><div class=\"highlight\"><strong>Note:</strong> " +
+           QStringLiteral("You may ask for a copy of what we keep about you, and for its deletion, at any time. ").repeated(40) +
+           "</div><p>The end.</p>";
+}
+
 // The document's rows in the open dialog, scrolled until the top of the row at index stands in
 // the upper half of the view.
 void showRow(ShotStage &stage, int index) {
@@ -199,6 +206,19 @@ HALVO_SHOT("legal", "numbered-list") { showTermsRow(stage, numberedDocument(), Q
 
 // The first row that starts inside the table, after the heading's row.
 HALVO_SHOT("legal", "split-table") { showTermsRow(stage, longTableDocument(), QStringLiteral("<table class=\"doc-table")); }
+
+// The second row of the box, where its first one meets it.
+HALVO_SHOT("legal", "split-box") {
+    registerLegal(freshWorld(stage), longBoxDocument(), kPrivacyHtml, QString());
+    stage.root(); // over no screen: the home route would start the tunnel's checks
+    stage.views().openDialog(QStringLiteral("TermsDialog"));
+    stage.settle(100);
+    const QList<LegalRendering::Block> blocks = ServiceLocator::instance().find<LegalService>()->termsBlockList();
+    qsizetype second = 0;
+    while (second < blocks.size() && !(blocks[second].box == QLatin1String("highlight") && !blocks[second].boxStarts))
+        ++second;
+    showRow(stage, int(second));
+}
 
 HALVO_SHOT("legal", "privacy-plain-text") {
     registerLegal(freshWorld(stage), kTermsHtml, QString(),
