@@ -141,6 +141,27 @@ Item {
             verify(!findChild(rows.itemAtIndex(0), "boxFill").visible)
         }
 
+        // Each row's page holds the style rules of what its markup uses, and not those of the rest.
+        function test_eachRowReadsTheRulesOfItsOwnMarkup() {
+            const root = open("PrivacyDialog")
+            const rows = findChild(root, "documentRows")
+            let box = null, list = null
+            for (let i = 0; i < rows.count; ++i) {
+                const row = rows.itemAtIndex(i)
+                if (row && row.box === "important")
+                    box = findChild(row, "documentBlock").text
+                else if (row && row.html.indexOf("<ul class=\"item") >= 0)
+                    list = findChild(row, "documentBlock").text
+            }
+            verify(box && list)
+            for (const rule of ["body {", "div.important {", "strong {"])
+                verify(box.indexOf(rule) >= 0, rule)
+            verify(box.indexOf("ul.item {") < 0)
+            for (const rule of ["p.h2 {", "ul.item {", "li {", "p.pen {", "strong {"])
+                verify(list.indexOf(rule) >= 0, rule)
+            verify(list.indexOf("div.important {") < 0)
+        }
+
         function test_sizeFollowsTheWindowClassAtOpening() {
             const root = open("TermsDialog")
             const dialog = findChild(root, "closeButton").parent.parent.parent

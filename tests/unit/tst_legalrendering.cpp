@@ -176,9 +176,11 @@ private slots:
         QTest::addColumn<QString>("html");
         QTest::addColumn<QString>("counted"); // what a block holds a bounded number of
         QTest::addColumn<int>("most");
-        const int inlines = 24 + int(LegalRendering::kBlockCost / 64);
+        const int inlines = std::max(24, int(LegalRendering::kBlockCost / 64)) + 1;
         QTest::newRow("format changing every word") << "<p>" + QStringLiteral("<b>lorem</b> <i>ipsum</i> ").repeated(2000) + "</p>" << "<b>" << inlines;
         QTest::newRow("a word split by inline tags") << "<p>" + QStringLiteral("aaa<u>aaa</u>").repeated(2000) + "</p>" << "<u>" << inlines;
+        QTest::newRow("format changing every word in a cell")
+            << "<table><tr><td>" + QStringLiteral("<b>lorem</b> <i>ipsum</i> ").repeated(2000) + "</td></tr></table>" << "<b>" << inlines;
         const int lines = int(LegalRendering::kBlockCost / LegalRendering::kLineCost);
         QTest::newRow("line breaks") << "<p>" + QStringLiteral("a<br/>").repeated(3000) + "</p>" << "<br/>" << lines;
         QTest::newRow("tiny paragraphs") << QStringLiteral("<p>a</p>").repeated(3000) << "<p>" << lines;

@@ -19,11 +19,11 @@ constexpr qsizetype kElementCost = 16;
 constexpr qsizetype kCellCost = 32;
 // The outer line of a table's grid: its border and its cells', 1 px each.
 constexpr int kGridEdge = 2;
-// An inline element keeps its markup while the block holds at most kInlineAllowance of them or
-// one more for every kCharactersPerInline characters of its text, each weighing one more for
-// every table around it: every change of format is a run the renderer shapes apart, and again
-// for each table level, so text changing format every few characters costs it several times
-// what prose does. Past that the text stays, its format goes.
+// An inline element keeps its markup while the block holds fewer than kInlineAllowance of them,
+// or than one for every kCharactersPerInline characters of its text: every change of format is a
+// run the renderer shapes apart (in a table once for every layout of its cell), so text changing
+// format every few characters costs it several times what prose does. Past that the text stays,
+// its format goes.
 constexpr int kInlineAllowance = 24;
 constexpr qsizetype kCharactersPerInline = 64;
 // Inside a run without a break opportunity, the places beside a no-break character or after
@@ -173,12 +173,11 @@ public:
             return;
         }
         if (isInline(node.name)) {
-            if (_inlines >= kInlineAllowance && _inlineWeight >= _blockText / kCharactersPerInline) {
+            if (_inlines >= std::max<qsizetype>(kInlineAllowance, _blockText / kCharactersPerInline)) {
                 writeChildren(node.children);
                 return;
             }
             ++_inlines;
-            _inlineWeight += 1 + _tableDepth;
             Frame frame = plainFrame(node, kInlineCost);
             frame.inlineElement = true;
             push(frame);
@@ -523,7 +522,6 @@ private:
             place(frame, frame.reopen, frame.reopenCost, true);
             frame.continued = true;
             _inlines += frame.inlineElement;
-            _inlineWeight += frame.inlineElement ? 1 + _tableDepth : 0;
         }
         _reopened = _cost;
         _afterBlock = between;
@@ -539,7 +537,6 @@ private:
         _trailing.clear();
         _cost = _reopened = 0;
         _inlines = 0;
-        _inlineWeight = 0;
         _blockText = 0;
         _afterBlock = true;
     }
@@ -633,7 +630,6 @@ private:
     int _cuts = 0;              // blocks ended inside the document
     int _holding = 0;           // rows being written that stay whole in their block
     int _inlines = 0;           // inline elements written with their markup in the block
-    int _inlineWeight = 0;      // of those, each weighing a table level more for every table around it
     qsizetype _blockText = 0;   // characters of text written in the block
     bool _afterBlock = true;    // nothing but whole blocks written since the block or element began
     QString _box;               // the box whose blocks are being written

@@ -32,8 +32,8 @@
 // The renderer lays out a document as a whole, and a table cell more than once, so a block
 // costs it at most about kBlockCost (text costs a unit a character, elements more, what starts
 // a line at least a line's worth, see the .cpp), which keeps it shorter than a page too; inline
-// elements keep their markup up to a share of the block's text, smaller for every table
-// around them, further ones lose it (their text stays). The document's parts go into a block in their order while they fit, and a part
+// elements keep their markup up to a share of the block's text, further ones lose it (their
+// text stays). The document's parts go into a block in their order while they fit, and a part
 // that does not fit goes on in the next, its open elements closed and written again there. A
 // list goes on in its own list (an item without its marker again), a table in its own table
 // (a cell in its own column, beneath empty ones), a box in its own box, a paragraph as a
