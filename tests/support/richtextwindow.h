@@ -6,7 +6,8 @@
 
 // A window that shows a document as the legal dialogs do: its rows (property rows, a
 // LegalBlockModel) in a list that builds only those in view, each block a wrapping rich-text
-// Text with the service's style sheet, in a theme of fixed colours, at the text size of 12 px.
+// Text with the service's style sheet at its text's height as the dialogs size it, in a theme of
+// fixed colours, at the text size of 12 px.
 inline constexpr const char *kRichTextWindowQml =
     "import QtQuick\n"
     "import \"qrc:/HalvoVPN/qml/screens/legal/LegalStyles.js\" as LegalStyles\n"
@@ -18,6 +19,7 @@ inline constexpr const char *kRichTextWindowQml =
     "  readonly property var rules: LegalStyles.rulesOf(LegalStyles.service(false, px, Qt.color('#ffffff'), theme))\n"
     "  ListView { id: list; objectName: \"rows\"; anchors.fill: parent; clip: true\n"
     "    delegate: Text { required property string html; objectName: \"block\"; width: 380\n"
+    "      height: Math.max(1, contentHeight)\n"
     "      wrapMode: Text.Wrap; textFormat: Text.RichText; text: LegalStyles.page(window.rules, html) } } }";
 
 // The list of the window's rows.

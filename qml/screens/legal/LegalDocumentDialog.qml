@@ -162,6 +162,10 @@ DialogBase {
                         x: scroller.inset + row.inner
                         y: row.gap + row.above + (row.boxStarts ? row.frame.padding : 0)
                         width: scroller.bodyWidth - scroller.inset - row.inner - row.frame.padding
+                        // Its height is its text's, never at zero: a rich text that grows from
+                        // a height of zero is laid out again, and an implicit height asks for a
+                        // layout at no width besides the one at its width.
+                        height: Math.max(1, contentHeight)
                         textFormat: Text.RichText
                         wrapMode: Text.Wrap
                         text: LegalStyles.page(dialog.styleRules, LegalStyles.scaledMarkers(row.html, dialog.px))
