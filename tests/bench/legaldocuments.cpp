@@ -26,11 +26,31 @@ QList<LegalRendering::Block> shownRows(const QString &html) { return LegalRender
 
 QString sampleName(QString name) { return name.replace(QLatin1Char(' '), QLatin1Char('-')); }
 
+const QString kProseParagraph = QStringLiteral("Lorem ipsum dolor sit amet, consectetur adipiscing elit. ").repeated(8);
+
+// The shapes made of one script's text, whose cost is what the platform spends on that script.
+const QStringList kScriptShapes = {"Thai", "Devanagari", "emoji", "combining marks"};
+
+// The first characters of text, about count of them, as a whole number of graphemes.
+QString graphemesOf(const QString &text, qsizetype count) {
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    graphemes.setPosition(std::min(text.size(), count));
+    if (!graphemes.isAtBoundary())
+        graphemes.toPreviousBoundary();
+    return text.left(graphemes.position());
+}
+
 // A document of plain prose of about size characters, in paragraphs: what any shape is
 // measured against.
-QString plainDocument(qsizetype size) {
-    return HostileLegalHtml::filled("", QStringLiteral("<p>%1</p>").arg(QStringLiteral("Lorem ipsum dolor sit amet, consectetur adipiscing elit. ").repeated(8)),
-                                    "", size);
+QString plainDocument(qsizetype size) { return HostileLegalHtml::filled("", QStringLiteral("<p>%1</p>").arg(kProseParagraph), "", size); }
+
+// The plain document a shape is measured against: prose, in the shape's own script when it is
+// one script's text (its paragraphs as long as the prose's).
+QString plainDocumentFor(const QString &shape, const QString &html, qsizetype size) {
+    if (!kScriptShapes.contains(shape))
+        return plainDocument(size);
+    const QString text = graphemesOf(MarkupText::textOf(HtmlSanitizer::sanitize(html)), kProseParagraph.size());
+    return HostileLegalHtml::filled("", QStringLiteral("<p>%1</p>").arg(text.toHtmlEscaped()), "", size);
 }
 
 // The dialogs' rows in a window, drawn by the software renderer, as the tests draw: Xvfb's
@@ -121,11 +141,11 @@ int hostileLegalLayout(int rounds) {
     RowWindow rows;
     if (!rows.window)
         return 1;
-    const QString plain = plainDocument(HtmlSanitizer::kMaxDocumentChars);
     const QRegularExpression only(qEnvironmentVariable("HALVO_BENCH_LEGAL_SHAPES", QStringLiteral(".")));
     for (const auto &[name, html] : HostileLegalHtml::shapes(HtmlSanitizer::kMaxDocumentChars)) {
         if (!only.match(name).hasMatch())
             continue;
+        const QString plain = plainDocumentFor(name, html, HtmlSanitizer::kMaxDocumentChars);
         QList<double> cpu, prepared, wall, openRatios, pageRatios, shown, plainShown, pages, plainPages;
         for (int round = 0; round < rounds; ++round) {
             const double plainOpen = rows.open(plain).shown;
@@ -156,13 +176,9 @@ int hostileLegalLayout(int rounds) {
 }
 
 namespace {
-// About a block's worth of text (a whole number of graphemes) as one paragraph.
+// About a block's worth of text as one paragraph.
 QString paragraphOf(const QString &text) {
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
-    graphemes.setPosition(std::min<qsizetype>(text.size(), LegalRendering::kBlockCost));
-    if (!graphemes.isAtBoundary())
-        graphemes.toPreviousBoundary();
-    return QStringLiteral("<p>%1</p>").arg(text.left(graphemes.position()).toHtmlEscaped());
+    return QStringLiteral("<p>%1</p>").arg(graphemesOf(text, LegalRendering::kBlockCost).toHtmlEscaped());
 }
 } // namespace
 
@@ -171,9 +187,8 @@ int scriptsOwnCost(int rounds) {
     if (!rows.window)
         return 1;
     const QString prose = paragraphOf(MarkupText::textOf(plainDocument(2 * LegalRendering::kBlockCost)));
-    const QStringList scripts = {"Thai", "Devanagari", "emoji", "combining marks"};
     for (const auto &[name, html] : HostileLegalHtml::shapes(HtmlSanitizer::kMaxDocumentChars)) {
-        if (!scripts.contains(name))
+        if (!kScriptShapes.contains(name))
             continue;
         const QString alone = paragraphOf(MarkupText::textOf(HtmlSanitizer::sanitize(html)));
         QList<double> ratios, costs, plainCosts;
