@@ -141,6 +141,35 @@ Item {
             verify(!findChild(rows.itemAtIndex(0), "boxFill").visible)
         }
 
+        // A table's lone cell is a row the dialog frames with the table's grid: a line on every
+        // side of the text, the text clear of it by the cell's padding.
+        function test_aLoneCellIsFramedWithTheGrid() {
+            GateWorld.registerLegal("<p>Before</p><table><tr><td>Cell text</td></tr></table><p>After</p>", "", "")
+            const root = open("TermsDialog")
+            const rows = findChild(root, "documentRows")
+            const row = rows.itemAtIndex(1)
+            compare(row.box, "cell")
+            const fill = findChild(row, "boxFill")
+            const text = findChild(row, "documentBlock")
+            const edges = fill.children[1].item
+            verify(edges)
+            compare(edges.children.length, 4)
+            for (let i = 0; i < edges.children.length; ++i) {
+                const edge = edges.children[i]
+                verify(edge.visible)
+                compare(Math.min(edge.width, edge.height), 2)
+                verify(Qt.colorEqual(edge.color, edges.children[0].color))
+            }
+            compare(edges.width, fill.width)
+            compare(edges.height, fill.height)
+            verify(text.x >= fill.x + 10, text.x)
+            verify(text.y >= fill.y + 10, text.y)
+            verify(text.x + text.width <= fill.x + fill.width - 10)
+            verify(text.y + text.height <= fill.y + fill.height - 10)
+            verify(text.text.indexOf("Cell text") > 0)
+            verify(text.text.indexOf("div.cell {") > 0)
+        }
+
         // Each row's page holds the style rules of what its markup uses, and not those of the rest.
         function test_eachRowReadsTheRulesOfItsOwnMarkup() {
             const root = open("PrivacyDialog")

@@ -156,6 +156,16 @@ QString longBoxDocument() {
            "</div><p>The end.</p>";
 }
 
+// Tables of one cell, a short one and one long enough to go on from one block into the next,
+// with a box inside: each read as a framed cell.
+QString loneCellDocument() {
+    return "<h2>Notice</h2><table><tr><td><strong>Note:</strong> these terms apply from the day you sign up.</td></tr></table>"
+           "<p>What follows holds for every plan.</p><table class=\"data-table\"><tr><td>" +
+           QStringLiteral("We keep what you give us only as long as the service needs it, and no longer. ").repeated(30) +
+           "<div class=\"important\">A box in the cell.</div>" +
+           QStringLiteral("Ask us at any time what we keep. ").repeated(6) + "</td></tr></table><p>The end.</p>";
+}
+
 // The document's rows in the open dialog, scrolled until the top of the row at index stands in
 // the upper half of the view.
 void showRow(ShotStage &stage, int index) {
@@ -191,13 +201,25 @@ int firstRowStartingWith(const QList<LegalRendering::Block> &blocks, const QStri
     return 0;
 }
 
-// The terms open, scrolled to the first row that starts with rowStart.
-void showTermsRow(ShotStage &stage, const QString &terms, const QString &rowStart) {
+// The first row whose html holds text.
+int firstRowHolding(const QList<LegalRendering::Block> &blocks, const QString &text) {
+    for (qsizetype i = 0; i < blocks.size(); ++i)
+        if (blocks[i].html.contains(text))
+            return int(i);
+    return 0;
+}
+
+// The terms open, scrolled to the row that rowOf finds.
+void showTermsRow(ShotStage &stage, const QString &terms, const std::function<int(const QList<LegalRendering::Block> &)> &rowOf) {
     registerLegal(freshWorld(stage), terms, kPrivacyHtml, QString());
     stage.root(); // over no screen: the home route would start the tunnel's checks
     stage.views().openDialog(QStringLiteral("TermsDialog"));
     stage.settle(100);
-    showRow(stage, firstRowStartingWith(ServiceLocator::instance().find<LegalService>()->termsBlockList(), rowStart));
+    showRow(stage, rowOf(ServiceLocator::instance().find<LegalService>()->termsBlockList()));
+}
+// ... or to the first row that starts with rowStart.
+void showTermsRow(ShotStage &stage, const QString &terms, const QString &rowStart) {
+    showTermsRow(stage, terms, [&](const QList<LegalRendering::Block> &blocks) { return firstRowStartingWith(blocks, rowStart); });
 }
 
 } // namespace
@@ -239,4 +261,16 @@ HALVO_SHOT("legal", "privacy-built-in") {
     freshWorld(stage);
     stage.root(); // over no screen: the home route would start the tunnel's checks
     stage.views().openDialog(QStringLiteral("PrivacyDialog"));
+}
+
+// From the top: the short cell, the paragraph after it and the long cell where it starts.
+HALVO_SHOT("legal", "lone-cell") {
+    registerLegal(freshWorld(stage), loneCellDocument(), kPrivacyHtml, QString());
+    stage.root(); // over no screen: the home route would start the tunnel's checks
+    stage.views().openDialog(QStringLiteral("TermsDialog"));
+}
+
+// The long cell where it holds its box and ends.
+HALVO_SHOT("legal", "lone-cell-end") {
+    showTermsRow(stage, loneCellDocument(), [](const QList<LegalRendering::Block> &blocks) { return firstRowHolding(blocks, QStringLiteral("important")); });
 }

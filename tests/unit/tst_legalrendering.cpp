@@ -55,11 +55,17 @@ private slots:
         QTest::newRow("a caption and text outside the cells keep their place")
             << "<table class=\"data-table\">Caption<tr>row<td>d</td></tr></table>"
             << table + "<tr><td class=\"cell\" colspan=\"2\">Caption</td></tr><tr><td class=\"cell\">row</td><td class=\"cell\">d</td></tr></table>";
+        const QString fillOnly = "<table class=\"box important-fill\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr><td class=\"important\">i</td></tr></table>";
         QTest::newRow("inside a table a bar box keeps its fill without its bar")
-            << "<table><tr><td><div class=\"important\">i</div></td></tr></table>"
-            << "<table class=\"doc-table\" width=\"100%\" cellspacing=\"0\" cellpadding=\"8\" border=\"1\"><tr><td class=\"cell\">"
-               "<table class=\"box important-fill\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr><td class=\"important\">i</td></tr>"
-               "</table></td></tr></table>";
+            << "<table><tr><td><div class=\"important\">i</div></td><td>j</td></tr></table>"
+            << "<table class=\"doc-table\" width=\"100%\" cellspacing=\"0\" cellpadding=\"8\" border=\"1\"><tr><td class=\"cell\">" + fillOnly +
+                   "</td><td class=\"cell\">j</td></tr></table>";
+        QTest::newRow("a table's lone cell is a div for the dialogs to frame, a box in it as in any cell")
+            << "<table class=\"data-table\"><tbody><tr><td>a<div class=\"important\">i</div></td></tr></tbody></table>"
+            << "<div class=\"cell data-table\">a" + fillOnly + "</div>";
+        QTest::newRow("a lone header cell stays a table")
+            << "<table><tr><th>h</th></tr></table>"
+            << "<table class=\"doc-table\" width=\"100%\" cellspacing=\"0\" cellpadding=\"8\" border=\"1\"><tr><th class=\"cell\">h</th></tr></table>";
         const QString numbered = list + number + "1.</td><td class=\"li\">";
         const QString nested = numbered.repeated(3);
         const QString ends = QStringLiteral("</td></tr></table>").repeated(3);
@@ -257,6 +263,27 @@ private slots:
         QCOMPARE(blocks[3].trailing, "list");
         QCOMPARE(blocks[4].box, "contact-info");
         QVERIFY(blocks[4].boxStarts && blocks[4].boxEnds);
+        const QString wrong = RendererLimits::shownWrong(html, blocks);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    }
+
+    // So has a table of one cell: its text is laid out as paragraphs, never as a table; inside
+    // anything else it stays a table.
+    void aLoneCellStandingAloneHasBlocksOfItsOwn() {
+        const QString words = QStringLiteral("lorem ipsum ").repeated(300);
+        const QString html = "<p>Intro</p><table><tr><td>" + words + "</td></tr></table><ul><li><table><tr><td>c</td></tr></table></li></ul>";
+        const QList<LegalRendering::Block> blocks = LegalRendering::blocksOf(html);
+        QCOMPARE(blocks.size(), 4);
+        QCOMPARE(blocks[0].trailing, "");
+        for (qsizetype i = 1; i <= 2; ++i) {
+            QCOMPARE(blocks[i].box, LegalRendering::kCellFrame);
+            QCOMPARE(blocks[i].boxStarts, i == 1);
+            QCOMPARE(blocks[i].boxEnds, i == 2);
+            QVERIFY(blocks[i].html.startsWith(QStringLiteral("<div class=\"cell\">")));
+            QVERIFY(!blocks[i].html.contains(QStringLiteral("<table")));
+        }
+        QCOMPARE(blocks[3].box, "");
+        QVERIFY(blocks[3].html.contains(QStringLiteral("<table class=\"doc-table\"")));
         const QString wrong = RendererLimits::shownWrong(html, blocks);
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }

@@ -135,7 +135,7 @@ DialogBase {
                     // above where the box starts and below where it ends.
                     readonly property var frame: LegalStyles.frameOf(dialog.boxFrames, box)
                     readonly property real above: boxStarts ? frame.margin : 0
-                    readonly property real below: boxEnds ? frame.margin : 0
+                    readonly property real below: boxEnds ? frame.marginBelow : 0
                     readonly property real inner: frame.barWidth + frame.padding
                     width: scroller.bodyWidth
                     height: gap + above + (boxStarts ? frame.padding : 0) + blockText.height + (boxEnds ? frame.bottomPadding : 0) + below
@@ -152,6 +152,24 @@ DialogBase {
                             width: row.frame.barWidth
                             height: parent.height
                             color: row.frame.bar
+                        }
+                        // A cell's grid: at its sides in every row, above where it starts and
+                        // below where it ends.
+                        Loader {
+                            anchors.fill: parent
+                            active: row.frame.edgeWidth > 0
+                            sourceComponent: Item {
+                                Rectangle { width: row.frame.edgeWidth; height: parent.height; color: row.frame.edge }
+                                Rectangle { x: parent.width - width; width: row.frame.edgeWidth; height: parent.height; color: row.frame.edge }
+                                Rectangle { visible: row.boxStarts; width: parent.width; height: row.frame.edgeWidth; color: row.frame.edge }
+                                Rectangle {
+                                    visible: row.boxEnds
+                                    y: parent.height - height
+                                    width: parent.width
+                                    height: row.frame.edgeWidth
+                                    color: row.frame.edge
+                                }
+                            }
                         }
                     }
 

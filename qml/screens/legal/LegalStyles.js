@@ -102,12 +102,30 @@ function framedText(padding, textPx) {
 // fill, its bar (4 px at its left, or none) and inner spacing as the table forms of a box have
 // them; a box without a fill has none of these, only a paragraph's margins.
 const barWidth = 4
-const noFrame = { fill: "#00000000", bar: "#00000000", barWidth: 0, padding: 0, bottomPadding: 0, margin: 0 }
+// A frame may draw an edge around its box instead, its padding and margins as a table's.
+const noFrame = { fill: "#00000000", bar: "#00000000", barWidth: 0, padding: 0, bottomPadding: 0, margin: 0, marginBelow: 0,
+                  edge: "#00000000", edgeWidth: 0 }
 function frame(fill, bar, padding, textPx) {
     if (!fill)
-        return Object.assign({}, noFrame, { margin: 12 })
-    return { fill: fill, bar: bar || fill, barWidth: bar ? barWidth : 0, padding: padding,
-             bottomPadding: Math.max(0, padding - Math.round(0.6 * textPx)), margin: 0 }
+        return Object.assign({}, noFrame, { margin: 12, marginBelow: 12 })
+    return Object.assign({}, noFrame, { fill: fill, bar: bar || fill, barWidth: bar ? barWidth : 0, padding: padding,
+                                        bottomPadding: Math.max(0, padding - Math.round(0.6 * textPx)) })
+}
+
+// The grid of the documents' tables: its colour, opaque so that where two blocks' grids meet on
+// one line it reads as every other, and its width (a table's border and its cells', 1 px each).
+function gridColour(dark, surface, c) {
+    return dark ? over(surface, c.white, 0.25) : over(surface, c.ink, 0.15)
+}
+const gridWidth = 2
+
+// A table's lone cell, framed by the dialogs (LegalRendering): the table's grid, its 8 px of cell
+// padding and its margins, the text at the cells' colour and line height.
+function cellFrame(boxes, grid, cellText) {
+    const padding = gridWidth + 8
+    boxes.frames.cell = Object.assign({}, noFrame, { padding: padding, bottomPadding: padding, margin: 8, marginBelow: 12,
+                                                     edge: grid, edgeWidth: gridWidth })
+    boxes.rules += rule("div.cell", ["color: " + cellText, framedLine])
 }
 
 // The frame of a row's box (box is "" for none).
@@ -146,6 +164,7 @@ function serviceBoxes(dark, px, surface, theme) {
     plainBox(boxes, "privacy-commitment", boxText, dark ? at(c.success, 0.1) : "", 15, px(12))
     plainBox(boxes, "contact-info", boxText, dark ? at(contactGrey, 0.1) : "", 15, px(12))
     plainBox(boxes, "rights-box", boxText, dark ? at(c.brand, 0.1) : "", 15, px(12))
+    cellFrame(boxes, gridColour(dark, surface, c), dark ? at(c.white, 0.85) : at(c.ink, 0.87))
     return boxes
 }
 function fallbackBoxes(dark, px, surface, theme) {
@@ -162,7 +181,6 @@ function service(dark, px, surface, theme) {
     const strong = dark ? at(c.white, 1) : at(c.ink, 0.87)
     const boxText = dark ? at(c.white, 0.9) : at(c.ink, 0.87)
     const cellText = dark ? at(c.white, 0.85) : at(c.ink, 0.87)
-    const margins = ["margin-top: 12px", "margin-bottom: 12px"]
     return rule("body", ["font-size: " + px(12) + "px", "color: " + body, "line-height: 150%", "margin: 0px", "padding: 0px"])
         + rule("p.h1", ["font-size: " + px(18) + "px", "font-weight: 700", "color: " + (dark ? at(darkHeading, 0.9) : at(c.brand, 1))].concat(marginsOf(serviceMargins, "h1")))
         + rule("p.h2", ["font-size: " + px(16) + "px", "font-weight: 700", "color: " + (dark ? at(darkHeading, 0.8) : at(c.accent, 1))].concat(marginsOf(serviceMargins, "h2")))
@@ -172,8 +190,7 @@ function service(dark, px, surface, theme) {
         + lists(text, px, "140%")
         + rule("a", ["color: " + (dark ? at(darkHeading, 1) : at(c.brand, 1)), "text-decoration: underline"])
         + serviceBoxes(dark, px, surface, theme).rules
-        // Opaque, so that where two blocks' grids meet on one line it reads as every other.
-        + rule("table.doc-table", ["border-style: solid", "border-color: " + (dark ? over(surface, c.white, 0.25) : over(surface, c.ink, 0.15)),
+        + rule("table.doc-table", ["border-style: solid", "border-color: " + gridColour(dark, surface, c),
                                    "margin-top: 8px", "margin-bottom: 12px"])
         + rule(".data-table", ["color: " + cellText])
         // A header cell's fill would show only behind its lines, so it has none.

@@ -139,6 +139,18 @@ std::vector<Group> cellsOf(const MarkupNode &row) {
     return cells;
 }
 
+// The data cell of a table that holds nothing else (blank text aside), or none.
+const MarkupNode *loneCellOf(const MarkupNode &table) {
+    if (table.name != QLatin1String("table"))
+        return nullptr;
+    std::vector<Group> rows;
+    gather(table, QStringLiteral("tr"), rows);
+    if (rows.size() != 1 || !rows.front().element)
+        return nullptr;
+    const std::vector<Group> cells = cellsOf(*rows.front().element);
+    return cells.size() == 1 && cells.front().element && cells.front().element->name == QLatin1String("td") ? cells.front().element : nullptr;
+}
+
 // The width of a list's marker column for a font of 12 px: the bullets' indent, wider for
 // numbers of more than one digit (the dialogs scale it with their text).
 int markerWidth(int largestNumber) {
@@ -210,9 +222,11 @@ private:
             writeIn(frame, node.children);
         } else if (const QString box = firstClass(node.classes, {"highlight", "important", "privacy-commitment", "contact-info", "rights-box"});
                    paragraph && !box.isEmpty() && _frames.empty()) {
-            writeBoxBlocks(box, node);
+            writeFramedBlocks(box, QString(), node.children);
+        } else if (const MarkupNode *cell = loneCellOf(node); cell && _frames.empty()) {
+            writeFramedBlocks(QLatin1String(kCellFrame), node.classes, cell->children);
         } else if (const QString bar = firstClass(node.classes, {"highlight", "important"});
-                   paragraph && !bar.isEmpty() && _tableDepth == 0) {
+                   paragraph && !bar.isEmpty() && _tableDepth == 0 && _box != QLatin1String(kCellFrame)) {
             // Qt Quick fills a cell only behind its lines, a table wholly: the bar is the outer
             // table's fill showing in its cell's left padding, around a table of the box's fill.
             Frame frame;
@@ -227,7 +241,8 @@ private:
             writeIn(frame, node.children);
         } else if (paragraph && !bar.isEmpty() && _tableDepth < kMaxTableDepth) {
             // Inside a table each level of tables more is laid out again for every one around
-            // it: there the box keeps its fill and gives up its bar.
+            // it: there (and in a cell the dialogs frame, which looks the same) the box keeps its
+            // fill and gives up its bar.
             writeBox(QStringLiteral("box %1-fill").arg(bar), bar, node);
         } else if (const QString box = firstClass(node.classes, {"privacy-commitment", "contact-info", "rights-box"});
                    paragraph && !box.isEmpty() && _tableDepth + 1 <= kMaxTableDepth) {
@@ -266,20 +281,21 @@ private:
         writeIn(frame, node.children);
     }
 
-    // A box standing alone has blocks of its own, which the dialogs frame: its text is laid
-    // out as paragraphs, where a box drawn as tables is laid out once for every level of them.
-    void writeBoxBlocks(const QString &box, const MarkupNode &node) {
-        // The renderer shows no paragraph's bottom margin above a table, nor above this box.
+    // A box or a table's lone cell standing alone has blocks of its own, which the dialogs
+    // frame: its text is laid out as paragraphs, where a box drawn as tables is laid out once
+    // for every level of them, and a cell twice more.
+    void writeFramedBlocks(const QString &frameName, const QString &classes, const std::vector<MarkupNode> &children) {
+        // The renderer shows no paragraph's bottom margin above a table, nor above this frame.
         if (_trailing == QLatin1String("p") || isHeading(_trailing))
             _trailing.clear();
         cut();
-        _box = box;
+        _box = frameName;
         _boxStarts = true;
         Frame frame;
-        frame.open = frame.reopen = QStringLiteral("<div class=\"%1\">").arg(box);
+        frame.open = frame.reopen = QStringLiteral("<div class=\"%1\">").arg(classes.isEmpty() ? frameName : frameName + QLatin1Char(' ') + classes);
         frame.close = QStringLiteral("</div>");
         frame.cost = kElementCost;
-        writeIn(frame, node.children);
+        writeIn(frame, children);
         cut();
     }
 

@@ -11,7 +11,10 @@
 //   sizes whatever a style sheet says);
 // - a box that stands alone (highlight, important, privacy-commitment, contact-info or
 //   rights-box outside any other element) has blocks of its own, its text in a div of its
-//   class, and the dialogs draw its fill, bar and inner spacing around them;
+//   class, and the dialogs draw its fill, bar and inner spacing around them; so has a table of
+//   one data cell standing alone, its text in a div of class "cell" (and the table's classes),
+//   around which the dialogs draw the table's grid and the cell's padding, a box in it keeping
+//   its fill without its bar as in any cell;
 // - a highlight or important block elsewhere becomes a box with a 4 px left bar: a table of class
 //   "<name>-box" (its fill is the bar) whose cell "<name>-bar" has 4 px of left padding
 //   around a table "<name>-fill" (the box's fill) with the content cell "<name>": Qt Quick
@@ -47,6 +50,8 @@
 // cell ends with a space, a row with a line break).
 namespace LegalRendering {
 inline constexpr int kMaxTableDepth = 3;
+// The box of the blocks of a table's lone cell.
+inline constexpr const char *kCellFrame = "cell";
 inline constexpr qsizetype kBlockCost = 2048;
 inline constexpr int kMaxColumns = 6;
 inline constexpr int kLongestWord = 64;
