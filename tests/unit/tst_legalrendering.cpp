@@ -243,47 +243,40 @@ private slots:
         QVERIFY(blocks[0].html.contains(QStringLiteral("<td class=\"cell\">c</td></tr><tr><td class=\"cell\">c</td></tr></table>")));
     }
 
-    // A box standing alone has blocks of its own, which say where it starts and ends; the
-    // paragraph before gives it no margin (the renderer shows none above a box), a list does.
-    void aBoxStandingAloneHasBlocksOfItsOwn() {
+    // A box standing alone has blocks of its own, which say where it starts and ends, and so
+    // has a table of one cell: their text is laid out as paragraphs, never as tables. The
+    // paragraph before gives them no margin (the renderer shows none above a box), a list does;
+    // inside anything else a lone cell stays a table.
+    void framesStandingAloneHaveBlocksOfTheirOwn_data() {
+        QTest::addColumn<QString>("frame");
+        QTest::addColumn<QString>("box");
         const QString words = QStringLiteral("lorem ipsum ").repeated(300);
-        const QString html = "<p>Intro</p><div class=\"important\">" + words + "</div><p>End</p><ul><li>a</li></ul><div class=\"contact-info\">c</div>";
+        QTest::newRow("a box") << "<div class=\"important\">" + words + "</div>" << "important";
+        QTest::newRow("a table's lone cell") << "<table><tr><td>" + words + "</td></tr></table>" << LegalRendering::kCellFrame;
+    }
+    void framesStandingAloneHaveBlocksOfTheirOwn() {
+        QFETCH(QString, frame);
+        QFETCH(QString, box);
+        const QString html = "<p>Intro</p>" + frame + "<p>End</p><ul><li>a</li></ul><div class=\"contact-info\">c</div>"
+                             "<ul><li><table><tr><td>c</td></tr></table></li></ul>";
         const QList<LegalRendering::Block> blocks = LegalRendering::blocksOf(html);
-        QCOMPARE(blocks.size(), 5);
+        QCOMPARE(blocks.size(), 6);
         QCOMPARE(blocks[0].html, "<p>Intro</p>");
         QCOMPARE(blocks[0].trailing, "");
         for (qsizetype i = 1; i <= 2; ++i) {
-            QCOMPARE(blocks[i].box, "important");
+            QCOMPARE(blocks[i].box, box);
             QCOMPARE(blocks[i].boxStarts, i == 1);
             QCOMPARE(blocks[i].boxEnds, i == 2);
-            QVERIFY(blocks[i].html.startsWith(QStringLiteral("<div class=\"important\">")));
+            QVERIFY(blocks[i].html.startsWith(QStringLiteral("<div class=\"%1\">").arg(box)));
+            QVERIFY(!blocks[i].html.contains(QStringLiteral("<table")));
         }
         QCOMPARE(blocks[3].box, "");
         QCOMPARE(blocks[3].leading, "p");
         QCOMPARE(blocks[3].trailing, "list");
         QCOMPARE(blocks[4].box, "contact-info");
         QVERIFY(blocks[4].boxStarts && blocks[4].boxEnds);
-        const QString wrong = RendererLimits::shownWrong(html, blocks);
-        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
-    }
-
-    // So has a table of one cell: its text is laid out as paragraphs, never as a table; inside
-    // anything else it stays a table.
-    void aLoneCellStandingAloneHasBlocksOfItsOwn() {
-        const QString words = QStringLiteral("lorem ipsum ").repeated(300);
-        const QString html = "<p>Intro</p><table><tr><td>" + words + "</td></tr></table><ul><li><table><tr><td>c</td></tr></table></li></ul>";
-        const QList<LegalRendering::Block> blocks = LegalRendering::blocksOf(html);
-        QCOMPARE(blocks.size(), 4);
-        QCOMPARE(blocks[0].trailing, "");
-        for (qsizetype i = 1; i <= 2; ++i) {
-            QCOMPARE(blocks[i].box, LegalRendering::kCellFrame);
-            QCOMPARE(blocks[i].boxStarts, i == 1);
-            QCOMPARE(blocks[i].boxEnds, i == 2);
-            QVERIFY(blocks[i].html.startsWith(QStringLiteral("<div class=\"cell\">")));
-            QVERIFY(!blocks[i].html.contains(QStringLiteral("<table")));
-        }
-        QCOMPARE(blocks[3].box, "");
-        QVERIFY(blocks[3].html.contains(QStringLiteral("<table class=\"doc-table\"")));
+        QCOMPARE(blocks[5].box, "");
+        QVERIFY(blocks[5].html.contains(QStringLiteral("<table class=\"doc-table\"")));
         const QString wrong = RendererLimits::shownWrong(html, blocks);
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
