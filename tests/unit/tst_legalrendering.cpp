@@ -109,6 +109,8 @@ private slots:
         // Two blocks' worth of a paragraph.
         const QString words = QStringLiteral("lorem ").repeated(500);
         QTest::newRow("a paragraph as a paragraph") << "<p>" + words + "</p>" << "<p>lorem" << "lorem </p>";
+        const QString sentences = QStringLiteral("Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor incididunt. ").repeated(40);
+        QTest::newRow("a paragraph of sentences where a sentence ends") << "<p>" + sentences + "</p>" << "<p>Lorem" << "incididunt. </p>";
         QTest::newRow("a heading as a heading, its inline elements open again")
             << "<h2><em>" + words + "</em></h2>" << "<p class=\"h2\"><em>lorem" << "</em></p>";
         QTest::newRow("an item in its own list, without its marker again")

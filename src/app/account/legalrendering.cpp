@@ -26,6 +26,8 @@ constexpr int kGridEdge = 2;
 // its format goes.
 constexpr int kInlineAllowance = 24;
 constexpr qsizetype kCharactersPerInline = 64;
+// How much further than its cost a block goes on for text to end at a sentence's end.
+constexpr qsizetype kSentenceSlack = 256;
 // Inside a run without a break opportunity, the places beside a no-break character or after
 // a virama are taken only when the run gets this long.
 constexpr int kLongestGluedRun = 4 * kLongestWord;
@@ -619,14 +621,16 @@ private:
             const QChar before = i > 0 ? text[i - 1] : _context.back();
             if ((i > 0 || !_lastCounted) && (!before.isSpace() || before == QChar::Nbsp))
                 ++_sinceBreak;
-            const bool breakHere = place == TextBreaks::Place::Line ||
-                                   _sinceBreak >= (place == TextBreaks::Place::Grapheme ? kLongestWord : kLongestGluedRun);
+            const bool opportunity = place == TextBreaks::Place::Line || place == TextBreaks::Place::Sentence;
+            const bool breakHere = opportunity || _sinceBreak >= (place == TextBreaks::Place::Grapheme ? kLongestWord : kLongestGluedRun);
             if (!breakHere)
                 continue;
             flush(i);
-            if (over())
+            // A paragraph going on in the next block ends a line there, early: at a sentence's
+            // end it reads as a line break, inside one as a fault.
+            if (over() && (place == TextBreaks::Place::Sentence || !opportunity || _cost >= kBlockCost + kSentenceSlack))
                 cut();
-            else if (place != TextBreaks::Place::Line)
+            else if (!opportunity)
                 _html += QChar(0x200B);
             _sinceBreak = 0;
         }

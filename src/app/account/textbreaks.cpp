@@ -27,6 +27,7 @@ std::vector<Place> placesIn(QStringView context, QStringView text) {
     const QString whole = context.toString() + text.toString();
     QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, whole);
     QTextBoundaryFinder lines(QTextBoundaryFinder::Line, whole);
+    QTextBoundaryFinder sentences(QTextBoundaryFinder::Sentence, whole);
     std::vector<Place> places(size_t(text.size()), Place::None);
     for (qsizetype i = context.isEmpty() ? 1 : 0; i < text.size(); ++i) {
         const qsizetype at = context.size() + i;
@@ -39,7 +40,12 @@ std::vector<Place> placesIn(QStringView context, QStringView text) {
         }
         lines.setPosition(at);
         const bool opportunity = lines.isAtBoundary() && (lines.boundaryReasons() & QTextBoundaryFinder::BreakOpportunity);
-        places[size_t(i)] = opportunity ? Place::Line : Place::Grapheme;
+        if (!opportunity) {
+            places[size_t(i)] = Place::Grapheme;
+            continue;
+        }
+        sentences.setPosition(at);
+        places[size_t(i)] = sentences.isAtBoundary() ? Place::Sentence : Place::Line;
     }
     return places;
 }

@@ -9,8 +9,8 @@
 // cluster, nor beside a no-break character.
 namespace TextBreaks {
 // Glued: between graphemes, but beside a no-break character or after a virama, for a run
-// long without any other place.
-enum class Place : unsigned char { None, Glued, Grapheme, Line };
+// long without any other place. Sentence: a line-break opportunity where a sentence ends.
+enum class Place : unsigned char { None, Glued, Grapheme, Line, Sentence };
 
 // The place at each position of text, read after context (what stands before it on the same
 // line; positions in context are not given). Position 0 is a place only after some context;
