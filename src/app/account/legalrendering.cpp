@@ -26,8 +26,9 @@ constexpr int kGridEdge = 2;
 // its format goes.
 constexpr int kInlineAllowance = 24;
 constexpr qsizetype kCharactersPerInline = 64;
-// How much further than its cost a block goes on for text to end at a sentence's end.
-constexpr qsizetype kSentenceSlack = 256;
+// Text going on in the next block ends its block at a sentence's end that comes up to
+// kSentenceEarly before the block is full, else at the first place once it is.
+constexpr qsizetype kSentenceEarly = 320;
 // Inside a run without a break opportunity, the places beside a no-break character or after
 // a virama are taken only when the run gets this long.
 constexpr int kLongestGluedRun = 4 * kLongestWord;
@@ -510,7 +511,9 @@ private:
     }
 
     // Whether the block is full, having taken more than what it continues.
-    bool over() const { return _holding == 0 && _cost >= kBlockCost && _cost > _reopened; }
+    bool over() const { return full(0); }
+    // ... or would be, at a cost of kBlockCost + margin.
+    bool full(qsizetype margin) const { return _holding == 0 && _cost >= kBlockCost + margin && _cost > _reopened; }
     // Starts a new block unless this one has room for a part of that cost; a part too large
     // for any block starts where it stands.
     // The first part of an element never does: the element's own cost held it.
@@ -628,7 +631,7 @@ private:
             flush(i);
             // A paragraph going on in the next block ends a line there, early: at a sentence's
             // end it reads as a line break, inside one as a fault.
-            if (over() && (place == TextBreaks::Place::Sentence || !opportunity || _cost >= kBlockCost + kSentenceSlack))
+            if (full(place == TextBreaks::Place::Sentence ? -kSentenceEarly : 0))
                 cut();
             else if (!opportunity)
                 _html += QChar(0x200B);
