@@ -141,33 +141,62 @@ Item {
             verify(!findChild(rows.itemAtIndex(0), "boxFill").visible)
         }
 
-        // A table's lone cell is a row the dialog frames with the table's grid: a line on every
-        // side of the text, the text clear of it by the cell's padding.
-        function test_aLoneCellIsFramedWithTheGrid() {
-            GateWorld.registerLegal("<p>Before</p><table><tr><td>Cell text</td></tr></table><p>After</p>", "", "")
+        // A table's lone cell is rows the dialog frames with the table's grid: a line at the
+        // cell's sides in every row, above where it starts and below where it ends, the text
+        // clear of it by the cell's padding.
+        function test_aLoneCellIsFramedWithTheGrid_data() {
+            return [
+                { tag: "in one row", cell: "Cell text" },
+                { tag: "going on in the next rows", cell: "Cell text " + "lorem ipsum ".repeat(400) },
+            ]
+        }
+        function test_aLoneCellIsFramedWithTheGrid(data) {
+            GateWorld.registerLegal("<p>Before</p><table><tr><td>" + data.cell + "</td></tr></table><p>After</p>", "", "")
             const root = open("TermsDialog")
             const rows = findChild(root, "documentRows")
-            const row = rows.itemAtIndex(1)
-            compare(row.box, "cell")
-            const fill = findChild(row, "boxFill")
-            const text = findChild(row, "documentBlock")
-            const edges = fill.children[1].item
-            verify(edges)
-            compare(edges.children.length, 4)
-            for (let i = 0; i < edges.children.length; ++i) {
-                const edge = edges.children[i]
-                verify(edge.visible)
-                compare(Math.min(edge.width, edge.height), 2)
-                verify(Qt.colorEqual(edge.color, edges.children[0].color))
+            // Each row brought into view, so that the list builds it.
+            const rowAt = function(index) {
+                rows.positionViewAtIndex(index, ListView.Beginning)
+                return rows.itemAtIndex(index)
             }
-            compare(edges.width, fill.width)
-            compare(edges.height, fill.height)
-            verify(text.x >= fill.x + 10, text.x)
-            verify(text.y >= fill.y + 10, text.y)
-            verify(text.x + text.width <= fill.x + fill.width - 10)
-            verify(text.y + text.height <= fill.y + fill.height - 10)
-            verify(text.text.indexOf("Cell text") > 0)
-            verify(text.text.indexOf("div.cell {") > 0)
+            let framed = 0
+            for (let index = 1; index < rows.count && rowAt(index).box === "cell"; ++index) {
+                const row = rows.itemAtIndex(index)
+                compare(row.boxStarts, index === 1)
+                const fill = findChild(row, "boxFill")
+                const text = findChild(row, "documentBlock")
+                const edges = fill.children[1].item
+                verify(edges)
+                compare(edges.width, fill.width)
+                compare(edges.height, fill.height)
+                const [left, right, top, bottom] = [0, 1, 2, 3].map(function(i) { return edges.children[i] })
+                for (const edge of [left, right, top, bottom]) {
+                    compare(Math.min(edge.width, edge.height), 2)
+                    verify(Qt.colorEqual(edge.color, left.color))
+                }
+                verify(left.visible && right.visible)
+                compare(left.x, 0)
+                compare(right.x + right.width, edges.width)
+                compare(left.height, edges.height)
+                compare(top.visible, row.boxStarts)
+                compare(bottom.visible, row.boxEnds)
+                compare(bottom.y + bottom.height, edges.height)
+                verify(text.x >= fill.x + 10, text.x)
+                verify(text.x + text.width <= fill.x + fill.width - 10)
+                if (row.boxStarts)
+                    verify(text.y >= fill.y + 10, text.y)
+                if (row.boxEnds)
+                    verify(text.y + text.height <= fill.y + fill.height - 10)
+                verify(text.text.indexOf("div.cell {") > 0)
+                ++framed
+            }
+            verify(framed > 0)
+            verify(rowAt(framed).boxEnds)
+            verify(findChild(rowAt(1), "documentBlock").text.indexOf("Cell text") > 0)
+            if (data.tag === "in one row")
+                compare(framed, 1)
+            else
+                verify(framed > 1, framed)
         }
 
         // Each row's page holds the style rules of what its markup uses, and not those of the rest.

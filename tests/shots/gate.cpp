@@ -161,7 +161,7 @@ QString longBoxDocument() {
 QString loneCellDocument() {
     return "<h2>Notice</h2><table><tr><td><strong>Note:</strong> these terms apply from the day you sign up.</td></tr></table>"
            "<p>What follows holds for every plan.</p><table class=\"data-table\"><tr><td>" +
-           QStringLiteral("We keep what you give us only as long as the service needs it, and no longer. ").repeated(30) +
+           QStringLiteral("We keep what you give us only as long as the service needs it, and no longer. ").repeated(26) +
            "<div class=\"important\">A box in the cell.</div>" +
            QStringLiteral("Ask us at any time what we keep. ").repeated(6) + "</td></tr></table><p>The end.</p>";
 }

@@ -134,7 +134,7 @@ DialogBase {
                     // The frame of the box the row is a part of: its margin and inner spacing
                     // above where the box starts and below where it ends.
                     readonly property var frame: LegalStyles.frameOf(dialog.boxFrames, box)
-                    readonly property real above: boxStarts ? frame.margin : 0
+                    readonly property real above: boxStarts ? frame.marginAbove : 0
                     readonly property real below: boxEnds ? frame.marginBelow : 0
                     readonly property real inner: frame.barWidth + frame.padding
                     width: scroller.bodyWidth

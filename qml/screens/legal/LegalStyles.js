@@ -103,11 +103,11 @@ function framedText(padding, textPx) {
 // them; a box without a fill has none of these, only a paragraph's margins.
 const barWidth = 4
 // A frame may draw an edge around its box instead, its padding and margins as a table's.
-const noFrame = { fill: "#00000000", bar: "#00000000", barWidth: 0, padding: 0, bottomPadding: 0, margin: 0, marginBelow: 0,
+const noFrame = { fill: "#00000000", bar: "#00000000", barWidth: 0, padding: 0, bottomPadding: 0, marginAbove: 0, marginBelow: 0,
                   edge: "#00000000", edgeWidth: 0 }
 function frame(fill, bar, padding, textPx) {
     if (!fill)
-        return Object.assign({}, noFrame, { margin: 12, marginBelow: 12 })
+        return Object.assign({}, noFrame, { marginAbove: 12, marginBelow: 12 })
     return Object.assign({}, noFrame, { fill: fill, bar: bar || fill, barWidth: bar ? barWidth : 0, padding: padding,
                                         bottomPadding: Math.max(0, padding - Math.round(0.6 * textPx)) })
 }
@@ -123,7 +123,7 @@ const gridWidth = 2
 // padding and its margins, the text at the cells' colour and line height.
 function cellFrame(boxes, grid, cellText) {
     const padding = gridWidth + 8
-    boxes.frames.cell = Object.assign({}, noFrame, { padding: padding, bottomPadding: padding, margin: 8, marginBelow: 12,
+    boxes.frames.cell = Object.assign({}, noFrame, { padding: padding, bottomPadding: padding, marginAbove: 8, marginBelow: 12,
                                                      edge: grid, edgeWidth: gridWidth })
     boxes.rules += rule("div.cell", ["color: " + cellText, framedLine])
 }

@@ -226,7 +226,7 @@ private:
         } else if (const QString box = firstClass(node.classes, {"highlight", "important", "privacy-commitment", "contact-info", "rights-box"});
                    paragraph && !box.isEmpty() && _frames.empty()) {
             writeFramedBlocks(box, QString(), node.children);
-        } else if (const MarkupNode *cell = loneCellOf(node); cell && _frames.empty()) {
+        } else if (const MarkupNode *cell = _frames.empty() ? loneCellOf(node) : nullptr) {
             writeFramedBlocks(QLatin1String(kCellFrame), node.classes, cell->children);
         } else if (const QString bar = firstClass(node.classes, {"highlight", "important"});
                    paragraph && !bar.isEmpty() && _tableDepth == 0 && _box != QLatin1String(kCellFrame)) {
@@ -510,10 +510,9 @@ private:
         _lastCounted = false;
     }
 
-    // Whether the block is full, having taken more than what it continues.
-    bool over() const { return full(0); }
-    // ... or would be, at a cost of kBlockCost + margin.
-    bool full(qsizetype margin) const { return _holding == 0 && _cost >= kBlockCost + margin && _cost > _reopened; }
+    // Whether the block is full (at a cost of kBlockCost + margin), having taken more than what
+    // it continues.
+    bool over(qsizetype margin = 0) const { return _holding == 0 && _cost >= kBlockCost + margin && _cost > _reopened; }
     // Starts a new block unless this one has room for a part of that cost; a part too large
     // for any block starts where it stands.
     // The first part of an element never does: the element's own cost held it.
@@ -631,7 +630,7 @@ private:
             flush(i);
             // A paragraph going on in the next block ends a line there, early: at a sentence's
             // end it reads as a line break, inside one as a fault.
-            if (full(place == TextBreaks::Place::Sentence ? -kSentenceEarly : 0))
+            if (over(place == TextBreaks::Place::Sentence ? -kSentenceEarly : 0))
                 cut();
             else if (!opportunity)
                 _html += QChar(0x200B);

@@ -44,9 +44,9 @@
 // they line up from block to block, and meets the next block on one line of its grid; a row of more than kMaxColumns cells goes on in rows
 // below, each cell in its column; a row that fits in a block is never split between blocks.
 // Text breaks only where a line may (a break inside a run without one is made between
-// graphemes, see TextBreaks), and text going on in the next block does so at a sentence's end
-// where one comes near the block's end, and a run of kLongestWord graphemes without a break
-// opportunity gets a zero-width space. Tables nest at most kMaxTableDepth deep in a block:
+// graphemes, see TextBreaks), and a run of kLongestWord graphemes without a break opportunity
+// gets a zero-width space; text going on in the next block does so at a sentence's end where
+// one comes shortly before the block is full. Tables nest at most kMaxTableDepth deep in a block:
 // deeper lists stay lists, deeper boxes plain blocks, and deeper tables lose their markup (a
 // cell ends with a space, a row with a line break).
 namespace LegalRendering {
