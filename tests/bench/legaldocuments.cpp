@@ -8,6 +8,7 @@
 #include "support/markuptext.h"
 #include "support/richtextwindow.h"
 #include "app/account/legalservice.h"
+#include "app/views/viewsengine.h"
 
 #include <QCoreApplication>
 #include <QQmlComponent>
@@ -60,6 +61,7 @@ class RowWindow {
 public:
     RowWindow() {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        ViewsEngine::prepare(&engine);
         component.setData(kRichTextWindowQml, QUrl());
         root.reset(component.create());
         if (root)
@@ -124,9 +126,7 @@ public:
     // Whether every row built shows text laid out to a height.
     bool laidOut() const {
         const QList<QQuickItem *> rows = builtRows(root.get());
-        return !rows.isEmpty() && std::all_of(rows.begin(), rows.end(), [](QQuickItem *row) {
-            return richTextDocument(row) && row->property("paintedHeight").toReal() > 0;
-        });
+        return !rows.isEmpty() && std::all_of(rows.begin(), rows.end(), [](QQuickItem *row) { return ::laidOut(row); });
     }
 
 private:

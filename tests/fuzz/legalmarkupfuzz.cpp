@@ -73,7 +73,7 @@ void fuzzLegalMarkup(const uint8_t *data, size_t size) {
     // column's width in pixels), and the margins a table gives up where a block ends inside it
     // (a grid the height of its lower edge too).
     static const QRegularExpression rendererAttribute(
-        QStringLiteral("^(class=\"[a-z0-9 -]*\"|width=\"([0-9]{2}|[0-9]{1,3}%)\"|cellspacing=\"0\"|cellpadding=\"(0|8)\"|border=\"1\"|"
+        QStringLiteral("^(class=\"[a-z0-9 -]*\"|width=\"([0-9]{2}|[0-9]{1,3}(\\.[0-9]{1,4})?%)\"|cellspacing=\"0\"|cellpadding=\"(0|8)\"|border=\"1\"|"
                        "colspan=\"[0-9]+\"|style=\"(margin-top:0px|margin-bottom:(0|-2)px|margin-top:0px;margin-bottom:(0|-2)px)\")$"));
     QString shown;
     for (const LegalRendering::Block &block : LegalRendering::blocksOf(safe)) {

@@ -1,6 +1,7 @@
 #include "app/account/htmlsanitizer.h"
 #include "app/account/legalblockmodel.h"
 #include "app/account/legalrendering.h"
+#include "app/views/viewsengine.h"
 #include "backend/hostilelegalhtml.h"
 #include "support/hanglimit.h"
 #include "support/rendererlimits.h"
@@ -43,6 +44,7 @@ class LegalHtmlRenderingTest : public QObject {
         QStringList seen;
         LegalBlockModel rows(blocks);
         QQmlEngine engine;
+        ViewsEngine::prepare(&engine);
         QQmlComponent component(&engine);
         component.setData(kRichTextWindowQml, QUrl());
         std::unique_ptr<QObject> root(component.create());
@@ -63,7 +65,7 @@ class LegalHtmlRenderingTest : public QObject {
             QString text;
             for (const QQuickItem *row : builtRows(root.get())) {
                 const QTextDocument *document = richTextDocument(row);
-                if (!document || row->property("paintedHeight").toReal() <= 0)
+                if (!laidOut(row))
                     return seen;
                 text += document->toPlainText();
             }

@@ -199,6 +199,37 @@ Item {
                 verify(framed > 1, framed)
         }
 
+        // A table going on over many rows is drawn row by row as one picture of whole pixels,
+        // where it stands at a whole pixel across (a picture between two pixels reads as blurred
+        // or, shown from the nearest, with columns of its letters doubled); its rows meet.
+        function test_aLongTableIsDrawnAsPicturesAtWholePixels() {
+            let rows = ""
+            for (let i = 1; i <= 80; ++i)
+                rows += "<tr><td>Record " + i + "</td><td>Kept for 24 hours</td></tr>"
+            GateWorld.registerLegal("<p>Before</p><table>" + rows + "</table><p>After</p>", "", "")
+            const root = open("TermsDialog")
+            const list = findChild(root, "documentRows")
+            let drawn = 0
+            for (let index = 1; index < list.count; ++index) {
+                list.positionViewAtIndex(index, ListView.Beginning)
+                waitForRendering(root)
+                const row = list.itemAtIndex(index)
+                if (!row.table)
+                    break
+                const block = row.block
+                verify(block && block.visible && block.objectName === "documentBlock")
+                verify(block.text.indexOf("Record") > 0)
+                compare(findChild(row, "documentBlock").visible, false)
+                compare(block.mapToItem(null, 0, 0).x % 1, 0)
+                compare(block.width % 1, 0)
+                compare(block.height % 1, 0)
+                compare(row.height, block.height)
+                ++drawn
+            }
+            verify(drawn > 1, drawn)
+            verify(!list.itemAtIndex(drawn + 1).table)
+        }
+
         // Each row's page holds the style rules of what its markup uses, and not those of the rest.
         function test_eachRowReadsTheRulesOfItsOwnMarkup() {
             const root = open("PrivacyDialog")

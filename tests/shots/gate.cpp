@@ -226,8 +226,12 @@ void showTermsRow(ShotStage &stage, const QString &terms, const QString &rowStar
 
 HALVO_SHOT("legal", "numbered-list") { showTermsRow(stage, numberedDocument(), QStringLiteral("<table class=\"list\"")); }
 
-// The first row that starts inside the table, after the heading's row.
-HALVO_SHOT("legal", "split-table") { showTermsRow(stage, longTableDocument(), QStringLiteral("<table class=\"doc-table")); }
+// The first row that goes on with the table from the row before.
+HALVO_SHOT("legal", "split-table") {
+    showTermsRow(stage, longTableDocument(), [](const QList<LegalRendering::Block> &blocks) {
+        return firstRowHolding(blocks, QStringLiteral("<table class=\"doc-table data-table\" width=\"100%\" cellspacing=\"0\" cellpadding=\"8\" border=\"1\" style=\"margin-top:0px"));
+    });
+}
 
 // The second row of the box, where its first one meets it.
 HALVO_SHOT("legal", "split-box") {

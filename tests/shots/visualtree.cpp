@@ -31,7 +31,8 @@ bool isNotice(QQuickItem *item) { return isType(item, "NoticeBar"); }
 bool isScrolling(QQuickItem *item) { return item->inherits("QQuickFlickable"); }
 // Icons are glyphs of the icon font: pictures, not text.
 bool isIcon(QQuickItem *item) { return isType(item, "Icon"); }
-bool isText(QQuickItem *item) { return item->inherits("QQuickText") && !isIcon(item); }
+// A legal table's block draws its rich text itself, laid out as a Text lays it out.
+bool isText(QQuickItem *item) { return (item->inherits("QQuickText") && !isIcon(item)) || item->inherits("LegalTableBlock"); }
 bool isButton(QQuickItem *item) { return item->inherits("QQuickAbstractButton"); }
 bool isControl(QQuickItem *item) {
     return isButton(item) || item->inherits("QQuickTextInput") || (item->inherits("QQuickMouseArea") && item->isEnabled());

@@ -121,7 +121,7 @@ private slots:
         QTest::newRow("a bullet item as a paragraph at its indent, without its marker")
             << "<ul><li>" + words + "</li><li>b</li></ul>" << "<div class=\"li\">lorem" << "</li></ul>";
         QTest::newRow("a box in its own box") << "<div class=\"highlight\">" + words + "</div>" << "<div class=\"highlight\">lorem" << "lorem </div>";
-        const QString cell = QStringLiteral("<td class=\"cell\" width=\"33%\">");
+        const QString cell = QStringLiteral("<td class=\"cell\" width=\"33.3333%\">");
         QTest::newRow("a cell in its own column, beneath empty cells")
             << "<table><tr><td>a</td><td>" + words + "</td><td>c</td></tr></table>"
             << "<table class=\"doc-table\" width=\"100%\" cellspacing=\"0\" cellpadding=\"8\" border=\"1\" style=\"margin-top:0px\"><tr>" + cell +
@@ -214,23 +214,34 @@ private slots:
         QCOMPARE(blocks[0].html.count(QStringLiteral("<em>")), 8);
     }
 
-    // A table in many blocks: its rows stay whole, in columns of equal widths from block to
-    // block, and each block after the first meets the one before on one line of the grid.
+    // A table in many blocks has blocks of its own, which the dialogs draw as one grid: its rows
+    // stay whole, in columns of equal widths from block to block, and each block after the first
+    // meets the one before on one line of the grid. Inside anything else it shares its blocks.
     void aLongTableGoesOnInWholeRows() {
         QString rows;
         for (int i = 1; i <= 80; ++i)
             rows += QStringLiteral("<tr><td>Record %1</td><td>Kept for 24 hours</td></tr>").arg(i);
-        const QString html = "<p>Intro</p><table><tr><th>Data</th><th>Kept for</th></tr>" + rows + "</table><p>End</p>";
+        const QString table = "<table><tr><th>Data</th><th>Kept for</th></tr>" + rows + "</table>";
+        const QString html = "<p>Intro</p>" + table + "<p>End</p>";
         const QList<LegalRendering::Block> blocks = LegalRendering::blocksOf(html);
-        QVERIFY(blocks.size() >= 3);
+        QVERIFY(blocks.size() >= 4);
+        QCOMPARE(blocks.first().html, "<p>Intro</p>");
+        QCOMPARE(blocks.first().trailing, "");
+        QCOMPARE(blocks.last().html, "<p>End</p>");
+        QVERIFY(!blocks.first().table && !blocks.last().table);
         const QString ends = QStringLiteral(" border=\"1\" style=\"margin-top:0px;margin-bottom:-2px\">");
-        QVERIFY2(blocks[0].html.contains(QStringLiteral(" border=\"1\" style=\"margin-bottom:-2px\">")), qPrintable(blocks[0].html.left(300)));
-        for (qsizetype i = 1; i < blocks.size(); ++i) {
+        QVERIFY2(blocks[1].html.contains(QStringLiteral(" border=\"1\" style=\"margin-bottom:-2px\">")), qPrintable(blocks[1].html.left(300)));
+        for (qsizetype i = 1; i < blocks.size() - 1; ++i) {
             const QString &block = blocks[i].html;
+            QVERIFY(blocks[i].table);
+            QVERIFY2(block.startsWith(QStringLiteral("<table class=\"doc-table\"")) && block.endsWith(QStringLiteral("</table>")), qPrintable(block.left(300)));
             QVERIFY2(block.contains(QStringLiteral("<tr><td class=\"cell\" width=\"50%\">Record")), qPrintable(block.left(300)));
             QVERIFY2(!block.contains(QStringLiteral("width=\"50%\"></td>")), qPrintable(block.left(300)));
-            QVERIFY2(i == blocks.size() - 1 || block.contains(ends), qPrintable(block.left(300)));
+            QVERIFY2(i == 1 || i == blocks.size() - 2 || block.contains(ends), qPrintable(block.left(300)));
         }
+        const QList<LegalRendering::Block> inItem = LegalRendering::blocksOf("<ul><li>" + table + "</li></ul>");
+        QVERIFY(inItem.size() >= 2);
+        QVERIFY(std::none_of(inItem.begin(), inItem.end(), [](const LegalRendering::Block &block) { return block.table; }));
         // A list going on has no grid to meet.
         const QList<LegalRendering::Block> list = LegalRendering::blocksOf("<ol>" + QStringLiteral("<li>lorem ipsum</li>").repeated(200) + "</ol>");
         QVERIFY(list.size() >= 2);

@@ -128,6 +128,7 @@ DialogBase {
                     required property string box
                     required property bool boxStarts
                     required property bool boxEnds
+                    required property bool table
                     // The margins of the paragraphs the row meets its neighbour with, as one
                     // document would leave between them.
                     readonly property real gap: index > 0 ? LegalStyles.gap(dialog.margins, before, leading) : 0
@@ -137,8 +138,11 @@ DialogBase {
                     readonly property real above: boxStarts ? frame.marginAbove : 0
                     readonly property real below: boxEnds ? frame.marginBelow : 0
                     readonly property real inner: frame.barWidth + frame.padding
+                    readonly property string page: LegalStyles.page(dialog.styleRules, LegalStyles.scaledMarkers(html, dialog.px))
+                    // A part of a table going on over several blocks is drawn as one grid.
+                    readonly property Item block: table ? tableBlock.item : blockText
                     width: scroller.bodyWidth
-                    height: gap + above + (boxStarts ? frame.padding : 0) + blockText.height + (boxEnds ? frame.bottomPadding : 0) + below
+                    height: gap + above + (boxStarts ? frame.padding : 0) + (block ? block.height : 0) + (boxEnds ? frame.bottomPadding : 0) + below
 
                     Rectangle {
                         objectName: "boxFill"
@@ -177,6 +181,7 @@ DialogBase {
                     Text {
                         id: blockText
                         objectName: "documentBlock"
+                        visible: !row.table
                         x: scroller.inset + row.inner
                         y: row.gap + row.above + (row.boxStarts ? row.frame.padding : 0)
                         width: scroller.bodyWidth - scroller.inset - row.inner - row.frame.padding
@@ -186,7 +191,21 @@ DialogBase {
                         height: Math.max(1, contentHeight)
                         textFormat: Text.RichText
                         wrapMode: Text.Wrap
-                        text: LegalStyles.page(dialog.styleRules, LegalStyles.scaledMarkers(row.html, dialog.px))
+                        text: row.table ? "" : row.page
+                    }
+                    Loader {
+                        id: tableBlock
+                        x: blockText.x
+                        y: blockText.y
+                        // A picture of whole pixels, shown at its size: at any other it would be
+                        // scaled, and read as blurred.
+                        width: Math.floor(blockText.width)
+                        active: row.table
+                        sourceComponent: LegalTableBlock {
+                            objectName: "documentBlock"
+                            height: Math.max(1, Math.ceil(implicitHeight))
+                            text: row.page
+                        }
                     }
                 }
             }

@@ -26,8 +26,11 @@ QVariant LegalBlockModel::data(const QModelIndex &index, int role) const {
     case Box: return _blocks[row].box;
     case BoxStarts: return _blocks[row].boxStarts;
     case BoxEnds: return _blocks[row].boxEnds;
+    case Table: return _blocks[row].table;
     default: return QVariant();
     }
 }
 
-QHash<int, QByteArray> LegalBlockModel::roleNames() const { return {{Html, "html"}, {Leading, "leading"}, {Before, "before"}, {Box, "box"}, {BoxStarts, "boxStarts"}, {BoxEnds, "boxEnds"}}; }
+QHash<int, QByteArray> LegalBlockModel::roleNames() const {
+    return {{Html, "html"}, {Leading, "leading"}, {Before, "before"}, {Box, "box"}, {BoxStarts, "boxStarts"}, {BoxEnds, "boxEnds"}, {Table, "table"}};
+}

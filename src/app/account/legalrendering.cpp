@@ -5,6 +5,7 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -288,10 +289,7 @@ private:
     // frame: its text is laid out as paragraphs, where a box drawn as tables is laid out once
     // for every level of them, and a cell twice more.
     void writeFramedBlocks(const QString &frameName, const QString &classes, const std::vector<MarkupNode> &children) {
-        // The renderer shows no paragraph's bottom margin above a table, nor above this frame.
-        if (_trailing == QLatin1String("p") || isHeading(_trailing))
-            _trailing.clear();
-        cut();
+        startOwnBlocks();
         _box = frameName;
         _boxStarts = true;
         Frame frame;
@@ -299,6 +297,14 @@ private:
         frame.close = QStringLiteral("</div>");
         frame.cost = kElementCost;
         writeIn(frame, children);
+        cut();
+    }
+
+    // Ends the block before a part that has blocks of its own. The renderer shows no paragraph's
+    // bottom margin above a table, nor above a frame.
+    void startOwnBlocks() {
+        if (_trailing == QLatin1String("p") || isHeading(_trailing))
+            _trailing.clear();
         cut();
     }
 
@@ -362,7 +368,16 @@ private:
         for (const Group &row : rows)
             if (row.element)
                 columns = std::max(columns, std::min(int(cellsOf(*row.element).size()), kMaxColumns));
-        const QString width = table.cost > kBlockCost ? QStringLiteral(" width=\"%1%\"").arg(100 / columns) : QString();
+        const bool continues = table.cost > kBlockCost;
+        // Shares of the width that add up to all of it (the renderer leaves what they do not
+        // take empty).
+        const QString width = continues ? QStringLiteral(" width=\"%1%\"").arg(std::floor(1000000.0 / columns) / 10000) : QString();
+        // Outside any other element such a table has blocks of its own, drawn as one grid.
+        const bool ownBlocks = continues && _frames.empty();
+        if (ownBlocks) {
+            startOwnBlocks();
+            _table = true;
+        }
         const QString classes = table.classes.isEmpty() ? QStringLiteral("doc-table") : QStringLiteral("doc-table ") + table.classes;
         Frame grid = tableFrame(QStringLiteral("class=\"%1\" width=\"100%\" cellspacing=\"0\" cellpadding=\"8\" border=\"1\"").arg(classes));
         grid.grid = true;
@@ -380,6 +395,10 @@ private:
             writeRow(*row.element, columns, width);
         }
         pop();
+        if (ownBlocks) {
+            cut();
+            _table = false;
+        }
     }
 
     // Cells past the last column go on in a row below, each in its column; a row that fits in a
@@ -548,7 +567,7 @@ private:
     }
     void endBlock() {
         if (!_html.isEmpty())
-            _blocks.append(Block{_html, _leading, _frames.empty() ? _trailing : QString(), _box, _boxStarts, !_box.isEmpty() && _frames.empty()});
+            _blocks.append(Block{_html, _leading, _frames.empty() ? _trailing : QString(), _box, _boxStarts, !_box.isEmpty() && _frames.empty(), _table});
         _boxStarts = false;
         if (_frames.empty())
             _box.clear();
@@ -656,6 +675,7 @@ private:
     bool _afterBlock = true;    // nothing but whole blocks written since the block or element began
     QString _box;               // the box whose blocks are being written
     bool _boxStarts = false;    // in the block being written
+    bool _table = false;        // the blocks being written are a table's
     bool _opened = false;       // nothing written yet in the element last opened
     QString _context;     // the text before, on the same line
     int _sinceBreak = 0;  // graphemes since the last break opportunity

@@ -42,7 +42,8 @@
 // (a cell in its own column, beneath empty ones), a box in its own box, a paragraph as a
 // paragraph; a table that needs more than one block gives its columns equal widths, so that
 // they line up from block to block, and meets the next block on one line of its grid; a row of more than kMaxColumns cells goes on in rows
-// below, each cell in its column; a row that fits in a block is never split between blocks.
+// below, each cell in its column; a row that fits in a block is never split between blocks; such
+// a table outside any other element has blocks of its own (Block::table).
 // Text breaks only where a line may (a break inside a run without one is made between
 // graphemes, see TextBreaks), and a run of kLongestWord graphemes without a break opportunity
 // gets a zero-width space; text going on in the next block does so at a sentence's end where
@@ -72,6 +73,9 @@ struct Block {
     QString box;
     bool boxStarts = false;
     bool boxEnds = false;
+    // A part of a table going on over several blocks, outside any other element, and nothing
+    // else: the dialogs draw it as one grid (LegalTableBlock).
+    bool table = false;
     bool operator==(const Block &) const = default;
 };
 
