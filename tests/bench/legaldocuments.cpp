@@ -61,8 +61,9 @@ class RowWindow {
 public:
     RowWindow() {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        // The engine as the client prepares its own: its fonts (the text in Lato) and style.
         ViewsEngine::prepare(&engine);
-        component.setData(kRichTextWindowQml, QUrl());
+        component.setData(richTextWindowQml(), QUrl());
         root.reset(component.create());
         if (root)
             root->setProperty("rows", QVariant::fromValue(&rows));

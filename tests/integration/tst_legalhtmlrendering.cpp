@@ -1,7 +1,6 @@
 #include "app/account/htmlsanitizer.h"
 #include "app/account/legalblockmodel.h"
 #include "app/account/legalrendering.h"
-#include "app/views/viewsengine.h"
 #include "backend/hostilelegalhtml.h"
 #include "support/hanglimit.h"
 #include "support/rendererlimits.h"
@@ -44,9 +43,8 @@ class LegalHtmlRenderingTest : public QObject {
         QStringList seen;
         LegalBlockModel rows(blocks);
         QQmlEngine engine;
-        ViewsEngine::prepare(&engine);
         QQmlComponent component(&engine);
-        component.setData(kRichTextWindowQml, QUrl());
+        component.setData(richTextWindowQml(), QUrl());
         std::unique_ptr<QObject> root(component.create());
         if (!root) {
             qWarning() << component.errorString();

@@ -4,6 +4,8 @@
 #include <QQuickItem>
 #include <QTextDocument>
 
+void qml_register_types_HalvoVPN();
+
 // A window that shows a document as the legal dialogs do: its rows (property rows, a
 // LegalBlockModel) in a list that builds only those in view, each block a wrapping rich-text
 // Text with the service's style sheet at its text's height as the dialogs size it (a part of a
@@ -27,7 +29,15 @@ inline constexpr const char *kRichTextWindowQml =
     "      Text { id: text; visible: !row.table; width: 380; height: Math.max(1, contentHeight)\n"
     "        wrapMode: Text.Wrap; textFormat: Text.RichText; text: row.table ? \"\" : row.page }\n"
     "      Loader { id: tableBlock; width: 380; active: row.table\n"
-    "        sourceComponent: LegalTableBlock { height: Math.max(1, implicitHeight); text: row.page } } } } }";
+    "        sourceComponent: LegalTableBlock { height: Math.max(1, Math.ceil(implicitHeight)); text: row.page } } } } }";
+
+// The window's QML, the client's own types registered for it (LegalTableBlock): they register
+// as the program starts once their registration is linked in.
+inline QByteArray richTextWindowQml() {
+    volatile auto registration = &qml_register_types_HalvoVPN;
+    Q_UNUSED(registration);
+    return kRichTextWindowQml;
+}
 
 // The list of the window's rows.
 inline QQuickItem *rowList(const QObject *window) { return window->findChild<QQuickItem *>(QStringLiteral("rows")); }

@@ -25,8 +25,13 @@ void LegalTableBlock::setText(const QString &text) {
     _text = text;
     delete _document;
     _document = new QTextDocument(this);
-    // As a Text keeps its rich text: no margin around it.
+    // As a wrapping Text keeps its rich text: no margin around it, lines broken between words
+    // (inside one only where it is wider than the line), at the font's own advances.
     _document->setDocumentMargin(0);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setUseDesignMetrics(true);
+    _document->setDefaultTextOption(option);
     _document->setHtml(text);
     _table = drawnTable();
     layOut();
@@ -49,7 +54,8 @@ void LegalTableBlock::geometryChange(const QRectF &newGeometry, const QRectF &ol
 
 QTextTable *LegalTableBlock::drawnTable() const {
     QTextTable *table = nullptr;
-    // The reader puts an empty paragraph before and after a table, which the renderer does not lay out.
+    // The reader puts an empty paragraph before and after a table, which the renderer does not
+    // lay out.
     for (auto it = _document->rootFrame()->begin(); !it.atEnd(); ++it) {
         if (QTextFrame *frame = it.currentFrame()) {
             if (table || !(table = qobject_cast<QTextTable *>(frame)))
@@ -190,7 +196,6 @@ void LegalTableBlock::layOutTable(qreal width) {
 // A cell's paragraphs one below the other, each line at the height its paragraph asks for, their
 // margins collapsing between them; the cell's padding stands for those at its top and bottom.
 void LegalTableBlock::layOutCell(Cell &cell, const QTextTableCell &tableCell, qreal width) {
-    const QFont documentFont = _document->defaultFont();
     qreal y = 0;
     qreal bottomMargin = 0;
     bool first = true;
@@ -199,13 +204,12 @@ void LegalTableBlock::layOutCell(Cell &cell, const QTextTableCell &tableCell, qr
         const QTextBlockFormat format = block.blockFormat();
         if (!first)
             y += std::max(format.topMargin(), bottomMargin);
-        auto layout = std::make_unique<QTextLayout>(block.text(), block.charFormat().font().resolve(documentFont));
-        layout->setFormats(block.textFormats());
-        QTextOption option(Qt::Alignment(int(format.alignment())));
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        // The paragraph's own layout, which reads its formats from the document: the renderer's
+        // layout of the document, which would lay it out, is never made.
+        QTextLayout *layout = block.layout();
+        QTextOption option = _document->defaultTextOption();
+        option.setAlignment(Qt::Alignment(int(format.alignment())));
         option.setTextDirection(block.textDirection());
-        // As a Text lays out its rich text, rendered by Qt: at the font's own advances.
-        option.setUseDesignMetrics(true);
         layout->setTextOption(option);
         const qreal indent = format.leftMargin() + format.indent() * _document->indentWidth();
         const qreal room = std::max<qreal>(0, width - indent - format.rightMargin());
@@ -224,7 +228,7 @@ void LegalTableBlock::layOutCell(Cell &cell, const QTextTableCell &tableCell, qr
             ++_lineCount;
         }
         layout->endLayout();
-        cell.paragraphs.push_back(Paragraph{std::move(layout), QPointF(0, y)});
+        cell.paragraphs.push_back(Paragraph{layout, QPointF(0, y)});
         y += height;
         bottomMargin = format.bottomMargin();
         first = false;

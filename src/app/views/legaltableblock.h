@@ -7,7 +7,6 @@
 #include <QRectF>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
-#include <memory>
 #include <vector>
 
 class QTextDocument;
@@ -61,7 +60,7 @@ protected:
 
 private:
     struct Paragraph {
-        std::unique_ptr<QTextLayout> layout;
+        QTextLayout *layout; // the document's
         QPointF at; // in its cell's content
     };
     struct Cell {
