@@ -1,7 +1,9 @@
 #include "app/account/legalrendering.h"
 #include "app/views/legaltableblock.h"
+#include "support/hanglimit.h"
 
 #include <QPainter>
+#include <QQuickWindow>
 #include <QTextDocument>
 #include <QtTest>
 #include <cmath>
@@ -116,6 +118,28 @@ private slots:
         QCOMPARE(laidOut.count(), 2);
         QVERIFY(item.implicitHeight() > wide);
         QVERIFY(item.lineCount() > lines);
+    }
+
+    // A picture between two pixels is shown from the nearest of its own, which at half a pixel
+    // doubles columns of its letters: it moves to a whole pixel across, also when a resized
+    // window moves what it stands in by half a pixel without changing its width.
+    void standsAtAWholePixelAcross() {
+        QQuickWindow window;
+        window.resize(400, 300);
+        QQuickItem centred(window.contentItem());
+        const auto centre = [&] { centred.setX((window.width() - 301) / 2.0); };
+        centre();
+        QObject::connect(&window, &QWindow::widthChanged, &centred, centre);
+        LegalTableBlock item(&centred);
+        item.setWidth(301);
+        item.setText(page(tableBlockOf("<table>" + QStringLiteral("<tr><td>a</td><td>b</td></tr>").repeated(200) + "</table>")));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window, kHangLimitMs));
+        const auto across = [&] { return item.mapToScene(QPointF()).x(); };
+        QTRY_COMPARE_WITH_TIMEOUT(across(), std::round(across()), kHangLimitMs);
+        window.resize(401, 300);
+        QTRY_COMPARE_WITH_TIMEOUT(centred.x(), 50.0, kHangLimitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(across(), std::round(across()), kHangLimitMs);
     }
 };
 

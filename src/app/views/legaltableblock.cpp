@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
+#include <QQuickWindow>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -15,6 +16,7 @@ LegalTableBlock::LegalTableBlock(QQuickItem *parent) : QQuickPaintedItem(parent)
     // The picture is drawn at its size: at a place between pixels it is shown from the nearest
     // ones, sharp as text is, rather than blurred between them.
     setSmooth(false);
+    followWidthOf(window());
 }
 
 LegalTableBlock::~LegalTableBlock() = default;
@@ -78,7 +80,9 @@ void LegalTableBlock::layOut() {
     _cells.clear();
     _edges.clear();
     _lineCount = 0;
-    if (!_document) {
+    // A block gets its width once it is made: at none it shows nothing, and every character
+    // would be a line.
+    if (!_document || width() <= 0) {
         _contentSize = QSizeF();
     } else if (_table) {
         layOutTable(width());
@@ -99,6 +103,19 @@ void LegalTableBlock::layOut() {
 void LegalTableBlock::updatePolish() {
     const qreal sceneX = mapToScene(QPointF()).x();
     setX(x() + std::round(sceneX) - sceneX);
+}
+
+// A dialog stands centred in its window: a window of another width moves it across.
+void LegalTableBlock::followWidthOf(QQuickWindow *window) {
+    disconnect(_windowWidth);
+    if (window)
+        _windowWidth = connect(window, &QWindow::widthChanged, this, &QQuickItem::polish);
+}
+
+void LegalTableBlock::itemChange(ItemChange change, const ItemChangeData &value) {
+    QQuickPaintedItem::itemChange(change, value);
+    if (change == ItemSceneChange)
+        followWidthOf(value.window);
 }
 
 namespace {

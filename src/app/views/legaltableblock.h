@@ -57,6 +57,7 @@ signals:
 protected:
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
     void updatePolish() override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
 
 private:
     struct Paragraph {
@@ -77,6 +78,7 @@ private:
     void layOut();
     void layOutTable(qreal width);
     void layOutCell(Cell &cell, const QTextTableCell &tableCell, qreal width);
+    void followWidthOf(QQuickWindow *window);
 
     QString _text;
     QColor _color = Qt::black;
@@ -87,4 +89,5 @@ private:
     QBrush _edgeBrush;
     QSizeF _contentSize;
     int _lineCount = 0;
+    QMetaObject::Connection _windowWidth;
 };
