@@ -125,9 +125,9 @@ public:
         return total / std::size(places);
     }
     // Whether every row built shows text laid out to a height.
-    bool laidOut() const {
+    bool everyRowLaidOut() const {
         const QList<QQuickItem *> rows = builtRows(root.get());
-        return !rows.isEmpty() && std::all_of(rows.begin(), rows.end(), [](QQuickItem *row) { return ::laidOut(row); });
+        return !rows.isEmpty() && std::all_of(rows.begin(), rows.end(), [](QQuickItem *row) { return laidOut(row); });
     }
 
 private:
@@ -153,7 +153,7 @@ int hostileLegalLayout(int rounds) {
             const double plainPage = rows.pageCpu();
             RowWindow::Opening opened;
             wall.append(millisecondsOf([&] { opened = rows.open(html); }));
-            if (!rows.laidOut()) {
+            if (!rows.everyRowLaidOut()) {
                 std::fprintf(stderr, "legal: %s was not laid out\n", qPrintable(name));
                 return 1;
             }

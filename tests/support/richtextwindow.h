@@ -23,9 +23,9 @@ inline constexpr const char *kRichTextWindowQml =
     "  readonly property var rules: LegalStyles.rulesOf(LegalStyles.service(false, px, Qt.color('#ffffff'), theme))\n"
     "  ListView { id: list; objectName: \"rows\"; anchors.fill: parent; clip: true\n"
     "    delegate: Item { id: row; required property string html; required property bool table; objectName: \"block\"\n"
-    "      width: 380; height: shown ? shown.height : 0\n"
+    "      width: 380; height: block ? block.height : 0\n"
     "      readonly property string page: LegalStyles.page(window.rules, html)\n"
-    "      readonly property Item shown: table ? tableBlock.item : text\n"
+    "      readonly property Item block: table ? tableBlock.item : text\n"
     "      Text { id: text; visible: !row.table; width: 380; height: Math.max(1, contentHeight)\n"
     "        wrapMode: Text.Wrap; textFormat: Text.RichText; text: row.table ? \"\" : row.page }\n"
     "      Loader { id: tableBlock; width: 380; active: row.table\n"
@@ -53,7 +53,7 @@ inline QList<QQuickItem *> builtRows(const QObject *window) {
 }
 
 // The item that shows a row's block: a Text, or a LegalTableBlock.
-inline QQuickItem *shownBlock(const QQuickItem *row) { return row->property("shown").value<QQuickItem *>(); }
+inline QQuickItem *shownBlock(const QQuickItem *row) { return row->property("block").value<QQuickItem *>(); }
 
 // The document a row's block made of its html (a Text keeps its rich text in a child
 // QTextDocument, as does a LegalTableBlock), or none.

@@ -40,14 +40,6 @@ void LegalTableBlock::setText(const QString &text) {
     emit textChanged();
 }
 
-void LegalTableBlock::setColor(const QColor &color) {
-    if (color == _color)
-        return;
-    _color = color;
-    update();
-    emit colorChanged();
-}
-
 void LegalTableBlock::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) {
     QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
     if (newGeometry.width() != oldGeometry.width())
@@ -258,13 +250,13 @@ void LegalTableBlock::paint(QPainter *painter) {
         return;
     if (!_table) {
         QAbstractTextDocumentLayout::PaintContext context;
-        context.palette.setColor(QPalette::Text, _color);
+        context.palette.setColor(QPalette::Text, color());
         _document->documentLayout()->draw(painter, context);
         return;
     }
     for (const QRectF &edge : _edges)
         painter->fillRect(edge, _edgeBrush);
-    painter->setPen(_color);
+    painter->setPen(color());
     for (const Cell &cell : _cells)
         for (const Paragraph &paragraph : cell.paragraphs)
             paragraph.layout->draw(painter, cell.origin + paragraph.at);

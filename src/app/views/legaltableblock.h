@@ -27,8 +27,8 @@ class LegalTableBlock : public QQuickPaintedItem {
     QML_ELEMENT
     // The block as a page of rich text, its style sheet included, as a Text takes it.
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
-    // Of text whose format sets no colour.
-    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
+    // Of text whose format sets no colour, as a Text's by default.
+    Q_PROPERTY(QColor color READ color CONSTANT)
     Q_PROPERTY(int textFormat READ textFormat CONSTANT)
     Q_PROPERTY(qreal contentWidth READ contentWidth NOTIFY laidOut)
     Q_PROPERTY(qreal contentHeight READ contentHeight NOTIFY laidOut)
@@ -40,8 +40,7 @@ public:
 
     QString text() const { return _text; }
     void setText(const QString &text);
-    QColor color() const { return _color; }
-    void setColor(const QColor &color);
+    QColor color() const { return Qt::black; }
     int textFormat() const { return Qt::RichText; }
     qreal contentWidth() const { return _contentSize.width(); }
     qreal contentHeight() const { return _contentSize.height(); }
@@ -51,7 +50,6 @@ public:
 
 signals:
     void textChanged();
-    void colorChanged();
     void laidOut();
 
 protected:
@@ -81,7 +79,6 @@ private:
     void followWidthOf(QQuickWindow *window);
 
     QString _text;
-    QColor _color = Qt::black;
     QTextDocument *_document = nullptr; // a child: the text as the renderer reads it
     QTextTable *_table = nullptr;       // in it, when laid out here
     std::vector<Cell> _cells;
