@@ -11,6 +11,8 @@
 #include "app/views/viewsengine.h"
 
 #include <QCoreApplication>
+#include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -45,12 +47,28 @@ QString graphemesOf(const QString &text, qsizetype count) {
 // measured against.
 QString plainDocument(qsizetype size) { return HostileLegalHtml::filled("", QStringLiteral("<p>%1</p>").arg(kProseParagraph), "", size); }
 
+// The first graphemes of text as wide, set on one line in the client's font, as the prose's
+// paragraph: a paragraph of that text as many lines long as the prose's. (An emoji is several
+// characters and as wide as several letters, so as many characters make fewer lines.) Sought
+// in the first four paragraphs' worth of characters, more than any script needs.
+QString asWideAsProse(const QString &text) {
+    const QFontMetricsF metrics(QGuiApplication::font());
+    const qreal width = metrics.horizontalAdvance(kProseParagraph);
+    qsizetype fits = 0;
+    qsizetype over = std::min(text.size(), 4 * kProseParagraph.size()) + 1;
+    while (over - fits > 1) {
+        const qsizetype middle = (fits + over) / 2;
+        (metrics.horizontalAdvance(graphemesOf(text, middle)) <= width ? fits : over) = middle;
+    }
+    return graphemesOf(text, fits);
+}
+
 // The plain document a shape is measured against: prose, in the shape's own script when it is
-// one script's text (its paragraphs as long as the prose's).
+// one script's text (its paragraphs as many lines long as the prose's).
 QString plainDocumentFor(const QString &shape, const QString &html, qsizetype size) {
     if (!kScriptShapes.contains(shape))
         return plainDocument(size);
-    const QString text = graphemesOf(MarkupText::textOf(HtmlSanitizer::sanitize(html)), kProseParagraph.size());
+    const QString text = asWideAsProse(MarkupText::textOf(HtmlSanitizer::sanitize(html)));
     return HostileLegalHtml::filled("", QStringLiteral("<p>%1</p>").arg(text.toHtmlEscaped()), "", size);
 }
 
@@ -148,6 +166,10 @@ int hostileLegalLayout(int rounds) {
             continue;
         const QString plain = plainDocumentFor(name, html, HtmlSanitizer::kMaxDocumentChars);
         QList<double> cpu, prepared, wall, openRatios, pageRatios, shown, plainShown, pages, plainPages;
+        // A round first that is not counted: the first opening of a document in the window
+        // builds what later ones find made (the list's first rows, the caches of its fonts).
+        rows.open(plain);
+        rows.open(html);
         for (int round = 0; round < rounds; ++round) {
             const double plainOpen = rows.open(plain).shown;
             const double plainPage = rows.pageCpu();
