@@ -120,6 +120,18 @@ private slots:
         QVERIFY(item.lineCount() > lines);
     }
 
+    // Made with its text before its width (as a Loader makes it), it lays out nothing until it
+    // has a width: at none every character would be a line of its own.
+    void laysOutOnlyOnceItHasAWidth() {
+        LegalTableBlock item;
+        item.setText(page(tableBlockOf("<table>" + QStringLiteral("<tr><td>one two three</td><td>b</td></tr>").repeated(200) + "</table>")));
+        QCOMPARE(item.lineCount(), 0);
+        QCOMPARE(item.implicitHeight(), 0.0);
+        item.setWidth(300);
+        QVERIFY(item.lineCount() > 0);
+        QVERIFY(item.implicitHeight() > 0);
+    }
+
     // A picture between two pixels is shown from the nearest of its own, which at half a pixel
     // doubles columns of its letters: it moves to a whole pixel across, also when a resized
     // window moves what it stands in by half a pixel without changing its width.

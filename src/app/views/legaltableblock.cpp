@@ -25,6 +25,8 @@ void LegalTableBlock::setText(const QString &text) {
     if (text == _text)
         return;
     _text = text;
+    // A new document for each text: one the renderer's layout once laid out (a block of another
+    // shape) would lay its paragraphs out again over those laid out here.
     delete _document;
     _document = new QTextDocument(this);
     // As a wrapping Text keeps its rich text: no margin around it, lines broken between words
@@ -75,7 +77,7 @@ void LegalTableBlock::layOut() {
     // A block gets its width once it is made: at none it shows nothing, and every character
     // would be a line.
     if (!_document || width() <= 0) {
-        _contentSize = QSizeF();
+        _contentSize = QSizeF(0, 0);
     } else if (_table) {
         layOutTable(width());
     } else {
