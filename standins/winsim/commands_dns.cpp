@@ -118,7 +118,7 @@ foreach ($name in @('<<>>', '<<>>')) {
     $path = 'HKLM:\SYSTEM\CurrentControlSet\Services\Tcpip\Parameters\Interfaces\' + $adapter.InterfaceGuid
     $servers = (Get-ItemProperty -Path $path -Name NameServer -ErrorAction SilentlyContinue).NameServer
     if ($servers) { Write-Output ($name + '=' + ($servers -replace '[ ,]+', ',')) } else { Write-Output ($name + '=dhcp') }
-  }
+  } else { Write-Output ($name + '=absent') }
 }
 )ps");
 
@@ -130,8 +130,10 @@ HandlerRegistration dnsRead("powershell interface DNS read", [](QJsonObject &sta
     QString out;
     for (const QString &name : *names) {
         const int at = adapterIndex(adapters, name);
-        if (at < 0)
+        if (at < 0) {
+            out += name + QStringLiteral("=absent\r\n");
             continue;
+        }
         const QJsonValue dns = adapters[at].toObject().value("dns");
         QStringList servers;
         for (const QJsonValue &server : dns.toArray())

@@ -1,4 +1,4 @@
-// The tunnel's command lines: its registry record (write and start-up check; values
+// The tunnel's command lines: its registry record (write and read; values
 // RoutesModified, ServerIP, KillSwitchActive, OriginalDns), the clean-up
 // of its firewall rules, and `taskkill /f /im sing-box.exe`, which ends the stand-in
 // sing-box processes listed under "processes" and removes the adapters they own (WinTun
@@ -22,14 +22,14 @@ Set-ItemProperty -Path $key -Name 'KillSwitchActive' -Value <<>> -Type DWord
 Set-ItemProperty -Path $key -Name 'OriginalDns' -Value '<<>>' -Type String
 )ps");
 
-const QString kCheck = QStringLiteral(R"ps(
+const QString kRecordRead = QStringLiteral(R"ps(
 $key = '<<>>'
-if (Test-Path $key) {
-  $values = Get-ItemProperty -Path $key -ErrorAction SilentlyContinue
-  if ($values.RoutesModified -eq 1) { Write-Output 'CLEANUP_NEEDED'; Write-Output $values.ServerIP }
-  if ($values.KillSwitchActive -eq 1) { Write-Output 'FIREWALL_CLEANUP_NEEDED' }
-  if ($values.RoutesModified -eq 1 -or $values.KillSwitchActive -eq 1) { Write-Output ('OriginalDns=' + $values.OriginalDns) }
-}
+$values = Get-ItemProperty -Path $key -ErrorAction SilentlyContinue
+Write-Output ('RoutesModified=' + $values.RoutesModified)
+Write-Output ('ServerIP=' + $values.ServerIP)
+Write-Output ('KillSwitchActive=' + $values.KillSwitchActive)
+Write-Output ('OriginalDns=' + $values.OriginalDns)
+Write-Output 'RecordEnd'
 )ps");
 
 const QString kRuleCleanup = QStringLiteral(R"ps(
@@ -37,9 +37,6 @@ Get-NetFirewallRule -DisplayName 'HalvoVPN-Tun*' -ErrorAction SilentlyContinue |
 Get-NetFirewallRule -Name 'HalvoVPN-Tun*' -ErrorAction SilentlyContinue | Remove-NetFirewallRule -Confirm:$false -ErrorAction SilentlyContinue
 Write-Output 'Cleanup completed'
 )ps");
-
-// A registry entry whose value PowerShell's -eq 1 accepts.
-bool equalsOne(const std::optional<QJsonObject> &entry) { return entry && ::equalsOne(entry->value("value")); }
 
 // A value as PowerShell prints it: its text, nothing when missing.
 QString recordedText(const QJsonObject &state, const QString &key, const QString &name) {
@@ -70,25 +67,15 @@ HandlerRegistration registryWrite("powershell tunnel registry write", [](QJsonOb
     return Reply{0, {}, {}};
 });
 
-HandlerRegistration startupCheck("powershell tunnel start-up check", [](QJsonObject &state, const Invocation &call) -> std::optional<Reply> {
-    const auto captured = matchPowerShell(call, kCheck);
+HandlerRegistration recordRead("powershell tunnel record read", [](QJsonObject &state, const Invocation &call) -> std::optional<Reply> {
+    const auto captured = matchPowerShell(call, kRecordRead);
     if (!captured)
         return std::nullopt;
     const QString key = captured->at(0);
     QString out;
-    if (Registry::keyExists(state, key)) {
-        if (equalsOne(Registry::value(state, key, QStringLiteral("RoutesModified")))) {
-            const auto serverIp = Registry::value(state, key, QStringLiteral("ServerIP"));
-            out += QStringLiteral("CLEANUP_NEEDED\r\n") +
-                   (serverIp ? serverIp->value("value").toVariant().toString() : QString()) + QStringLiteral("\r\n");
-        }
-        const bool killSwitch = equalsOne(Registry::value(state, key, QStringLiteral("KillSwitchActive")));
-        if (killSwitch)
-            out += QStringLiteral("FIREWALL_CLEANUP_NEEDED\r\n");
-        if (killSwitch || !out.isEmpty())
-            out += QStringLiteral("OriginalDns=") + recordedText(state, key, QStringLiteral("OriginalDns")) + QStringLiteral("\r\n");
-    }
-    return Reply{0, out, {}};
+    for (const char *name : {"RoutesModified", "ServerIP", "KillSwitchActive", "OriginalDns"})
+        out += QLatin1String(name) + QLatin1Char('=') + recordedText(state, key, QLatin1String(name)) + QStringLiteral("\r\n");
+    return Reply{0, out + QStringLiteral("RecordEnd\r\n"), {}};
 });
 
 HandlerRegistration ruleCleanup("powershell tunnel firewall rule clean-up", [](QJsonObject &state, const Invocation &call) -> std::optional<Reply> {

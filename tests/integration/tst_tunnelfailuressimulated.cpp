@@ -83,7 +83,7 @@ private slots:
         QVERIFY(driveWhileIdle(_client->clock, [&] { return result.has_value(); }, 1));
 
         QCOMPARE(result, std::optional<bool>(false));
-        const QString message = QStringLiteral("Failed to add tunnel routes: %1/1 (exit code 1)").arg(destination);
+        const QString message = QStringLiteral("Failed to add tunnel routes: %1/1").arg(destination);
         QVERIFY2(log.contains(QStringLiteral("[TUN] VPN connection failed: Exception: ") + message), qPrintable(log.joined()));
         QVERIFY(driveWhileIdle(_client->clock, [&] { return settled(); }));
         QCOMPARE(_tun->errorMessage(), QString());

@@ -166,7 +166,10 @@ private slots:
         faults.runner.inject(kLowerHalfDelete, FaultyCommandRunner::Fault::CannotStart);
         auto tun = std::make_unique<WindowsTunController>();
         run(_client->clock, tun->initializeTunService());
-        QVERIFY(_client->machine.hasRoute(QStringLiteral("128.0.0.0"), QStringLiteral("128.0.0.0")));
+        // The other commands ran; the route that could not go keeps the record set.
+        QVERIFY(_client->machine.hasRoute(QStringLiteral("0.0.0.0"), QStringLiteral("128.0.0.0")));
+        QVERIFY(!_client->machine.hasRoute(QStringLiteral("128.0.0.0"), QStringLiteral("128.0.0.0")));
+        QCOMPARE(_client->machine.registryValue(TunScripts::registryKey, QStringLiteral("RoutesModified"))->value("value").toInt(), 1);
 
         if (quits) {
             faults.runner.heal();

@@ -237,7 +237,7 @@ private slots:
         const QJsonObject before = usersOwnMachine();
         leaveTunnelUp();
         InstalledFaults faults(_folders->tempDir());
-        faults.runner.inject(FaultyCommandRunner::powerShellKey(TunScripts::startupCheck()), FaultyCommandRunner::Fault::Held);
+        faults.runner.inject(FaultyCommandRunner::powerShellKey(TunScripts::recordRead()), FaultyCommandRunner::Fault::Held);
         faults.runner.inject(singBoxKey(), FaultyCommandRunner::Fault::ExitsWithError);
         _vpn->setSelectedServer(server(link()).forConnection());
         _vpn->onInit();

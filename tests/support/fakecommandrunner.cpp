@@ -48,7 +48,9 @@ QCoro::Task<CommandResult> FakeCommandRunner::run(const QString &tool, const QSt
     const Rule *rule = match(call);
     if (rule && rule->failStart)
         throw AppError(QStringLiteral("Failed to start %1").arg(tool));
-    co_return rule ? rule->result : CommandResult{0, {}, {}};
+    if (rule)
+        co_return rule->result;
+    co_return network.answer(tool, arguments).value_or(CommandResult{0, {}, {}});
 }
 
 QCoro::Task<std::unique_ptr<RunningProcess>> FakeCommandRunner::start(const QString &program,

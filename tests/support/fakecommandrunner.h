@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fakenetwork.h"
 #include "platform/commandrunner.h"
 
 #include <QList>
@@ -8,8 +9,9 @@
 #include <vector>
 
 // A scripted CommandRunner: records every call and answers from rules added with on().
-// Calls no rule matches succeed with exit code 0 and empty output; the firewall profiles read
-// as a machine nobody changed has them, every one allowing outbound traffic.
+// Calls no rule matches are answered by its network (routes, DNS, the tunnel's record) or else
+// succeed with exit code 0 and empty output; the firewall profiles read as a machine nobody
+// changed has them, every one allowing outbound traffic.
 class FakeCommandRunner : public CommandRunner {
 public:
     FakeCommandRunner();
@@ -54,6 +56,8 @@ public:
         bool _running = true;
     };
     QList<QPointer<FakeProcess>> started;
+    // Answers the routes, DNS and registry record commands no rule matches, as a machine would.
+    FakeNetwork network;
 
 private:
     struct Rule {

@@ -75,8 +75,7 @@ private slots:
     }
 
     void runsEveryStepInItsFixedOrder() {
-        commands->on([](const FakeCommandRunner::Call &call) { return call.arguments.last().contains("Test-Path"); },
-                     CommandResult{0, "CLEANUP_NEEDED\r\n\r\n", {}});
+        commands->network.setRecord(1, {}, 1, {});
         LogCapture log;
         AppStartup startup(rootView);
         QVERIFY(awaitTask(startup.run()));

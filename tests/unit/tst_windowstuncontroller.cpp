@@ -11,6 +11,7 @@
 #include "support/testing.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -99,13 +100,13 @@ class WindowsTunControllerTest : public QObject {
 
     // Registry writes, as "RoutesModified/ServerIP" pairs, in order.
     QStringList registryWrites() const {
+        static const QRegularExpression write(QStringLiteral("'RoutesModified' -Value (\\d) .*'ServerIP' -Value '([^']*)'"),
+                                              QRegularExpression::DotMatchesEverythingOption);
         QStringList writes;
         for (const auto &call : _runner->calls())
-            for (const QString &value : {QStringLiteral("0"), QStringLiteral("1")})
-                for (const QString &ip : {QString(), kServerIp})
-                    if (call.tool == QLatin1String("powershell") &&
-                        call.arguments.last() == TunScripts::registryWrite(value.toInt(), QStringList{ip}))
-                        writes << value + QLatin1Char('/') + ip;
+            if (call.tool == QLatin1String("powershell"))
+                if (const QRegularExpressionMatch match = write.match(call.arguments.last()); match.hasMatch())
+                    writes << match.captured(1) + QLatin1Char('/') + match.captured(2);
         return writes;
     }
 
@@ -147,7 +148,7 @@ private slots:
     void connectsAndDisconnectsWithTheExpectedCommands() {
         // The user keeps two static servers on Wi-Fi and DHCP on Ethernet.
         const QString dnsRead = TunScripts::dnsRead(TunDns::interfaces);
-        _runner->on(dnsRead, CommandResult{0, QStringLiteral("Wi-Fi=9.9.9.9,149.112.112.112\r\nEthernet=dhcp\r\n"), {}});
+        _runner->network.setDns(QStringLiteral("Wi-Fi"), {QStringLiteral("9.9.9.9"), QStringLiteral("149.112.112.112")});
         const QString dnsRecord = QStringLiteral("Wi-Fi=9.9.9.9,149.112.112.112|Ethernet=dhcp");
         auto tun = readyController();
         QSignalSpy statusChanges(tun.get(), &WindowsTunController::connectionStatusChanged);
@@ -179,7 +180,7 @@ private slots:
             QStringLiteral("net session"),
             binFile(QStringLiteral("sing-box.exe")) + QStringLiteral(" run -c ") + configPath,
             // What an earlier connection left in the record goes back before any DNS is read.
-            QStringLiteral("powershell -NoProfile -Command ") + TunScripts::startupCheck(),
+            QStringLiteral("powershell -NoProfile -Command ") + TunScripts::recordRead(),
             QStringLiteral("route print 0.0.0.0"),
             // The record, with the DNS as it was, before the first change.
             QStringLiteral("powershell -NoProfile -Command ") + dnsRead,
@@ -189,6 +190,8 @@ private slots:
             QStringLiteral("route add 128.0.0.0 mask 128.0.0.0 172.19.0.1"),
             dnsLine(QStringLiteral("Wi-Fi"), QStringLiteral("source=static addr=1.1.1.1")),
             dnsLine(QStringLiteral("Ethernet"), QStringLiteral("source=static addr=1.1.1.1")),
+            // The routes count as set when the table lists them.
+            QStringLiteral("route print"),
         };
         QCOMPARE(runLines(), connectLines);
         QVERIFY(_runner->started.last()->isRunning());
@@ -198,12 +201,16 @@ private slots:
         QCOMPARE(runLines(), (QStringList{
                                  QStringLiteral("taskkill /f /im sing-box.exe"),
                                  QStringLiteral("powershell -NoProfile -Command ") + TunScripts::firewallRuleCleanup(),
+                                 QStringLiteral("powershell -NoProfile -Command ") + TunScripts::recordRead(),
                                  QStringLiteral("route delete 0.0.0.0 mask 128.0.0.0"),
                                  QStringLiteral("route delete 128.0.0.0 mask 128.0.0.0"),
                                  QStringLiteral("route delete 203.0.113.10"),
                                  dnsLine(QStringLiteral("Wi-Fi"), QStringLiteral("source=static addr=9.9.9.9")),
                                  QStringLiteral("netsh interface ip add dns name=\"Wi-Fi\" addr=149.112.112.112 index=2"),
                                  dnsLine(QStringLiteral("Ethernet"), QStringLiteral("source=dhcp")),
+                                 // Put back when the machine reads so.
+                                 QStringLiteral("route print"),
+                                 QStringLiteral("powershell -NoProfile -Command ") + dnsRead,
                                  QStringLiteral("powershell -NoProfile -Command ") + TunScripts::registryWrite(0, {}),
                              }));
         QVERIFY(!_runner->started.last() || !_runner->started.last()->isRunning());
@@ -286,7 +293,7 @@ private slots:
         QVERIFY(_runner->started.isEmpty());
         QCOMPARE(_runner->count(QStringLiteral("route add")), 0);
         QCOMPARE(_runner->count(QStringLiteral("taskkill /f /im sing-box.exe")), 1);
-        QCOMPARE(registryWrites(), QStringList{QStringLiteral("0/")});
+        QCOMPARE(registryWrites(), QStringList{}); // the record names nothing: it stays as it is
         QVERIFY(!tempHasConfigFiles());
     }
 
@@ -305,7 +312,7 @@ private slots:
         QVERIFY(log.contains(QStringLiteral("[TUN] VPN connection failed: Exception: V2Ray process stopped unexpectedly")));
         QVERIFY(log.contains(QStringLiteral("[V2RAY] Process exited with code: 1")));
         QCOMPARE(_runner->count(QStringLiteral("route add")), 0);
-        QCOMPARE(registryWrites(), QStringList{QStringLiteral("0/")});
+        QCOMPARE(registryWrites(), QStringList{}); // the record names nothing: it stays as it is
         QCOMPARE(tun->connectionStatus(), TunConnectionStatus::Disconnected);
         QVERIFY(!tempHasConfigFiles());
     }
@@ -326,7 +333,7 @@ private slots:
         QVERIFY(log.contains(QStringLiteral("[TUN] VPN connection failed: Exception: Could not determine original gateway")));
         QCOMPARE(_runner->count(QStringLiteral("route add")), 0);
         QCOMPARE(_runner->count(QStringLiteral("source=static")), 0);
-        QCOMPARE(registryWrites(), QStringList{QStringLiteral("0/")});
+        QCOMPARE(registryWrites(), QStringList{}); // the record names nothing: it stays as it is
         QVERIFY(!tun->originalGateway());
     }
 
@@ -397,7 +404,7 @@ private slots:
         QCOMPARE(_runner->count(QStringLiteral("taskkill /f /im sing-box.exe")), 1);
         // The record went in before the first route; the undo clears it.
         QCOMPARE(registryWrites(), routesWereAdded ? (QStringList{QStringLiteral("1/") + kServerIp, QStringLiteral("0/")})
-                                                   : QStringList{QStringLiteral("0/")});
+                                                   : QStringList{});
         QVERIFY(!_runner->started.last() || !_runner->started.last()->isRunning());
         QVERIFY(!tempHasConfigFiles());
         QCOMPARE(tun->connectionStatus(), TunConnectionStatus::Disconnected);
@@ -420,7 +427,7 @@ private slots:
         QCOMPARE(_runner->started.size(), 2);
         QVERIFY(_runner->started.last()->isRunning());
         QCOMPARE(tun->connectionStatus(), TunConnectionStatus::Connected);
-        QCOMPARE(registryWrites(), (QStringList{QStringLiteral("0/"), QStringLiteral("1/") + kServerIp}));
+        QCOMPARE(registryWrites(), (QStringList{QStringLiteral("1/") + kServerIp}));
     }
 
     void singBoxExitWhileConnected_data() {
@@ -452,20 +459,22 @@ private slots:
         const QString earlierServer = QStringLiteral("198.51.100.7");
         const QString savedDns = QStringLiteral("Wi-Fi=9.9.9.9|Ethernet=dhcp");
         auto tun = readyController();
-        _runner->on(TunScripts::startupCheck(),
-                    CommandResult{0, QStringLiteral("CLEANUP_NEEDED\r\n%1\r\nFIREWALL_CLEANUP_NEEDED\r\nOriginalDns=%2\r\n")
-                                         .arg(earlierServer, savedDns), {}});
-        _runner->on(TunScripts::dnsRead(TunDns::interfaces),
-                    CommandResult{0, QStringLiteral("Wi-Fi=1.1.1.1\r\nEthernet=1.1.1.1\r\n"), {}});
+        _runner->network.setRecord(1, earlierServer, 1, savedDns);
+        _runner->network.addRoute(earlierServer, QStringLiteral("255.255.255.255"), QStringLiteral("192.168.1.1"));
+        _runner->network.setDns(QStringLiteral("Wi-Fi"), {QStringLiteral("1.1.1.1")});
+        _runner->network.setDns(QStringLiteral("Ethernet"), {QStringLiteral("1.1.1.1")});
         _runner->failToStart(QStringLiteral("route delete"));
         LogCapture log;
 
         QVERIFY(awaitTask(tun->connectTunVPN(VmessLink::read(kLink), kServerIp), _clock.get()));
-        QVERIFY(log.contains(QStringLiteral("[TUN] Error restoring routes")));
+        QVERIFY(log.contains(QStringLiteral("route delete 198.51.100.7 could not run")));
+        // The DNS went back; the host route that could not go is named in the new record.
+        QCOMPARE(_runner->count(TunScripts::registryWrite(1, {earlierServer}, QStringLiteral("Wi-Fi=unchanged|Ethernet=unchanged"))), 1);
         QCOMPARE(_runner->count(TunScripts::registryWrite(1, {kServerIp, earlierServer}, savedDns)), 1);
         QCOMPARE(_runner->count(TunScripts::registryWrite(0, {})), 0);
 
         _runner->on(QStringLiteral("route delete"), CommandResult{0, {}, {}});
+        _runner->network.addRoute(QStringLiteral("0.0.0.0"), QStringLiteral("128.0.0.0"), QStringLiteral("172.19.0.1"));
         _runner->clear();
         awaitTask(tun->disconnectTunVPN(), _clock.get());
         const QStringList lines = runLines();
@@ -477,9 +486,15 @@ private slots:
                               QStringLiteral("route delete ") + earlierServer,
                               dnsLine(QStringLiteral("Wi-Fi"), QStringLiteral("source=static addr=9.9.9.9")),
                               dnsLine(QStringLiteral("Ethernet"), QStringLiteral("source=dhcp")),
-                              QStringLiteral("powershell -NoProfile -Command ") + TunScripts::registryWrite(0, {}),
+                              QStringLiteral("route print"),
+                              QStringLiteral("powershell -NoProfile -Command ") + TunScripts::dnsRead(TunDns::interfaces),
+                              QStringLiteral("powershell -NoProfile -Command ") +
+                                  TunScripts::registryWrite(1, {kServerIp, earlierServer}, QStringLiteral("Wi-Fi=unchanged|Ethernet=unchanged")),
                           }));
-        QVERIFY(!tun->routesModified() && !tun->serverIp());
+        // The rule answered for the deletes without deleting: the table still lists what they
+        // were to delete, so the record keeps naming it.
+        QVERIFY(tun->routesModified());
+        QCOMPARE(_runner->count(TunScripts::registryWrite(0, {})), 0);
     }
 
     // With nothing of its own to put back, the take-down still looks for routes into the
@@ -488,38 +503,39 @@ private slots:
     // it cannot read, or routes it cannot record, end no sing-box by its name: the routes
     // could stay behind it.
     void disconnectWithNothingConnectedStillCleansUp_data() {
-        QTest::addColumn<int>("routeExit");
-        QTest::addColumn<QString>("routeTable");
+        QTest::addColumn<bool>("tableReadable");
+        QTest::addColumn<bool>("tunnelRoutes");
         QTest::addColumn<int>("recordExit");
         QTest::addColumn<QStringList>("lines");
         const QString take = QStringLiteral("powershell -NoProfile -Command ");
         const QString kill = QStringLiteral("taskkill /f /im sing-box.exe");
         const QString rules = take + TunScripts::firewallRuleCleanup();
+        const QString read = take + TunScripts::recordRead();
         const QString cleared = take + TunScripts::registryWrite(0, {});
-        const QString tunnelRoutes =
-            QStringLiteral("Active Routes:\r\nNetwork Destination        Netmask          Gateway       Interface  Metric\r\n"
-                           "          0.0.0.0          0.0.0.0      192.168.1.1    192.168.1.100     25\r\n"
-                           "          0.0.0.0        128.0.0.0       172.19.0.1    192.168.1.100     25\r\n"
-                           "        128.0.0.0        128.0.0.0       172.19.0.1    192.168.1.100     25\r\n");
         const QString recorded = take + TunScripts::registryWrite(1, {}, TunDns::record(TunDns::leftAlone()));
         const QString print = QStringLiteral("route print");
-        QTest::newRow("nothing left") << 0 << QString() << 0 << QStringList{print, kill, rules, cleared};
-        QTest::newRow("route table unreadable") << 1 << QString() << 0 << QStringList{print, rules, cleared};
+        QTest::newRow("nothing left") << true << false << 0 << QStringList{print, kill, rules, read};
+        QTest::newRow("route table unreadable") << false << false << 0 << QStringList{print, rules, read};
         QTest::newRow("an earlier run's tunnel routes")
-            << 0 << tunnelRoutes << 0
-            << QStringList{print, recorded, kill, rules, QStringLiteral("route delete 0.0.0.0 mask 128.0.0.0"),
-                           QStringLiteral("route delete 128.0.0.0 mask 128.0.0.0"), cleared};
-        QTest::newRow("its routes not recorded") << 0 << tunnelRoutes << 1 << QStringList{print, recorded, rules, cleared};
+            << true << true << 0
+            << QStringList{print, read, recorded, kill, rules, read, QStringLiteral("route delete 0.0.0.0 mask 128.0.0.0"),
+                           QStringLiteral("route delete 128.0.0.0 mask 128.0.0.0"), print, cleared};
+        QTest::newRow("its routes not recorded") << true << true << 1 << QStringList{print, read, recorded, rules, read};
     }
     void disconnectWithNothingConnectedStillCleansUp() {
-        QFETCH(int, routeExit);
-        QFETCH(QString, routeTable);
+        QFETCH(bool, tableReadable);
+        QFETCH(bool, tunnelRoutes);
         QFETCH(int, recordExit);
         QFETCH(QStringList, lines);
         auto tun = readyController();
-        _runner->on([](const FakeCommandRunner::Call &call) { return call.line() == QLatin1String("route print"); },
-                    CommandResult{routeExit, routeTable, {}});
-        _runner->on(TunScripts::registryWrite(1, {}, TunDns::record(TunDns::leftAlone())), CommandResult{recordExit, {}, {}});
+        if (!tableReadable)
+            _runner->on([](const FakeCommandRunner::Call &call) { return call.line() == QLatin1String("route print"); },
+                        CommandResult{1, {}, {}});
+        if (tunnelRoutes)
+            for (const QString &destination : {QStringLiteral("0.0.0.0"), QStringLiteral("128.0.0.0")})
+                _runner->network.addRoute(destination, QStringLiteral("128.0.0.0"), QStringLiteral("172.19.0.1"));
+        if (recordExit != 0)
+            _runner->on(TunScripts::registryWrite(1, {}, TunDns::record(TunDns::leftAlone())), CommandResult{recordExit, {}, {}});
         awaitTask(tun->disconnectTunVPN(), _clock.get());
         QCOMPARE(runLines(), lines);
         QCOMPARE(tun->connectionStatus(), TunConnectionStatus::Disconnected);
@@ -573,40 +589,41 @@ private slots:
     }
 
     // An interface the record names as unchanged keeps its DNS; one it does not name goes
-    // back to DHCP.
+    // back to DHCP. The servers are only those of ServerIP while RoutesModified is 1: never
+    // an address of another field.
     void startUpCheckUndoesWhatTheRecordNames_data() {
-        QTest::addColumn<QString>("output");
-        QTest::addColumn<bool>("cleaned");
+        QTest::addColumn<int>("routesModified");
+        QTest::addColumn<QString>("serverIpValue");
+        QTest::addColumn<int>("killSwitch");
+        QTest::addColumn<QString>("dnsValue");
         QTest::addColumn<QString>("hostRoute");
-        QTest::addColumn<QString>("wifiDns");
-        QTest::addColumn<QString>("ethernetDns");
-        const QString dhcp = QStringLiteral("source=dhcp");
-        const QString both = QStringLiteral("OriginalDns=Wi-Fi=dhcp|Ethernet=dhcp\r\n");
-        QTest::newRow("routes and kill switch") << "CLEANUP_NEEDED\r\n203.0.113.10\r\nFIREWALL_CLEANUP_NEEDED\r\n" + both
-                                                << true << "203.0.113.10" << dhcp << dhcp;
-        QTest::newRow("routes, no server address") << "CLEANUP_NEEDED\r\n\r\nFIREWALL_CLEANUP_NEEDED\r\n" + both
-                                                   << true << "" << dhcp << dhcp;
-        QTest::newRow("kill switch only") << "FIREWALL_CLEANUP_NEEDED\r\n" + both << true << "" << dhcp << dhcp;
+        QTest::addColumn<QStringList>("dnsLines");
+        const QStringList dhcp{dnsLine(QStringLiteral("Wi-Fi"), QStringLiteral("source=dhcp")),
+                               dnsLine(QStringLiteral("Ethernet"), QStringLiteral("source=dhcp"))};
+        const QString both = QStringLiteral("Wi-Fi=dhcp|Ethernet=dhcp");
+        QTest::newRow("routes and kill switch") << 1 << kServerIp << 1 << both << kServerIp << dhcp;
+        QTest::newRow("routes, no server address") << 1 << "" << 1 << both << "" << dhcp;
+        QTest::newRow("kill switch only") << 0 << kServerIp << 1 << both << "" << dhcp;
         QTest::newRow("kill switch only, the user's static DNS")
-            << "FIREWALL_CLEANUP_NEEDED\r\nOriginalDns=Wi-Fi=9.9.9.9|Ethernet=dhcp\r\n" << true << ""
-            << "source=static addr=9.9.9.9" << dhcp;
-        QTest::newRow("recorded DNS not an address") << "FIREWALL_CLEANUP_NEEDED\r\nOriginalDns=Wi-Fi=9.9.9.9 & calc\r\n"
-                                                     << true << "" << dhcp << dhcp;
-        QTest::newRow("no DNS recorded") << "CLEANUP_NEEDED\r\n203.0.113.10\r\nFIREWALL_CLEANUP_NEEDED\r\nOriginalDns=\r\n"
-                                         << true << "203.0.113.10" << dhcp << dhcp;
-        QTest::newRow("DNS left alone") << "CLEANUP_NEEDED\r\n\r\nFIREWALL_CLEANUP_NEEDED\r\nOriginalDns=Wi-Fi=unchanged|Ethernet=unchanged\r\n"
-                                        << true << "" << "" << "";
-        QTest::newRow("server address not an address") << "CLEANUP_NEEDED\r\n1.2.3.4 & calc\r\n" + both
-                                                       << true << "" << dhcp << dhcp;
-        QTest::newRow("clean record") << "" << false << "" << dhcp << dhcp;
+            << 0 << "" << 1 << "Wi-Fi=9.9.9.9|Ethernet=192.168.1.53,9.9.9.9" << ""
+            << QStringList{dnsLine(QStringLiteral("Wi-Fi"), QStringLiteral("source=static addr=9.9.9.9")),
+                           dnsLine(QStringLiteral("Ethernet"), QStringLiteral("source=static addr=192.168.1.53")),
+                           QStringLiteral("netsh interface ip add dns name=\"Ethernet\" addr=9.9.9.9 index=2")};
+        QTest::newRow("recorded DNS not an address") << 0 << "" << 1 << "Wi-Fi=9.9.9.9 & calc" << "" << dhcp;
+        QTest::newRow("no DNS recorded") << 1 << kServerIp << 1 << "" << kServerIp << dhcp;
+        QTest::newRow("DNS left alone") << 1 << "" << 1 << "Wi-Fi=unchanged|Ethernet=unchanged" << "" << QStringList{};
+        QTest::newRow("server address not an address") << 1 << "1.2.3.4 & calc" << 1 << both << "" << dhcp;
+        QTest::newRow("clean record") << 0 << "" << 0 << "" << "" << QStringList{};
     }
     void startUpCheckUndoesWhatTheRecordNames() {
-        QFETCH(QString, output);
-        QFETCH(bool, cleaned);
+        QFETCH(int, routesModified);
+        QFETCH(QString, serverIpValue);
+        QFETCH(int, killSwitch);
+        QFETCH(QString, dnsValue);
         QFETCH(QString, hostRoute);
-        QFETCH(QString, wifiDns);
-        QFETCH(QString, ethernetDns);
-        _runner->on(TunScripts::startupCheck(), CommandResult{0, output, {}});
+        QFETCH(QStringList, dnsLines);
+        _runner->network.setRecord(routesModified, serverIpValue, killSwitch, dnsValue);
+        const bool cleaned = routesModified == 1 || killSwitch == 1;
         QFile stale(_folders->tempDir() + QStringLiteral("/halvovpn_tun_1.json"));
         QVERIFY(stale.open(QIODevice::WriteOnly));
         stale.close();
@@ -618,19 +635,20 @@ private slots:
         QVERIFY(tun.isServiceReady());
         QVERIFY(!stale.exists());
         QCOMPARE(log.contains(QStringLiteral("[TUN] Found orphaned routes from previous crash - cleaning up...")), cleaned);
-        QStringList expected{QStringLiteral("powershell -NoProfile -Command ") + TunScripts::startupCheck()};
+        const QString take = QStringLiteral("powershell -NoProfile -Command ");
+        QStringList expected{take + TunScripts::recordRead()};
         if (cleaned) {
             expected << QStringLiteral("route delete 0.0.0.0 mask 128.0.0.0") << QStringLiteral("route delete 128.0.0.0 mask 128.0.0.0");
             if (!hostRoute.isEmpty())
                 expected << QStringLiteral("route delete ") + hostRoute;
-            if (!wifiDns.isEmpty())
-                expected << dnsLine(QStringLiteral("Wi-Fi"), wifiDns);
-            if (!ethernetDns.isEmpty())
-                expected << dnsLine(QStringLiteral("Ethernet"), ethernetDns);
-            expected << QStringLiteral("powershell -NoProfile -Command ") + TunScripts::registryWrite(0, {});
+            expected << dnsLines << QStringLiteral("route print");
+            if (!dnsLines.isEmpty())
+                expected << take + TunScripts::dnsRead(TunDns::interfaces);
+            expected << take + TunScripts::registryWrite(0, {});
         }
         QCOMPARE(runLines(), expected);
         QVERIFY(!tun.routesModified() && !tun.serverIp());
+        QCOMPARE(_runner->network.recordValue(QStringLiteral("RoutesModified")), QStringLiteral("0"));
     }
 
     void aDriverThatWillNotLoadIsReported() {

@@ -555,13 +555,10 @@ bool VpnController::isVpnTrulyEstablished() const {
     return tunnel && tunnel->isConnected();
 }
 
-QCoro::Task<bool> VpnController::isWindowsTunServiceRunning() {
-    QPointer self(this);
+QCoro::Task<std::optional<bool>> VpnController::queryTunnelAdapter() {
     try {
         const CommandResult result = co_await Platform::commands().runPowerShell(
             QStringLiteral("Get-NetAdapter -Name \"*HalvoVPN-Tun*\" | Select-Object -Property Name, Status"));
-        if (!self)
-            co_return false;
         if (result.exitCode == 0) {
             const QString &out = result.stdOut;
             if ((out.contains(QLatin1String("HalvoVPN-Tun")) || out.contains(QLatin1String("halvovpn-tun"))) &&
@@ -569,21 +566,32 @@ QCoro::Task<bool> VpnController::isWindowsTunServiceRunning() {
                 logLine(QStringLiteral("✅ [HALVOVPN] HalvoVPN-Tun adapter found and CONNECTED on app restart"));
                 co_return true;
             }
-        } else {
-            logLine(QStringLiteral("ℹ️ [HALVOVPN] Adapter query failed: ") + result.stdErr.trimmed());
-            // Get-NetAdapter fails when no adapter matches: the tunnel's adapter is gone.
-            if (result.stdErr.contains(QLatin1String("MSFT_NetAdapter")) ||
-                result.stdErr.contains(QLatin1String("ObjectNotFound"))) {
-                logLine(QStringLiteral("ℹ️ [HALVOVPN] No active VPN connection detected"));
-                co_return false;
-            }
+            // Listed as not up, or not listed: the adapter is known gone.
+            logLine(QStringLiteral("ℹ️ [HALVOVPN] No active VPN connection detected"));
+            co_return false;
+        }
+        logLine(QStringLiteral("ℹ️ [HALVOVPN] Adapter query failed: ") + result.stdErr.trimmed());
+        // Get-NetAdapter fails when no adapter matches. Its class and error category read the
+        // same in every language of the system.
+        if (result.stdErr.contains(QLatin1String("MSFT_NetAdapter")) ||
+            result.stdErr.contains(QLatin1String("ObjectNotFound"))) {
+            logLine(QStringLiteral("ℹ️ [HALVOVPN] No active VPN connection detected"));
+            co_return false;
         }
     } catch (const std::exception &error) {
-        // No answer about the adapter: the tunnel controller's own state decides.
         logLine(QStringLiteral("❌ [HALVOVPN] Service status check failed: ") + errorText(error));
     }
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> VpnController::isWindowsTunServiceRunning() {
+    QPointer self(this);
+    const std::optional<bool> adapterUp = co_await queryTunnelAdapter();
     if (!self)
         co_return false;
+    if (adapterUp)
+        co_return *adapterUp;
+    // No answer about the adapter: the tunnel controller's own state decides.
     if (isVpnTrulyEstablished())
         co_return true;
     logLine(QStringLiteral("ℹ️ [HALVOVPN] No active VPN connection detected"));
@@ -621,9 +629,23 @@ QCoro::Task<> VpnController::checkVpnStatus() {
     // The answer belongs to the connection that asked: a disconnect or a new connect since
     // then makes it stale.
     const quint64 attempt = _attempt;
-    const bool running = co_await isWindowsTunServiceRunning();
-    if (!self || running || attempt != _attempt || _status != VpnStatus::Connected)
+    const std::optional<bool> adapterUp = co_await queryTunnelAdapter();
+    if (!self || attempt != _attempt || _status != VpnStatus::Connected)
         co_return;
+    if (!adapterUp) {
+        // No answer: the tunnel's own state stands in for now, and the adapter is asked again
+        // soon rather than at the next poll, so a tunnel that is gone does not show as
+        // connected for two polls.
+        if (isVpnTrulyEstablished()) {
+            Clock::current().schedule(kAdapterRecheck, this, [this, attempt] {
+                if (attempt == _attempt && _status == VpnStatus::Connected)
+                    spawn(checkVpnStatus(), QStringLiteral("[HALVOVPN] status recheck"));
+            });
+            co_return;
+        }
+    } else if (*adapterUp) {
+        co_return;
+    }
     // Left in place, the routes into the dead tunnel would cut the machine off, its DNS
     // would stay the tunnel's, and the backend would count the session on.
     logLine(QStringLiteral("⚠️ [HALVOVPN] Windows TUN service stopped - setting to disconnected"));

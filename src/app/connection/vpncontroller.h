@@ -44,6 +44,8 @@ public:
     static constexpr int kEstablishmentChecks = 10;
     // Check n of the establishment wait comes n times this long after the one before.
     static constexpr std::chrono::seconds kEstablishmentStep{2};
+    // A status poll that got no answer about the adapter asks again this soon.
+    static constexpr std::chrono::seconds kAdapterRecheck{5};
 
     explicit VpnController(std::unique_ptr<VpnEnvironment> environment, QObject *parent = nullptr);
     ~VpnController() override;
@@ -160,6 +162,8 @@ private:
     QCoro::Task<> connectWithCoins();
     QCoro::Task<> checkVpnStatus();
     QCoro::Task<bool> isWindowsTunServiceRunning();
+    // Whether the tunnel's adapter is up; none when the query gives no answer.
+    QCoro::Task<std::optional<bool>> queryTunnelAdapter();
     bool isVpnTrulyEstablished() const;
     void startStatusPolling();
     void stopStatusPolling();

@@ -8,6 +8,7 @@
 namespace {
 const QString kDhcp = QStringLiteral("dhcp");
 const QString kUnchanged = QStringLiteral("unchanged");
+const QString kAbsent = QStringLiteral("absent");
 constexpr int kMostServers = 8;
 
 bool names(const DnsSettings &settings, const QString &interfaceName) {
@@ -30,6 +31,8 @@ DnsSettings TunDns::parse(const QString &text) {
         const QString value = entry.mid(eq + 1).trimmed();
         if (value.compare(kUnchanged, Qt::CaseInsensitive) == 0) {
             dns.leftAlone = true;
+        } else if (value.compare(kAbsent, Qt::CaseInsensitive) == 0) {
+            dns.absent = true;
         } else if (value.compare(kDhcp, Qt::CaseInsensitive) != 0) {
             dns.servers = value.split(QLatin1Char(','), Qt::SkipEmptyParts);
             for (QString &server : dns.servers)
@@ -47,7 +50,10 @@ QString TunDns::record(const DnsSettings &settings) {
     QStringList entries;
     for (const InterfaceDns &dns : settings)
         entries << dns.interfaceName + QLatin1Char('=') +
-                       (dns.leftAlone ? kUnchanged : dns.servers.isEmpty() ? kDhcp : dns.servers.join(QLatin1Char(',')));
+                       (dns.leftAlone ? kUnchanged
+                        : dns.absent  ? kAbsent
+                        : dns.servers.isEmpty() ? kDhcp
+                                                : dns.servers.join(QLatin1Char(',')));
     return entries.join(QLatin1Char('|'));
 }
 
@@ -73,8 +79,29 @@ bool TunDns::isLeftAlone(const DnsSettings &settings, const QString &interfaceNa
 
 DnsSettings TunDns::completed(DnsSettings settings, const DnsSettings &fallback) {
     settings.removeIf([](const InterfaceDns &dns) { return dns.leftAlone; });
+    // An interface that is not there is not changed: it comes back with its own settings.
     for (const InterfaceDns &dns : fallback)
         if (!names(settings, dns.interfaceName))
-            settings << dns;
+            settings << (dns.absent ? InterfaceDns{dns.interfaceName, {}, true} : dns);
     return settings;
+}
+
+std::optional<InterfaceDns> TunDns::entry(const DnsSettings &settings, const QString &interfaceName) {
+    for (const InterfaceDns &dns : settings)
+        if (dns.interfaceName == interfaceName)
+            return dns;
+    return std::nullopt;
+}
+
+bool TunDns::namesEveryInterface(const DnsSettings &settings) {
+    return std::all_of(interfaces.begin(), interfaces.end(),
+                       [&](const QString &interfaceName) { return names(settings, interfaceName); });
+}
+
+bool TunDns::isBack(const InterfaceDns &saved, const DnsSettings &read) {
+    if (saved.leftAlone)
+        return true;
+    const std::optional<InterfaceDns> now = entry(read, saved.interfaceName);
+    // An interface that is not there has not been put back: its settings come back with it.
+    return now && !now->absent && !now->leftAlone && now->servers == saved.servers;
 }

@@ -22,16 +22,6 @@ QStringList dnsCommand(const QString &verb, const QString &interfaceName) {
     return {QStringLiteral("interface"), QStringLiteral("ip"), verb, QStringLiteral("dns"), nameArgument(interfaceName)};
 }
 
-bool answered(const CommandResult &result, QLatin1String text) {
-    return result.stdOut.contains(text) || result.stdErr.contains(text);
-}
-
-// Runs one restoring command; raises when it cannot start or did not take effect.
-QCoro::Task<> runPutBack(QString tool, QStringList arguments) {
-    const CommandResult result = co_await Platform::commands().run(tool, arguments);
-    if (!TunRoutes::putBack(result))
-        throw AppError(QStringLiteral("%1 %2 exited with code %3").arg(tool, arguments.join(QLatin1Char(' '))).arg(result.exitCode));
-}
 } // namespace
 
 std::optional<QString> TunRoutes::parseGateway(const QString &routePrintOutput) {
@@ -56,18 +46,33 @@ QStringList TunRoutes::tunnelHalfDefaults(const QString &routePrintOutput) {
     return found;
 }
 
-QCoro::Task<std::optional<QStringList>> TunRoutes::readTunnelHalfDefaults() {
+bool TunRoutes::hasHostRoute(const QString &routePrintOutput, const QString &address) {
+    const QRegularExpression line(QStringLiteral("^\\s*%1\\s+255\\.255\\.255\\.255\\s").arg(QRegularExpression::escape(address)),
+                                  QRegularExpression::MultilineOption);
+    return line.match(routePrintOutput).hasMatch();
+}
+
+QCoro::Task<std::optional<QString>> TunRoutes::readRouteTable() {
+    static const QRegularExpression defaultRoute(QStringLiteral("^\\s*0\\.0\\.0\\.0\\s+0\\.0\\.0\\.0\\s+\\d"),
+                                                 QRegularExpression::MultilineOption);
     try {
         QStringList arguments;
         arguments << QStringLiteral("print");
         const CommandResult result = co_await Platform::commands().run(QStringLiteral("route"), arguments);
-        if (result.exitCode == 0)
-            co_return tunnelHalfDefaults(result.stdOut);
-        logLine(QStringLiteral("⚠️ [TUN] Could not read the route table (exit code %1)").arg(result.exitCode));
+        if (result.exitCode == 0 && defaultRoute.match(result.stdOut).hasMatch())
+            co_return result.stdOut;
+        logLine(QStringLiteral("⚠️ [TUN] No answer from the route table (exit code %1)").arg(result.exitCode));
     } catch (const std::exception &error) {
         logLine(QStringLiteral("⚠️ [TUN] Could not read the route table: %1").arg(errorText(error)));
     }
     co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QStringList>> TunRoutes::readTunnelHalfDefaults() {
+    const std::optional<QString> table = co_await readRouteTable();
+    if (!table)
+        co_return std::nullopt;
+    co_return tunnelHalfDefaults(*table);
 }
 
 QStringList TunRoutes::hostRouteAdd(const QString &serverIp, const QString &gateway) {
@@ -104,52 +109,14 @@ QList<QStringList> TunRoutes::dnsRestore(const QString &interfaceName, const Dns
 QCoro::Task<std::optional<DnsSettings>> TunRoutes::readDns() {
     try {
         const CommandResult result = co_await Platform::commands().runPowerShell(TunScripts::dnsRead(TunDns::interfaces));
-        if (result.exitCode == 0)
-            co_return TunDns::parse(result.stdOut);
-        logLine(QStringLiteral("⚠️ [TUN] Could not read the interfaces' DNS (exit code %1)").arg(result.exitCode));
+        const DnsSettings read = TunDns::parse(result.stdOut);
+        if (result.exitCode == 0 && TunDns::namesEveryInterface(read))
+            co_return read;
+        logLine(QStringLiteral("⚠️ [TUN] No answer from the interfaces' DNS read (exit code %1)").arg(result.exitCode));
     } catch (const std::exception &error) {
         logLine(QStringLiteral("⚠️ [TUN] Could not read the interfaces' DNS: %1").arg(errorText(error)));
     }
     co_return std::nullopt;
-}
-
-QCoro::Task<> TunRoutes::restore(QStringList serverIps, DnsSettings savedDns) {
-    const QString route = QStringLiteral("route");
-    for (const QString &destination : {QStringLiteral("0.0.0.0"), kHalfMask}) {
-        QStringList arguments;
-        arguments << QStringLiteral("delete") << destination << QStringLiteral("mask") << kHalfMask;
-        co_await runPutBack(route, arguments);
-    }
-    for (const QString &serverIp : serverIps) {
-        QStringList arguments;
-        arguments << QStringLiteral("delete") << serverIp;
-        co_await runPutBack(route, arguments);
-    }
-    for (const QString &interfaceName : TunDns::interfaces)
-        for (const QStringList &arguments : dnsRestore(interfaceName, savedDns))
-            co_await runPutBack(QStringLiteral("netsh"), arguments);
-}
-
-bool TunRoutes::putBack(const CommandResult &result) {
-    return result.exitCode == 0 || answered(result, QLatin1String("Element not found")) ||
-           answered(result, QLatin1String("No rules match the specified criteria")) ||
-           answered(result, QLatin1String("The object already exists")) ||
-           answered(result, QLatin1String("The filename, directory name, or volume label syntax is incorrect"));
-}
-
-QCoro::Task<bool> TunRoutes::restoreAndClearRecord(QStringList serverIps, DnsSettings savedDns) {
-    try {
-        co_await restore(serverIps, savedDns);
-    } catch (const std::exception &error) {
-        logLine(QStringLiteral("❌ [TUN] Error restoring routes: %1").arg(errorText(error)));
-        co_return false;
-    }
-    co_await writeRegistry(0, QStringList());
-    co_return true;
-}
-
-bool TunRoutes::alreadyInPlace(const CommandResult &result) {
-    return result.exitCode != 0 && answered(result, QLatin1String("The object already exists"));
 }
 
 QCoro::Task<bool> TunRoutes::writeRegistry(int routesModified, QStringList serverIps, DnsSettings savedDns) {

@@ -20,7 +20,13 @@ public:
     // The half-default routes into the tunnel's gateway that a `route print` lists: "0.0.0.0",
     // "128.0.0.0", both or neither. Only the tunnel sends traffic to that gateway.
     static QStringList tunnelHalfDefaults(const QString &routePrintOutput);
-    // Those of the machine now; none when the table cannot be read (logged).
+    // A host route to the address (mask 255.255.255.255) is in the listing.
+    static bool hasHostRoute(const QString &routePrintOutput, const QString &address);
+    // The whole route table as `route print` lists it; none when it gives no answer (it cannot
+    // run, fails, or lists no default route: a table without one is a table left out). Read
+    // from its numbers alone, so any language of the system reads the same.
+    static QCoro::Task<std::optional<QString>> readRouteTable();
+    // The tunnel's half-default routes of the machine now; none when the table cannot be read.
     static QCoro::Task<std::optional<QStringList>> readTunnelHalfDefaults();
 
     static QStringList hostRouteAdd(const QString &serverIp, const QString &gateway);
@@ -32,23 +38,10 @@ public:
     // none when it is left alone.
     static QList<QStringList> dnsRestore(const QString &interfaceName, const DnsSettings &saved);
 
-    // Each tunnel interface's DNS now (an interface not on the machine is not named). None
-    // when it cannot be read (logged).
+    // Each tunnel interface's DNS now, an absent interface named so. None when the read gives
+    // no answer: it cannot run, fails, or leaves out an interface (logged).
     static QCoro::Task<std::optional<DnsSettings>> readDns();
-
-    // Deletes both half-default routes and the host route of each server given, and puts
-    // the interfaces' DNS back as saved; each command in turn. Raises at a command that
-    // cannot be started or did not take effect (see putBack).
-    static QCoro::Task<> restore(QStringList serverIps, DnsSettings savedDns);
-    // restore, then the registry record cleared; a restore that could not run is logged and
-    // keeps the record, so the next start undoes the rest. True when restored.
-    static QCoro::Task<bool> restoreAndClearRecord(QStringList serverIps, DnsSettings savedDns);
 
     // Writes the registry record; true when written. A failure is logged.
     static QCoro::Task<bool> writeRegistry(int routesModified, QStringList serverIps, DnsSettings savedDns = {});
-    // A restoring command's answer: it took effect, or nothing was left to do (the route or
-    // rule is gone already, the DNS server is set already, the interface is not on this machine).
-    static bool putBack(const CommandResult &result);
-    // route add's answer for a route that is in the table already, as it was asked for.
-    static bool alreadyInPlace(const CommandResult &result);
 };

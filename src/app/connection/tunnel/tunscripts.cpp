@@ -3,11 +3,20 @@
 #include "app/core/validators.h"
 #include "tundns.h"
 
+#include <QHash>
 #include <QStringList>
+#include <algorithm>
+#include <iterator>
 
 namespace {
 const QChar kServerSeparator = QLatin1Char(',');
+const char *const kFields[] = {"RoutesModified", "ServerIP", "KillSwitchActive", "OriginalDns"};
+const QString kRecordEnd = QStringLiteral("RecordEnd");
+
+bool isField(const QString &name) {
+    return std::any_of(std::begin(kFields), std::end(kFields), [&](const char *field) { return name == QLatin1String(field); });
 }
+} // namespace
 
 QString TunScripts::registryWrite(int routesModified, const QStringList &serverIps, const QString &dnsRecord) {
     // Only addresses, a DNS record of known interfaces and addresses, or nothing may stand
@@ -42,7 +51,7 @@ QString TunScripts::dnsRead(const QStringList &interfaceNames) {
         QStringLiteral("    $servers = (Get-ItemProperty -Path $path -Name NameServer -ErrorAction SilentlyContinue).NameServer"),
         QStringLiteral("    if ($servers) { Write-Output ($name + '=' + ($servers -replace '[ ,]+', ',')) } "
                        "else { Write-Output ($name + '=dhcp') }"),
-        QStringLiteral("  }"),
+        QStringLiteral("  } else { Write-Output ($name + '=absent') }"),
         QStringLiteral("}"),
     }.join(QLatin1Char('\n'));
 }
@@ -57,38 +66,52 @@ QString TunScripts::firewallRuleCleanup() {
     }.join(QLatin1Char('\n'));
 }
 
-QString TunScripts::startupCheck() {
-    return QStringList{
+QString TunScripts::recordRead() {
+    QStringList lines{
         QStringLiteral("$key = '%1'").arg(registryKey),
-        QStringLiteral("if (Test-Path $key) {"),
-        QStringLiteral("  $values = Get-ItemProperty -Path $key -ErrorAction SilentlyContinue"),
-        QStringLiteral("  if ($values.RoutesModified -eq 1) { Write-Output 'CLEANUP_NEEDED'; Write-Output $values.ServerIP }"),
-        QStringLiteral("  if ($values.KillSwitchActive -eq 1) { Write-Output 'FIREWALL_CLEANUP_NEEDED' }"),
-        QStringLiteral("  if ($values.RoutesModified -eq 1 -or $values.KillSwitchActive -eq 1) { Write-Output ('%1' + $values.OriginalDns) }")
-            .arg(dnsTag),
-        QStringLiteral("}"),
-    }.join(QLatin1Char('\n'));
+        QStringLiteral("$values = Get-ItemProperty -Path $key -ErrorAction SilentlyContinue"),
+    };
+    for (const char *name : kFields)
+        lines << QStringLiteral("Write-Output ('%1=' + $values.%1)").arg(QLatin1String(name));
+    lines << QStringLiteral("Write-Output '%1'").arg(kRecordEnd);
+    return lines.join(QLatin1Char('\n'));
 }
 
-TunScripts::RecordedChanges TunScripts::readRecord(const QString &output) {
+std::optional<TunScripts::RecordedChanges> TunScripts::readRecord(const QString &output) {
+    QHash<QString, QString> fields;
+    bool ended = false;
+    for (const QString &raw : output.split(QLatin1Char('\n'))) {
+        const QString line = raw.trimmed();
+        if (line == kRecordEnd) {
+            ended = true;
+            continue;
+        }
+        const int eq = line.indexOf(QLatin1Char('='));
+        const QString name = line.left(eq);
+        if (eq <= 0 || !isField(name))
+            continue;
+        if (fields.contains(name))
+            return std::nullopt; // a field twice is no answer of this script
+        fields.insert(name, line.mid(eq + 1).trimmed());
+    }
+    if (!ended || fields.size() != int(std::size(kFields)))
+        return std::nullopt;
     RecordedChanges record;
-    const QStringList lines = output.split(QLatin1Char('\n'));
-    for (int i = 0; i < lines.size(); ++i) {
-        const QString line = lines.at(i).trimmed();
-        if (!record.changed && line.contains(cleanupMarker)) {
-            record.changed = true;
-            for (const QString &field : lines.value(i + 1).split(kServerSeparator)) {
-                const QString server = field.trimmed();
-                if (Validators::isDottedIpv4(server)) {
-                    if (!record.serverIps.contains(server))
-                        record.serverIps << server;
-                } else if (!server.isEmpty()) {
-                    record.serverIpRefused = true;
-                }
+    record.routesModified = fields.value(QStringLiteral("RoutesModified")) == QLatin1String("1");
+    record.changed = record.routesModified || fields.value(QStringLiteral("KillSwitchActive")) == QLatin1String("1");
+    if (!record.changed)
+        return record;
+    if (record.routesModified) {
+        for (const QString &field : fields.value(QStringLiteral("ServerIP")).split(kServerSeparator)) {
+            const QString server = field.trimmed();
+            if (Validators::isDottedIpv4(server)) {
+                if (!record.serverIps.contains(server))
+                    record.serverIps << server;
+            } else if (!server.isEmpty()) {
+                record.serverIpRefused = true;
             }
         }
-        if (line.startsWith(dnsTag))
-            record.savedDns = TunDns::parse(line.mid(dnsTag.size()));
     }
+    record.savedDns = TunDns::parse(fields.value(QStringLiteral("OriginalDns")));
     return record;
 }

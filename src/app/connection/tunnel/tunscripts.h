@@ -12,17 +12,14 @@
 class TunScripts {
 public:
     static inline const QString registryKey = QStringLiteral("HKCU:\\Software\\HalvoVPN");
-    // The tag of the output line that carries the recorded OriginalDns.
-    static inline const QString dnsTag = QStringLiteral("OriginalDns=");
-    // The marker a record check prints while the record says routes were changed.
-    static inline const QString cleanupMarker = QStringLiteral("CLEANUP_NEEDED");
-
-    // What a record check's output says an earlier connection changed.
+    // What the record names as changed and not yet put back.
     struct RecordedChanges {
-        bool changed = false;         // the output holds the marker
+        bool changed = false;         // RoutesModified or KillSwitchActive is 1: something to put back
+        bool routesModified = false;  // RoutesModified is 1
         QStringList serverIps;        // the servers whose host routes are still to go
         bool serverIpRefused = false; // a server was recorded that is no dotted IPv4 address
-        DnsSettings savedDns;            // the interfaces' DNS to put back
+        DnsSettings savedDns;         // the interfaces' DNS to put back
+        bool operator==(const RecordedChanges &) const = default;
     };
 
     // Creates the key when missing, then sets RoutesModified, ServerIP, KillSwitchActive and
@@ -31,19 +28,21 @@ public:
     // is the form TunDns::record writes (anything else is written as its sound part).
     static QString registryWrite(int routesModified, const QStringList &serverIps, const QString &dnsRecord = {});
 
-    // Prints "<interface>=dhcp" or "<interface>=<server>,<server>" for each present interface:
-    // the static servers the interface keeps in its TCP/IP settings, none meaning DHCP.
+    // Prints "<interface>=dhcp", "<interface>=<server>,<server>" or "<interface>=absent" for
+    // each interface asked about: the static servers the interface keeps in its TCP/IP
+    // settings, none meaning DHCP. A line for every interface, so that an answer that leaves
+    // one out can be told from an interface that is not there.
     static QString dnsRead(const QStringList &interfaceNames);
 
     // Removes every firewall rule whose display name or name matches "HalvoVPN-Tun*".
     static QString firewallRuleCleanup();
 
-    // Prints the marker and the ServerIP value on the next line when RoutesModified is 1,
-    // then "FIREWALL_CLEANUP_NEEDED" when KillSwitchActive is 1, and last, while either is 1,
-    // the dnsTag line with the recorded OriginalDns.
-    static QString startupCheck();
+    // Prints each value of the record as "<name>=<value>", all four always (empty when the
+    // record or the value is missing), then "RecordEnd": the fields are read by their exact
+    // names, whatever the system's language.
+    static QString recordRead();
 
-    // Reads the output of startupCheck or of the start-up clean-up's own check: the servers
-    // are on the line after the first that holds the marker.
-    static RecordedChanges readRecord(const QString &output);
+    // Reads the output of recordRead: an answer only when it holds each field once and the
+    // end line. The servers count while RoutesModified is 1; the DNS while either flag is.
+    static std::optional<RecordedChanges> readRecord(const QString &output);
 };

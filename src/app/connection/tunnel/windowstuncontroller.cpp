@@ -112,17 +112,18 @@ QCoro::Task<> cleanupOrphanedFirewallRules() {
 // Before sing-box is ended by its image name, which ends one an earlier run left too:
 // with nothing else to put back (pending), half-default routes into the tunnel lead to such
 // a sing-box. They are recorded first, so that they never stay behind it unrecorded, and
-// become what is to be put back. When the route table cannot be read, or the record not
-// written, nothing may be ended.
+// become what is to be put back. When the route table or the record cannot be read, or the
+// record not written, nothing may be ended.
 struct LeftoverRoutes {
     bool mayEndSingBox = true;
-    std::optional<TunScripts::RecordedChanges> pending;
+    TunnelJournal::Changes pending;
 };
 
-QCoro::Task<LeftoverRoutes> recordLeftoverRoutes(std::optional<TunScripts::RecordedChanges> pending) {
+QCoro::Task<LeftoverRoutes> recordLeftoverRoutes(TunnelJournal::Changes pending) {
     LeftoverRoutes outcome{true, pending};
-    if (pending)
+    if (pending.changed)
         co_return outcome; // what is put back deletes the half-default routes with it
+    Turnstile::Turn turn = co_await TunnelJournal::turns().take();
     const std::optional<QStringList> routes = co_await TunRoutes::readTunnelHalfDefaults();
     if (!routes) {
         logLine(QStringLiteral("⚠️ [TUN] Route table unreadable - a sing-box left by an earlier run keeps running"));
@@ -131,10 +132,15 @@ QCoro::Task<LeftoverRoutes> recordLeftoverRoutes(std::optional<TunScripts::Recor
     }
     if (routes->isEmpty())
         co_return outcome;
-    TunScripts::RecordedChanges leftover;
-    leftover.changed = true;
+    const std::optional<TunnelJournal::Changes> record = co_await TunnelJournal::readRecord();
+    TunnelJournal::Changes leftover;
+    leftover.changed = leftover.routesModified = true;
     leftover.savedDns = TunDns::leftAlone(); // nothing says this client changed the DNS
-    const bool recorded = co_await TunRoutes::writeRegistry(1, {}, leftover.savedDns);
+    bool recorded = false;
+    if (record) {
+        leftover = TunnelJournal::merged(*record, leftover);
+        recorded = co_await TunnelJournal::writeRecord(leftover);
+    }
     if (!recorded) {
         logLine(QStringLiteral("⚠️ [TUN] Routes into a tunnel left by an earlier run not recorded - its sing-box keeps running"));
         outcome.mayEndSingBox = false;
@@ -146,22 +152,13 @@ QCoro::Task<LeftoverRoutes> recordLeftoverRoutes(std::optional<TunScripts::Recor
 }
 
 // What close leaves to do once the controller is gone: it needs nothing of the controller.
-QCoro::Task<> closeDown(std::optional<TunScripts::RecordedChanges> pendingAtClose) {
+QCoro::Task<> closeDown(TunnelJournal::Changes pendingAtClose) {
     const LeftoverRoutes leftover = co_await recordLeftoverRoutes(pendingAtClose);
-    const std::optional<TunScripts::RecordedChanges> pending = leftover.pending;
     if (leftover.mayEndSingBox)
         co_await killAllSingBox();
     co_await cleanupOrphanedFirewallRules();
-    if (pending)
-        co_await TunRoutes::restoreAndClearRecord(pending->serverIps, pending->savedDns);
-    else
-        co_await TunRoutes::writeRegistry(0, QStringList());
-}
-
-// What the registry record says an earlier connection changed. Raises when the check cannot run.
-QCoro::Task<TunScripts::RecordedChanges> readRecord() {
-    const CommandResult result = co_await Platform::commands().runPowerShell(TunScripts::startupCheck());
-    co_return TunScripts::readRecord(result.stdOut);
+    Turnstile::Turn turn = co_await TunnelJournal::turns().take();
+    co_await TunnelJournal::restore(leftover.pending);
 }
 
 // Configuration files of runs that ended without a disconnect: they hold the server's credentials.
@@ -269,18 +266,7 @@ QCoro::Task<bool> WindowsTunController::executeConnection(std::shared_ptr<Attemp
         co_await waitForTunInterface(attempt);
         checkpoint();
 
-        // What an earlier connection left in place goes back first: the DNS read below is
-        // then the user's, and its server's host route is not forgotten.
-        const std::optional<TunScripts::RecordedChanges> leftInPlace = co_await putBackEarlierChanges();
-        checkpoint();
-        _serverIp = routedIp;
-        // An earlier server's host route that could not go is still this controller's to delete.
-        _earlierServerIps.clear();
-        for (const QString &earlier : leftInPlace ? leftInPlace->serverIps : QStringList())
-            if (earlier != _serverIp)
-                _earlierServerIps << earlier;
-        // Writes the registry record before the first route or DNS change.
-        co_await setupWindowsRoutes(attempt, leftInPlace);
+        co_await setupWindowsRoutes(attempt, routedIp);
         checkpoint();
         // A sing-box that ended meanwhile took its adapter along: no tunnel is up.
         if (!_singBoxProcess || !_singBoxProcess->isRunning())
@@ -432,14 +418,36 @@ QCoro::Task<> WindowsTunController::captureOriginalGateway() {
     logLine(QStringLiteral("✅ [TUN] Original gateway captured: %1").arg(*gateway));
 }
 
-QCoro::Task<> WindowsTunController::setupWindowsRoutes(std::shared_ptr<Attempt> attempt,
-                                                       std::optional<TunScripts::RecordedChanges> leftInPlace) {
+QCoro::Task<> WindowsTunController::setupWindowsRoutes(std::shared_ptr<Attempt> attempt, std::optional<QString> routedIp) {
     QPointer self(this);
+    const auto checkpoint = [&self, &attempt] {
+        if (!self || attempt->cancelled)
+            throw AttemptCancelled{};
+    };
     _originalGateway.reset();
+    Turnstile::Turn turn = co_await TunnelJournal::turns().take();
+    checkpoint();
+    // The record names what an earlier connection or run could not put back: that goes back
+    // first, so the DNS read below is the user's and no host route is forgotten. Without the
+    // record nothing is changed: this connection's record could name less than it does.
+    const std::optional<TunnelJournal::Changes> record = co_await TunnelJournal::readRecord();
+    checkpoint();
+    if (!record)
+        throw AppError(QStringLiteral("Could not read the registry record of the tunnel's changes"));
+    TunnelJournal::Changes left = TunnelJournal::merged(*record, pendingChanges());
+    if (left.changed) {
+        logLine(QStringLiteral("🧹 [TUN] An earlier connection's routes and DNS are still in place - restoring them first"));
+        const TunnelJournal::Restored restored = co_await TunnelJournal::restoreRecorded(record, pendingChanges());
+        if (!self)
+            throw AttemptCancelled{};
+        keepWhatIsLeft(restored);
+        left = restored.left;
+        checkpoint();
+    }
+
     co_await captureOriginalGateway();
     // No route is added for an attempt that was cancelled meanwhile.
-    if (!self || attempt->cancelled)
-        throw AttemptCancelled{};
+    checkpoint();
     if (!_originalGateway) {
         logLine(QStringLiteral("❌ [TUN] Could not determine original gateway"));
         throw AppError(QStringLiteral("Could not determine original gateway"));
@@ -448,23 +456,26 @@ QCoro::Task<> WindowsTunController::setupWindowsRoutes(std::shared_ptr<Attempt> 
     // at any later step knows what to undo and what to put back. Where an earlier
     // connection's changes are still in place, its saved DNS is the user's.
     const std::optional<DnsSettings> dnsNow = co_await TunRoutes::readDns();
-    if (!self || attempt->cancelled)
-        throw AttemptCancelled{};
-    _originalDns = TunDns::completed(leftInPlace ? leftInPlace->savedDns : DnsSettings{}, dnsNow.value_or(DnsSettings{}));
+    checkpoint();
+    TunnelJournal::Changes mine;
+    mine.changed = mine.routesModified = true;
+    mine.savedDns = TunDns::completed(left.savedDns, dnsNow.value_or(DnsSettings{}));
     // Where the DNS could not be read, an interface without saved DNS keeps its own.
     if (!dnsNow)
-        _originalDns = TunDns::unknownLeftAlone(_originalDns);
-    // The record names every host route still to delete, an earlier server's too. Without
-    // it nothing is changed: a start after a hard kill would not know what to undo.
-    const bool recorded = co_await TunRoutes::writeRegistry(1, hostRoutes(), _originalDns);
-    if (!self || attempt->cancelled)
-        throw AttemptCancelled{};
+        mine.savedDns = TunDns::unknownLeftAlone(mine.savedDns);
+    _serverIp = routedIp;
+    if (_serverIp)
+        mine.serverIps << *_serverIp;
+    // An earlier server's host route that could not go is still this controller's to delete.
+    for (const QString &earlier : left.serverIps)
+        if (!mine.serverIps.contains(earlier))
+            mine.serverIps << earlier;
+    const bool recorded = co_await TunnelJournal::writeRecord(mine);
+    checkpoint();
     if (!recorded)
         throw AppError(QStringLiteral("Could not write the registry record of the tunnel's changes"));
-    // From here on a rollback must delete whatever of these commands took effect; what an
-    // earlier record named is part of this connection's changes now.
-    _routesModified = true;
-    _recordedEarlier.reset();
+    // From here on a rollback must delete whatever of these commands took effect.
+    _changes = mine;
 
     const QString route = QStringLiteral("route");
     const QString netsh = QStringLiteral("netsh");
@@ -474,120 +485,64 @@ QCoro::Task<> WindowsTunController::setupWindowsRoutes(std::shared_ptr<Attempt> 
     else
         logLine(QStringLiteral("ℹ️ [TUN] No server IP available, skipping server route"));
     // Tasks start at once: the five commands run side by side.
-    std::vector<std::pair<QString, QCoro::Task<CommandOutcome>>> halfDefaults;
+    std::vector<QCoro::Task<CommandOutcome>> changes;
     for (const QString &destination : {QStringLiteral("0.0.0.0"), QStringLiteral("128.0.0.0")})
-        halfDefaults.emplace_back(destination, runCaught(route, TunRoutes::halfDefaultAdd(destination)));
-    std::vector<QCoro::Task<CommandOutcome>> dnsChanges;
+        changes.push_back(runCaught(route, TunRoutes::halfDefaultAdd(destination)));
     for (const QString &interfaceName : TunDns::interfaces)
-        if (!TunDns::isLeftAlone(_originalDns, interfaceName))
-            dnsChanges.push_back(runCaught(netsh, TunRoutes::dnsStatic(interfaceName, V2RayConfigHelper::dnsResolver)));
-
-    const QString serverIp = _serverIp.value_or(QString());
-    if (hostRoute) {
-        const CommandOutcome outcome = co_await std::move(*hostRoute);
+        if (!TunDns::isLeftAlone(mine.savedDns, interfaceName))
+            changes.push_back(runCaught(netsh, TunRoutes::dnsStatic(interfaceName, V2RayConfigHelper::dnsResolver)));
+    if (hostRoute)
+        changes.push_back(std::move(*hostRoute));
+    // What they answered is logged; the route table read afterwards decides.
+    for (auto &task : changes) {
+        const CommandOutcome outcome = co_await std::move(task);
         if (!outcome.result)
             logLine(QStringLiteral("❌ [TUN] Route setup failed: %1").arg(outcome.error));
-        else if (outcome.result->exitCode != 0 && !TunRoutes::alreadyInPlace(*outcome.result))
-            logLine(QStringLiteral("⚠️ [TUN] Server route command exited with code %1").arg(outcome.result->exitCode));
-        else
-            logLine(QStringLiteral("✅ [TUN] Added server route through original gateway: %1").arg(serverIp));
+        else if (outcome.result->exitCode != 0)
+            logLine(QStringLiteral("⚠️ [TUN] Route setup command exited with code %1").arg(outcome.result->exitCode));
     }
+    checkpoint();
+    const std::optional<QStringList> inPlace = co_await TunRoutes::readTunnelHalfDefaults();
+    checkpoint();
+    if (!inPlace)
+        throw AppError(QStringLiteral("Failed to add tunnel routes: the route table gives no answer"));
     QStringList missing;
-    for (auto &[destination, task] : halfDefaults) {
-        const CommandOutcome outcome = co_await std::move(task);
-        if (!outcome.result)
-            missing << QStringLiteral("%1/1 (%2)").arg(destination, outcome.error);
-        // A route an earlier restore could not delete is there as this connection wants it.
-        else if (outcome.result->exitCode != 0 && !TunRoutes::alreadyInPlace(*outcome.result))
-            missing << QStringLiteral("%1/1 (exit code %2)").arg(destination).arg(outcome.result->exitCode);
-    }
-    for (auto &task : dnsChanges) {
-        const CommandOutcome outcome = co_await std::move(task);
-        if (!outcome.result)
-            logLine(QStringLiteral("❌ [TUN] Route setup failed: %1").arg(outcome.error));
-    }
-    if (!self)
-        co_return;
+    for (const QString &destination : {QStringLiteral("0.0.0.0"), QStringLiteral("128.0.0.0")})
+        if (!inPlace->contains(destination))
+            missing << destination + QStringLiteral("/1");
     if (!missing.isEmpty())
         throw AppError(QStringLiteral("Failed to add tunnel routes: %1").arg(missing.join(QStringLiteral(", "))));
     logLine(QStringLiteral("✅ [TUN] Routes set through %1, DNS %2").arg(V2RayConfigHelper::tunnelGateway,
                                                                           V2RayConfigHelper::dnsResolver));
 }
 
-QStringList WindowsTunController::hostRoutes() const {
-    QStringList servers;
-    if (_serverIp)
-        servers << *_serverIp;
-    for (const QString &earlier : _earlierServerIps)
-        if (!servers.contains(earlier))
-            servers << earlier;
-    return servers;
-}
+TunnelJournal::Changes WindowsTunController::pendingChanges() const { return _changes.value_or(TunnelJournal::Changes{}); }
 
-std::optional<TunScripts::RecordedChanges> WindowsTunController::pendingChanges() const {
-    if (!_routesModified)
-        return _recordedEarlier;
-    TunScripts::RecordedChanges changes;
-    changes.changed = true;
-    changes.serverIps = hostRoutes();
-    changes.savedDns = _originalDns;
-    return changes;
-}
-
-QCoro::Task<std::optional<TunScripts::RecordedChanges>> WindowsTunController::putBackEarlierChanges() {
-    QPointer self(this);
-    if (pendingChanges()) {
-        logLine(QStringLiteral("🧹 [TUN] An earlier connection's routes and DNS are still in place - restoring them first"));
-        co_await restoreRoutesAndRecord();
-    } else {
-        co_await restoreFromRecord();
+void WindowsTunController::keepWhatIsLeft(const TunnelJournal::Restored &restored) {
+    if (restored.left.changed) {
+        _changes = restored.left;
+        return;
     }
-    if (!self)
-        co_return std::nullopt;
-    co_return pendingChanges();
-}
-
-QCoro::Task<std::optional<WindowsTunController::RecordRestore>> WindowsTunController::restoreFromRecord() {
-    RecordRestore outcome;
-    try {
-        outcome.record = co_await readRecord();
-    } catch (const std::exception &error) {
-        // A record that cannot be read holds back nothing.
-        logLine(QStringLiteral("❌ [TUN] Registry cleanup check failed: %1").arg(errorText(error)));
-        co_return std::nullopt;
-    }
-    if (!outcome.record.changed)
-        co_return std::nullopt;
-    logLine(QStringLiteral("🧹 [TUN] Found orphaned routes from previous crash - cleaning up..."));
-    QPointer self(this);
-    outcome.restored = co_await TunRoutes::restoreAndClearRecord(outcome.record.serverIps, outcome.record.savedDns);
-    // Not put back, the record's changes stay this controller's to undo before it clears the record.
-    if (self && !outcome.restored && !_routesModified)
-        _recordedEarlier = outcome.record;
-    co_return outcome;
+    forgetChanges();
 }
 
 QCoro::Task<> WindowsTunController::restoreRoutesAndRecord() {
-    const std::optional<TunScripts::RecordedChanges> pending = pendingChanges();
-    if (!pending) {
-        co_await TunRoutes::writeRegistry(0, QStringList());
-        co_return;
-    }
-    // The record is cleared only by the restore that put back everything it names.
     QPointer self(this);
-    const bool restored = co_await TunRoutes::restoreAndClearRecord(pending->serverIps, pending->savedDns);
-    if (!self || !restored)
+    Turnstile::Turn turn = co_await TunnelJournal::turns().take();
+    if (!self)
         co_return;
-    forgetChanges();
-    logLine(QStringLiteral("✅ [TUN] Routes and DNS restored"));
+    // Read once the turn is ours: the restore before may have put some of it back.
+    const TunnelJournal::Restored restored = co_await TunnelJournal::restore(pendingChanges());
+    if (!self)
+        co_return;
+    keepWhatIsLeft(restored);
+    if (!restored.left.changed && restored.recordRead)
+        logLine(QStringLiteral("✅ [TUN] Routes and DNS restored"));
 }
 
 void WindowsTunController::forgetChanges() {
-    _routesModified = false;
     _serverIp.reset();
-    _earlierServerIps.clear();
-    _originalDns.clear();
-    _recordedEarlier.reset();
+    _changes.reset();
 }
 
 // ---- disconnect ----
@@ -683,24 +638,30 @@ QCoro::Task<> WindowsTunController::initializeTunService() {
 }
 
 QCoro::Task<bool> WindowsTunController::checkAndCleanupOrphanedRoutes() {
-    const std::optional<RecordRestore> fromRecord = co_await restoreFromRecord();
-    co_return fromRecord && fromRecord->restored;
+    QPointer self(this);
+    Turnstile::Turn turn = co_await TunnelJournal::turns().take();
+    const std::optional<TunnelJournal::Changes> record = co_await TunnelJournal::readRecord();
+    if (!self || !record || !record->changed)
+        co_return false;
+    logLine(QStringLiteral("🧹 [TUN] Found orphaned routes from previous crash - cleaning up..."));
+    const TunnelJournal::Restored restored = co_await TunnelJournal::restoreRecorded(record, pendingChanges());
+    if (!self)
+        co_return false;
+    // Not put back, what is left stays this controller's to undo before it clears the record.
+    keepWhatIsLeft(restored);
+    co_return !restored.left.changed;
 }
 
 QCoro::Task<> WindowsTunController::adoptLeftoverTunnel() {
     QPointer self(this);
-    if (_routesModified || (_attempt && !_attempt->ended))
+    if (_changes || (_attempt && !_attempt->ended))
         co_return; // this run's own tunnel, its changes known already
     // The adoption counts as an attempt: a connect meanwhile waits for it, and a disconnect
     // or the close cancels it.
     auto adoption = std::make_shared<Attempt>();
     _attempt = adoption;
-    TunScripts::RecordedChanges record;
-    try {
-        record = co_await readRecord();
-    } catch (const std::exception &error) {
-        logLine(QStringLiteral("❌ [TUN] Registry cleanup check failed: %1").arg(errorText(error)));
-    }
+    Turnstile::Turn turn = co_await TunnelJournal::turns().take();
+    const std::optional<TunnelJournal::Changes> record = co_await TunnelJournal::readRecord();
     if (!self) {
         adoption->end();
         co_return;
@@ -709,38 +670,44 @@ QCoro::Task<> WindowsTunController::adoptLeftoverTunnel() {
     if (adoption->cancelled) {
         // Dropped while the record was read: what it took over goes back at once.
         logLine(QStringLiteral("⏹️ [TUN] Tunnel left up by an earlier run given back"));
+        turn.release();
         co_await restoreRoutesAndRecord();
     } else {
-        co_await TunRoutes::writeRegistry(1, hostRoutes(), _originalDns);
+        // A record that could not be read is left as it is: it may name more than was taken over.
+        if (record)
+            co_await TunnelJournal::writeRecord(TunnelJournal::merged(*record, pendingChanges()));
         logLine(QStringLiteral("🔗 [TUN] Tunnel left up by an earlier run taken over"));
     }
     adoption->decide(Attempt::Outcome::Succeeded);
     adoption->end();
 }
 
-void WindowsTunController::takeOver(const TunScripts::RecordedChanges &record) {
+void WindowsTunController::takeOver(const std::optional<TunnelJournal::Changes> &record) {
     // Its half-default routes are in place whatever the record says; the record tells the
     // servers' host routes and the DNS to put back.
-    _routesModified = true;
-    _recordedEarlier.reset();
-    const QStringList servers = record.serverIps;
-    _serverIp = servers.isEmpty() ? std::nullopt : std::optional<QString>(servers.first());
-    _earlierServerIps = servers.mid(1);
+    TunnelJournal::Changes changes;
+    changes.changed = changes.routesModified = true;
     // With nothing recorded, nothing says this client changed the DNS: it stays as it is.
-    _originalDns = record.changed ? record.savedDns : TunDns::leftAlone();
+    changes.savedDns = TunDns::leftAlone();
+    if (record && record->changed) {
+        changes.serverIps = record->serverIps;
+        changes.savedDns = TunDns::unknownLeftAlone(record->savedDns);
+    }
+    _serverIp = changes.serverIps.isEmpty() ? std::nullopt : std::optional<QString>(changes.serverIps.first());
+    _changes = changes;
 }
 
 QCoro::Task<bool> WindowsTunController::takeOverLeftoverRoutes() {
     QPointer self(this);
     const LeftoverRoutes leftover = co_await recordLeftoverRoutes(pendingChanges());
-    if (self && leftover.pending && !pendingChanges())
-        takeOver(*leftover.pending);
+    if (self && leftover.pending.changed && !_changes)
+        takeOver(leftover.pending);
     co_return leftover.mayEndSingBox;
 }
 
 QCoro::Task<> WindowsTunController::endLeftoverTunnel() {
     QPointer self(this);
-    if (_routesModified || (_attempt && !_attempt->ended))
+    if (_changes || (_attempt && !_attempt->ended))
         co_return; // this run's own tunnel: its take-down ends the leftover too
     // Counts as an attempt: a connect meanwhile waits for it, so its own sing-box is not ended here.
     auto ending = std::make_shared<Attempt>();
@@ -750,7 +717,7 @@ QCoro::Task<> WindowsTunController::endLeftoverTunnel() {
         co_await killAllSingBox();
         logLine(QStringLiteral("🛑 [TUN] Leftover sing-box stopped"));
     }
-    if (self && pendingChanges())
+    if (self && _changes)
         co_await restoreRoutesAndRecord();
     ending->decide(Attempt::Outcome::Succeeded);
     ending->end();

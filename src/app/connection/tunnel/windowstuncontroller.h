@@ -4,6 +4,7 @@
 #include "tunconnectionstatus.h"
 #include "wintunservice.h"
 #include "tunroutes.h"
+#include "tunneljournal.h"
 #include "tunscripts.h"
 #include "vmesslink.h"
 #include "platform/commandrunner.h"
@@ -63,9 +64,10 @@ public:
 
     WinTunService &winTunService() { return _winTunService; }
     std::optional<QString> originalGateway() const { return _originalGateway; }
-    bool routesModified() const { return _routesModified; }
+    // Changes of this client are on the machine and not yet put back.
+    bool routesModified() const { return _changes.has_value(); }
     std::optional<QString> serverIp() const { return _serverIp; }
-    const DnsSettings &originalDns() const { return _originalDns; }
+    DnsSettings originalDns() const { return _changes ? _changes->savedDns : DnsSettings{}; }
     std::optional<QString> configPath() const { return _configPath; }
 
     static QString singBoxPath();
@@ -96,37 +98,24 @@ private:
     QCoro::Task<> startV2RayTun();
     QCoro::Task<> waitForTunInterface(std::shared_ptr<Attempt> attempt);
     QCoro::Task<> captureOriginalGateway();
-    // leftInPlace: what an earlier connection changed and could not be put back.
-    QCoro::Task<> setupWindowsRoutes(std::shared_ptr<Attempt> attempt,
-                                     std::optional<TunScripts::RecordedChanges> leftInPlace);
-    // The routes and DNS this run changed put back and the record cleared; the record
-    // alone cleared when this run changed nothing.
+    // With the journal's turn: what an earlier connection or run left goes back first, then
+    // the record of this connection's changes is written, then the routes and DNS are set.
+    QCoro::Task<> setupWindowsRoutes(std::shared_ptr<Attempt> attempt, std::optional<QString> routedIp);
+    // With the journal's turn: what this controller and the record name put back; what the
+    // machine does not read as back stays this controller's to put back.
     QCoro::Task<> restoreRoutesAndRecord();
-    // What an earlier connection changed, in memory or in the registry record, put back.
-    // What could not be put back is returned: its saved DNS is still the user's and its
-    // server's host route still to go. Never raises: such a failure fails no connection.
-    QCoro::Task<std::optional<TunScripts::RecordedChanges>> putBackEarlierChanges();
-    // What this controller still has to put back before the record may be cleared: this
-    // run's changes, or else what an earlier record names that could not be put back.
-    std::optional<TunScripts::RecordedChanges> pendingChanges() const;
+    // What this controller still has to put back (nothing changed when none).
+    TunnelJournal::Changes pendingChanges() const;
+    void keepWhatIsLeft(const TunnelJournal::Restored &restored);
     void forgetChanges();
-    struct RecordRestore {
-        TunScripts::RecordedChanges record;
-        bool restored = false;
-    };
-    // What the registry record says was changed, put back as it says (its server's host
-    // route, its saved DNS) and the record cleared. None when it names nothing.
-    QCoro::Task<std::optional<RecordRestore>> restoreFromRecord();
-    // The host routes to delete: this connection's server and an earlier one's left in place.
-    QStringList hostRoutes() const;
     QCoro::Task<> takeDown();
     // What a tunnel an earlier run left has changed becomes this run's to put back: the
     // record's host routes and saved DNS; without a record the half-default routes alone.
-    void takeOver(const TunScripts::RecordedChanges &record);
+    void takeOver(const std::optional<TunnelJournal::Changes> &record);
     // Half-default routes into the tunnel while this run has no changes of its own lead to
     // a sing-box an earlier run left: they are recorded and taken over before anything ends
-    // that sing-box. False when the route table cannot be read: then no sing-box may be
-    // ended by its image name, or its routes could stay behind it unrecorded.
+    // that sing-box. False when the route table or the record cannot be read: then no
+    // sing-box may be ended by its image name, or its routes could stay behind it unrecorded.
     QCoro::Task<bool> takeOverLeftoverRoutes();
     void stopSingBox();
     void deleteConfigFile();
@@ -146,13 +135,10 @@ private:
 
     WinTunService _winTunService;
     std::optional<QString> _originalGateway;
-    bool _routesModified = false;
     std::optional<QString> _serverIp;
-    QStringList _earlierServerIps; // earlier connections' servers, whose host routes could not be deleted
-    // What the registry record names of an earlier run or connection that could not be put
-    // back, while this run has changed nothing itself.
-    std::optional<TunScripts::RecordedChanges> _recordedEarlier;
-    DnsSettings _originalDns; // the interfaces' DNS before this run's change
+    // Everything this controller knows is changed and not yet put back: this run's routes and
+    // DNS, and what an earlier connection or run left; as the record names it.
+    std::optional<TunnelJournal::Changes> _changes;
     std::unique_ptr<RunningProcess> _singBoxProcess;
     std::optional<QString> _configPath;
     std::shared_ptr<Attempt> _attempt; // the latest connection attempt
