@@ -143,6 +143,24 @@ private slots:
         QCOMPARE(machineDifference(before, comparableMachine(_client->machine.state())), QStringList{});
         QCOMPARE(_client->machine.registryValue(TunScripts::registryKey, QStringLiteral("RoutesModified"))->value("value").toInt(), 0);
     }
+
+    // A sing-box an earlier run left, with one of its routes still pointing into its tunnel:
+    // start-up ends it, and the route is recorded before the end and deleted after it.
+    void aLeftoverSingBoxIsEndedWithItsRoute() {
+        const QJsonObject before = comparableMachine(_client->machine.state());
+        leaveSingBoxRunning(_client->machine);
+        removeRoute(_client->machine, QStringLiteral("128.0.0.0"), QStringLiteral("128.0.0.0"));
+        WindowsTunController tun;
+        run(_client->clock, tun.initializeTunService());
+        run(_client->clock, tun.endLeftoverTunnel());
+        const QStringList lines = _client->machine.commandLines();
+        const auto recorded = std::find_if(lines.begin(), lines.end(), [](const QString &line) {
+            return line.contains(QLatin1String("-Name 'RoutesModified' -Value 1"));
+        });
+        QVERIFY(recorded != lines.end());
+        QVERIFY(recorded < std::find(lines.begin(), lines.end(), QStringLiteral("taskkill /f /im sing-box.exe")));
+        QCOMPARE(machineDifference(before, comparableMachine(_client->machine.state())), QStringList{});
+    }
 };
 
 QTEST_GUILESS_MAIN(TunnelReadBackTest)
