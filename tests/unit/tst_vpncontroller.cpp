@@ -266,6 +266,30 @@ private slots:
         QCOMPARE(env().trackingFake.disconnects, 0);
     }
 
+    // The adapter is gone while sing-box runs on, and the poll's query gives no answer: the
+    // adapter is asked again within seconds, so "Connected" stands at most one poll and a
+    // few seconds for a tunnel that is gone. An answer listing no adapter up is a drop.
+    void aTunnelAdapterKnownGoneIsADropWithinAPoll_data() {
+        QTest::addColumn<bool>("firstQueryAnswers");
+        QTest::newRow("the poll's query cannot start, the recheck finds none") << false;
+        QTest::newRow("the poll's answer lists no adapter up") << true;
+    }
+    void aTunnelAdapterKnownGoneIsADropWithinAPoll() {
+        QFETCH(bool, firstQueryAnswers);
+        vpn().setSelectedServer(server().forConnection());
+        run(vpn().toggleConnection());
+        QCOMPARE(vpn().status(), VpnStatus::Connected);
+        if (firstQueryAnswers)
+            _world->runner.on(QStringLiteral("Get-NetAdapter"), CommandResult{0, {}, {}});
+        else
+            _world->runner.failToStart(QStringLiteral("Get-NetAdapter"));
+        clock().advance(30000ms);
+        _world->runner.on(QStringLiteral("Get-NetAdapter"), CommandResult{1, {}, QStringLiteral("No MSFT_NetAdapter objects found")});
+        clock().advance(milliseconds(VpnController::kAdapterRecheck));
+        QCOMPARE(vpn().status(), VpnStatus::Disconnected);
+        QCOMPARE(env().tunnelFake.shutDowns, 1);
+    }
+
     // A poll still waiting on its query when the user disconnects and connects again answers
     // for the connection that is gone: the new one stays up.
     void aPollOfAnEarlierConnectionLeavesTheNewOneUp() {
