@@ -6,6 +6,8 @@
 #include "platform/commandrunner.h"
 #include "platform/platform.h"
 
+#include <memory>
+
 namespace {
 
 const QString kHalfMask = QStringLiteral("128.0.0.0");
@@ -91,10 +93,16 @@ QCoro::Task<TunnelJournal::Changes> readWhatIsLeft(TunnelJournal::Changes change
 
 } // namespace
 
-Turnstile &TunnelJournal::turns() {
-    static Turnstile turns;
+namespace {
+std::unique_ptr<Turnstile> &currentTurns() {
+    static std::unique_ptr<Turnstile> turns = std::make_unique<Turnstile>();
     return turns;
 }
+} // namespace
+
+Turnstile &TunnelJournal::turns() { return *currentTurns(); }
+
+void TunnelJournal::resetForTests() { currentTurns() = std::make_unique<Turnstile>(); }
 
 QCoro::Task<std::optional<TunnelJournal::Changes>> TunnelJournal::readRecord() {
     try {

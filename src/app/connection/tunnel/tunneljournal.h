@@ -24,6 +24,9 @@ public:
     TunnelJournal() = delete;
 
     static Turnstile &turns();
+    // A client started again in the same process after one was killed hard (tests) starts
+    // with a turnstile of its own: the dead client's turns are never handed on.
+    static void resetForTests();
 
     // The record as the machine holds it; none when the read gives no answer.
     static QCoro::Task<std::optional<Changes>> readRecord();
