@@ -185,6 +185,8 @@ private slots:
             // The record, with the DNS as it was, before the first change.
             QStringLiteral("powershell -NoProfile -Command ") + dnsRead,
             QStringLiteral("powershell -NoProfile -Command ") + TunScripts::registryWrite(1, {kServerIp}, dnsRecord),
+            // Written once it reads back so.
+            QStringLiteral("powershell -NoProfile -Command ") + TunScripts::recordRead(),
             QStringLiteral("route add 203.0.113.10 mask 255.255.255.255 192.168.1.1"),
             QStringLiteral("route add 0.0.0.0 mask 128.0.0.0 172.19.0.1"),
             QStringLiteral("route add 128.0.0.0 mask 128.0.0.0 172.19.0.1"),
@@ -212,6 +214,7 @@ private slots:
                                  QStringLiteral("route print"),
                                  QStringLiteral("powershell -NoProfile -Command ") + dnsRead,
                                  QStringLiteral("powershell -NoProfile -Command ") + TunScripts::registryWrite(0, {}),
+                                 QStringLiteral("powershell -NoProfile -Command ") + TunScripts::recordRead(),
                              }));
         QVERIFY(!_runner->started.last() || !_runner->started.last()->isRunning());
         QVERIFY(!QFile::exists(configPath));
@@ -490,6 +493,7 @@ private slots:
                               QStringLiteral("powershell -NoProfile -Command ") + TunScripts::dnsRead(TunDns::interfaces),
                               QStringLiteral("powershell -NoProfile -Command ") +
                                   TunScripts::registryWrite(1, {kServerIp, earlierServer}, QStringLiteral("Wi-Fi=unchanged|Ethernet=unchanged")),
+                              QStringLiteral("powershell -NoProfile -Command ") + TunScripts::recordRead(),
                           }));
         // The rule answered for the deletes without deleting: the table still lists what they
         // were to delete, so the record keeps naming it.
@@ -518,8 +522,8 @@ private slots:
         QTest::newRow("route table unreadable") << false << false << 0 << QStringList{print, rules, read};
         QTest::newRow("an earlier run's tunnel routes")
             << true << true << 0
-            << QStringList{print, read, recorded, kill, rules, read, QStringLiteral("route delete 0.0.0.0 mask 128.0.0.0"),
-                           QStringLiteral("route delete 128.0.0.0 mask 128.0.0.0"), print, cleared};
+            << QStringList{print, read, recorded, read, kill, rules, read, QStringLiteral("route delete 0.0.0.0 mask 128.0.0.0"),
+                           QStringLiteral("route delete 128.0.0.0 mask 128.0.0.0"), print, cleared, read};
         QTest::newRow("its routes not recorded") << true << true << 1 << QStringList{print, read, recorded, rules, read};
     }
     void disconnectWithNothingConnectedStillCleansUp() {
@@ -644,7 +648,7 @@ private slots:
             expected << dnsLines << QStringLiteral("route print");
             if (!dnsLines.isEmpty())
                 expected << take + TunScripts::dnsRead(TunDns::interfaces);
-            expected << take + TunScripts::registryWrite(0, {});
+            expected << take + TunScripts::registryWrite(0, {}) << take + TunScripts::recordRead();
         }
         QCOMPARE(runLines(), expected);
         QVERIFY(!tun.routesModified() && !tun.serverIp());

@@ -118,7 +118,17 @@ QCoro::Task<std::optional<TunnelJournal::Changes>> TunnelJournal::readRecord() {
 }
 
 QCoro::Task<bool> TunnelJournal::writeRecord(Changes changes) {
-    const bool written = co_await TunRoutes::writeRegistry(changes.changed ? 1 : 0, changes.serverIps, changes.savedDns);
+    const bool answered = co_await TunRoutes::writeRegistry(changes.changed ? 1 : 0, changes.serverIps, changes.savedDns);
+    if (!answered)
+        co_return false;
+    // Written means read back as written: a write that answered but did not happen names
+    // nothing, and the changes it was to name must not follow.
+    const std::optional<Changes> read = co_await readRecord();
+    const bool written = read && read->changed == changes.changed &&
+                         (!changes.changed || (read->serverIps == changes.serverIps &&
+                                               TunDns::record(read->savedDns) == TunDns::record(changes.savedDns)));
+    if (!written)
+        logLine(QStringLiteral("❌ [TUN] Registry write failed: the record does not read back as written"));
     co_return written;
 }
 
