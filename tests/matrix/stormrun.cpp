@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 
 using namespace RoadSteps;
 using Fault = FaultyCommandRunner::Fault;
@@ -21,6 +22,9 @@ constexpr int kSeedLimitMs = 5 * 60 * 1000;
 // The poll's period: "Connected" with no tunnel may last until the next poll, and no longer.
 constexpr qint64 kPollMs = 30000;
 constexpr qint64 kPollSlackMs = 5000;
+// The event loop (the client's UI thread) standing still this long is a block, however busy
+// the machine.
+constexpr qint64 kBlockMs = 20000;
 
 QString seconds(qint64 ms) { return QString::number(double(ms) / 1000.0, 'g', 3) + QStringLiteral(" s"); }
 
@@ -209,6 +213,15 @@ Outcome StormRun::go() {
     _killSwitch = start.killSwitch;
     _outcome.sentence << startText(start);
 
+    // Real time between turns of the event loop.
+    QTimer beat;
+    QElapsedTimer sinceBeat;
+    qint64 longestStill = 0;
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        longestStill = std::max(longestStill, sinceBeat.restart());
+    });
+    sinceBeat.start();
+    beat.start(50);
     HangReport::namer() = [this] {
         QStringList going = _life.runner ? _life.runner->inFlight() : QStringList();
         if (_life.run && _life.run->vpn())
@@ -239,6 +252,9 @@ Outcome StormRun::go() {
     goOn(_clock, *_life.run);
     endLife(false);
     HangReport::namer() = nullptr;
+    beat.stop();
+    if (longestStill >= kBlockMs)
+        _outcome.problems << QStringLiteral("the event loop stood still for %1").arg(seconds(longestStill));
 
     _outcome.problems << leftBehind(first, *_machine, hangs);
     const int sessions = _world.backend.endConnections(QStringLiteral("member"));
