@@ -4,6 +4,7 @@
 #include "stormclock.h"
 
 #include "app/connection/killswitchsetting.h"
+#include "app/connection/tunnel/tunneljournal.h"
 #include "app/core/servicelocator.h"
 
 #include <QCoreApplication>
@@ -118,6 +119,9 @@ void StormRun::endLife(bool hard) {
     }
     _life.runner->sever();
     _deadRunners.push_back(_life.runner);
+    // The next process has a turnstile of its own: what this one left waiting on a command
+    // that never answers holds no turn of the next.
+    TunnelJournal::resetForTests();
     _clock.forget();
     Platform::setCommands(nullptr);
     if (hard) {
