@@ -637,10 +637,14 @@ QCoro::Task<> VpnController::checkVpnStatus() {
         // soon rather than at the next poll, so a tunnel that is gone does not show as
         // connected for two polls.
         if (isVpnTrulyEstablished()) {
-            Clock::current().schedule(kAdapterRecheck, this, [this, attempt] {
-                if (attempt == _attempt && _status == VpnStatus::Connected)
-                    spawn(checkVpnStatus(), QStringLiteral("[HALVOVPN] status recheck"));
-            });
+            if (!_adapterRecheckPending) {
+                _adapterRecheckPending = true;
+                Clock::current().schedule(kAdapterRecheck, this, [this, attempt] {
+                    _adapterRecheckPending = false;
+                    if (attempt == _attempt && _status == VpnStatus::Connected)
+                        spawn(checkVpnStatus(), QStringLiteral("[HALVOVPN] status recheck"));
+                });
+            }
             co_return;
         }
     } else if (*adapterUp) {

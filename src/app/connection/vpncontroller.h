@@ -200,6 +200,7 @@ private:
     bool _networkRefreshTriggered = false;
     Timer *_freeSessionTimer = nullptr;
     Timer *_statusPollingTimer = nullptr;
+    bool _adapterRecheckPending = false; // a poll without an answer asks again soon, once
     // Bumped by every connect and disconnect, so a wait that belongs to an earlier
     // connection never brings a torn-down one back.
     quint64 _attempt = 0;
