@@ -225,6 +225,8 @@ QCoro::Task<bool> WindowsKillSwitch::restoreAndConfirm(OutboundPolicy saved) {
 
 // Whatever the commands printed or returned, only a fresh read tells what is back.
 QCoro::Task<bool> WindowsKillSwitch::confirmPutBack(OutboundPolicy expected) {
+    // Awaited apart from the test: GCC 12 resumes a freed frame after a condition that awaits
+    // a call with a moved argument.
     const bool back = co_await FirewallReadBack::showsBack(std::move(expected));
     if (!back) {
         logLine(QStringLiteral("⚠️ [HALVOVPN] Firewall not yet as it was, kill switch state kept for another try"));
@@ -311,7 +313,8 @@ QCoro::Task<bool> WindowsKillSwitch::disable() {
     Turnstile::Turn turn = co_await _turns.take();
     if (!self)
         co_return false;
-    co_return co_await disableInTurn();
+    const bool lifted = co_await disableInTurn();
+    co_return lifted;
 }
 
 QCoro::Task<bool> WindowsKillSwitch::disableInTurn() {
