@@ -1,45 +1,34 @@
 // Whatever command fails or is slow, the client puts the machine back. Each road of the
 // connection engine runs once cleanly on the simulated machine, and what the tools were asked
 // on it are its commands; then, for each command, the road runs again with that command unable
-// to start, exiting with an error, or held while the user does each next thing the screens
-// allow at that moment (disconnect, connect, quit) and released. Every tool then works again,
+// to start, exiting with an error, answering exit code 0 and nothing, leaving out one item of
+// its answer, answering in German, or held while the user does each next thing the screens
+// allow at that moment (disconnect, connect, quit) and released; or with the Ethernet interface
+// vanishing when the command is asked and coming back after the road. Every tool then works again,
 // the user goes on (the next disconnect, the quit, a restart where something is left), and the
 // machine must equal its first state: routes, each interface's DNS, firewall rules and
 // profiles, the registry record, processes, temporary files; no backend session counts on;
 // and whatever is left before the tools work again and after the quit is named by a record
 // that the next start reads, so that a hard kill at either moment would leave nothing.
 //
-// One road a test: `--road <id>`; without it every road runs.
-#include "app/connection/killswitch/killswitchstate.h"
-#include "app/connection/killswitchsetting.h"
-#include "app/connection/tunnel/windowstuncontroller.h"
-#include "app/connection/vpncontroller.h"
-#include "platform/qprocesscommandrunner.h"
-#include "support/backendfixture.h"
-#include "support/clientfolders.h"
-#include "support/clientrun.h"
-#include "support/faultycommandrunner.h"
-#include "support/hangreport.h"
-#include "support/machinedifference.h"
-#include "support/networktesting.h"
-#include "support/recordingviews.h"
-#include "support/serverfixtures.h"
-#include "support/simulatedclient.h"
-#include "support/simulateddrive.h"
-#include "support/simulatedmachine.h"
+// One road a test: `--road <id>`; without it every road runs. The rows the engine does not
+// yet pass are named in matrix-known.txt (`--known <file>`): they are expected to fail, and
+// say so when they pass.
+#include "roadsteps.h"
 
-#include <QDir>
-#include <QRegularExpression>
-#include <csignal>
+#include "app/connection/killswitchsetting.h"
+#include "platform/qprocesscommandrunner.h"
+#include "support/clientfolders.h"
+#include "support/faultycommandrunner.h"
+#include "support/recordingviews.h"
+
+#include <QFile>
 #include <cstdio>
 
-using namespace std::chrono_literals;
+using namespace RoadSteps;
 
 namespace {
 
-constexpr milliseconds kStep{250};
-// Long enough for start-up's adoption and a registration's settle delay.
-constexpr milliseconds kSettle{3000};
 // A held command answers after the client's bounds: the ending's two steps, the connect's 30 s.
 constexpr milliseconds kHeldFor{35000};
 // A row on a machine busy with every other road takes a minute at most; one that runs this
@@ -74,10 +63,11 @@ const Road kRoads[] = {
     {"killswitch-off", "the kill switch turned off while connected", true, Leftover::None, true, Phase::KillSwitchOff, true},
 };
 
-enum class Failure { None, CannotStart, ExitsWithError, Held };
+enum class Failure { None, CannotStart, ExitsWithError, Held, AnswersNothing, LeavesOutItem, OtherLanguage, EthernetVanishes };
 enum class Action { None, Disconnect, Connect, Quit };
 
 QList<int> g_roads; // the roads this run walks
+QStringList g_known; // the rows known to fail
 
 QString failureText(Failure failure) {
     switch (failure) {
@@ -85,6 +75,10 @@ QString failureText(Failure failure) {
     case Failure::CannotStart: return QStringLiteral("cannot start");
     case Failure::ExitsWithError: return QStringLiteral("exits with an error");
     case Failure::Held: return QStringLiteral("is held");
+    case Failure::AnswersNothing: return QStringLiteral("answers exit code 0 and nothing");
+    case Failure::LeavesOutItem: return QStringLiteral("leaves out an item");
+    case Failure::OtherLanguage: return QStringLiteral("answers in German");
+    case Failure::EthernetVanishes: return QStringLiteral("is asked as Ethernet vanishes (back after the road)");
     }
     return {};
 }
@@ -103,54 +97,11 @@ FaultyCommandRunner::Fault runnerFault(Failure failure) {
     switch (failure) {
     case Failure::ExitsWithError: return FaultyCommandRunner::Fault::ExitsWithError;
     case Failure::Held: return FaultyCommandRunner::Fault::Held;
+    case Failure::AnswersNothing: return FaultyCommandRunner::Fault::AnswersNothing;
+    case Failure::LeavesOutItem: return FaultyCommandRunner::Fault::LeavesOutItem;
+    case Failure::OtherLanguage: return FaultyCommandRunner::Fault::OtherLanguage;
     default: return FaultyCommandRunner::Fault::CannotStart;
     }
-}
-
-QString link() {
-    return ServerFixtures::shareLink(QByteArray(R"({"ps":"Frankfurt 1","add":"203.0.113.10","port":"443",)"
-                                                R"("id":"b831381d-6324-4d53-ad4f-8cda48b30811","net":"ws","tls":"tls"})"));
-}
-
-bool transitional(VpnStatus status) {
-    return status == VpnStatus::Connecting || status == VpnStatus::Establishing || status == VpnStatus::Disconnecting;
-}
-
-// Starts task; the flag turns true once it has ended.
-std::shared_ptr<bool> launch(QCoro::Task<> task) {
-    auto done = std::make_shared<bool>(false);
-    [](QCoro::Task<> t, std::shared_ptr<bool> flag) -> QCoro::Task<> {
-        co_await std::move(t);
-        *flag = true;
-    }(std::move(task), done);
-    return done;
-}
-
-bool runToEnd(ManualClock &clock, QCoro::Task<> task) {
-    const std::shared_ptr<bool> done = launch(std::move(task));
-    return runUntil(clock, [&] { return *done; }, kStep);
-}
-
-QCoro::Task<> untilDisconnected(ClientRun &run) {
-    for (int check = 0; check < 400 && run.vpn() && !run.ended() && run.vpn()->status() != VpnStatus::Disconnected; ++check)
-        co_await Clock::current().sleep(500ms);
-}
-
-void signalSingBox(SimulatedMachine &machine, int signal) {
-    for (const QJsonValue &process : machine.state().value("processes").toArray())
-        if (const qint64 pid = process.toObject().value("pid").toInteger(); pid > 0)
-            ::kill(pid_t(pid), signal);
-}
-
-// The tunnel's adapter vanishes while sing-box runs on, as when Windows resets its network.
-void removeTunnelAdapter(SimulatedMachine &machine) {
-    machine.update([](QJsonObject &state) {
-        QJsonArray adapters;
-        for (const QJsonValue &adapter : state.value("adapters").toArray())
-            if (!adapter.toObject().value("name").toString().startsWith(QLatin1String("HalvoVPN-Tun")))
-                adapters.append(adapter);
-        state.insert("adapters", adapters);
-    });
 }
 
 QCoro::Task<> runPhase(Phase phase, ClientRun &run, SimulatedMachine &machine) {
@@ -222,37 +173,18 @@ class FailureMatrix : public QObject {
     struct Outcome {
         QStringList problems;
         QList<std::pair<QString, std::optional<VpnStatus>>> commands; // the phase's, as first asked
+        QStringList starts; // those of them that start a long-lived program
     };
 
     // The machine as the user has it, and what an earlier run left for the start-up roads.
     static QJsonObject prepareMachine(SimulatedMachine &machine, const Road &road) {
-        leaveCleanTunnelRecord(machine);
-        machine.setUsersDns(road.wifiOwnResolver ? QStringList{QStringLiteral("1.1.1.1")} : QStringList{});
-        machine.setOutboundActions(mixedOutboundActions());
-        const QJsonObject first = comparableMachine(machine.state());
+        const QJsonObject first = userMachine(
+            machine, road.wifiOwnResolver ? QStringList{QStringLiteral("1.1.1.1")} : QStringList{}, mixedOutboundActions());
         if (road.leftover == Leftover::Record)
             leaveEarlierConnection(machine, QStringLiteral("198.51.100.7"));
         if (road.leftover == Leftover::SingBox)
             leaveSingBoxRunning(machine);
         return first;
-    }
-
-    std::unique_ptr<ClientRun> newRun(const Road &road) {
-        return std::make_unique<ClientRun>(_world->deviceIds.get(),
-                                           ServerFixtures::frankfurt(QStringLiteral("7"), link()).forConnection(),
-                                           road.killSwitch);
-    }
-
-    // The user goes on: a transition ends, a connection is disconnected, the client quits.
-    void goOn(ClientRun &run) {
-        ManualClock &clock = _world->clock;
-        if (!run.ended() && run.vpn()) {
-            runUntil(clock, [&] { return !run.vpn() || !transitional(run.vpn()->status()); }, kStep);
-            if (run.vpn() && run.vpn()->status() == VpnStatus::Connected)
-                runToEnd(clock, run.vpn()->disconnect());
-        }
-        runToEnd(clock, run.quit());
-        settleInFlight();
     }
 
     Outcome walk(const Road &road, const QString &key, Failure failure, Action action) {
@@ -263,12 +195,11 @@ class FailureMatrix : public QObject {
         const HangReport::Watch hangs(kRowLimitMs);
         SimulatedMachine machine;
         const QJsonObject first = prepareMachine(machine, road);
-        const QString temp = Platform::folders().tempDir();
-        InstalledFaults faults(temp);
+        InstalledFaults faults(Platform::folders().tempDir());
         FaultyCommandRunner &runner = faults.runner;
         bool sessionLeftByAQuit = false;
 
-        std::unique_ptr<ClientRun> run = newRun(road);
+        std::unique_ptr<ClientRun> run = newRun(*_world, road.killSwitch);
         HangReport::namer() = [&] {
             QStringList going = runner.inFlight();
             if (QPointer<VpnController> vpn = run->vpn())
@@ -287,7 +218,7 @@ class FailureMatrix : public QObject {
             runFor(clock, kSettle, kStep);
             if (run->vpn()->status() != VpnStatus::Connected) {
                 outcome.problems << QStringLiteral("the road's own connection did not come up");
-                goOn(*run);
+                goOn(clock, *run);
                 return outcome;
             }
         }
@@ -296,8 +227,10 @@ class FailureMatrix : public QObject {
         runner.onFirstAsk = [&](const QString &asked) {
             const QPointer<VpnController> vpn = run->vpn();
             outcome.commands << std::pair(asked, vpn ? std::optional(vpn->status()) : std::nullopt);
+            if (failure == Failure::EthernetVanishes && asked == key)
+                machine.unplug();
         };
-        if (failure != Failure::None)
+        if (failure != Failure::None && failure != Failure::EthernetVanishes)
             runner.inject(key, runnerFault(failure));
         const std::shared_ptr<bool> phaseDone = launch(runPhase(road.phase, *run, machine));
         std::shared_ptr<bool> actionDone;
@@ -316,40 +249,33 @@ class FailureMatrix : public QObject {
             outcome.problems << QStringLiteral("the road did not come to an end");
         runFor(clock, kSettle, kStep);
         runner.onFirstAsk = nullptr;
+        for (const auto &[command, status] : outcome.commands)
+            if (runner.isStart(command))
+                outcome.starts << command;
+        if (machine.unplugged()) {
+            machine.plugBack();
+            runFor(clock, kSettle, kStep);
+        }
         // A hard kill now would leave the machine as it is: the records must name it.
         for (const QString &leftover : unrecordedLeftovers(first, comparableMachine(machine.state()), KillSwitchState::exists()))
             outcome.problems << QStringLiteral("before the tools work again, ") + leftover;
         runner.heal();
 
-        goOn(*run);
+        goOn(clock, *run);
         sessionLeftByAQuit |= run->endedWithSession();
         const QJsonObject afterQuit = comparableMachine(machine.state());
         for (const QString &leftover : unrecordedLeftovers(first, afterQuit, KillSwitchState::exists()))
             outcome.problems << QStringLiteral("after the quit, ") + leftover;
         // The kill switch's state file is a record too: the next start reads it.
         if (afterQuit != first || KillSwitchState::exists()) {
-            run = newRun(road);
+            run = newRun(*_world, road.killSwitch);
             runToEnd(clock, run->start());
             runFor(clock, kSettle, kStep);
-            goOn(*run);
+            goOn(clock, *run);
             sessionLeftByAQuit |= run->endedWithSession();
         }
 
-        // An ended sing-box takes its adapter along on its own time.
-        QStringList difference;
-        const auto settled = [&] {
-            difference = machineDifference(first, comparableMachine(machine.state()));
-            return difference.filter(QRegularExpression(QStringLiteral("^adapter HalvoVPN-Tun|^processes"))).isEmpty();
-        };
-        if (const std::optional<QString> stuck = hangs.stuck())
-            outcome.problems << *stuck;
-        else
-            (void)QTest::qWaitFor(settled, 20000);
-        outcome.problems << difference;
-        for (const QString &file : QDir(temp).entryList({QStringLiteral("halvovpn_tun_*.json")}, QDir::Files))
-            outcome.problems << QStringLiteral("the configuration file %1 is left").arg(file);
-        if (KillSwitchState::exists())
-            outcome.problems << QStringLiteral("the kill switch's state file is left");
+        outcome.problems << leftBehind(first, machine, hangs);
         const int sessions = _world->backend.endConnections(QStringLiteral("member"));
         if (sessions > (sessionLeftByAQuit ? 1 : 0))
             outcome.problems << QStringLiteral("%1 backend session(s) still count").arg(sessions);
@@ -389,9 +315,15 @@ private slots:
             for (const auto &[command, status] : clean.commands) {
                 ++number;
                 const QByteArray name = command.left(60).toUtf8();
-                for (Failure failure : {Failure::CannotStart, Failure::ExitsWithError})
+                for (Failure failure : {Failure::CannotStart, Failure::ExitsWithError, Failure::AnswersNothing,
+                                        Failure::LeavesOutItem, Failure::OtherLanguage, Failure::EthernetVanishes}) {
+                    // A start has no answer to change.
+                    if (clean.starts.contains(command) && failure != Failure::CannotStart &&
+                        failure != Failure::ExitsWithError && failure != Failure::EthernetVanishes)
+                        continue;
                     QTest::addRow("%s %d %s: %s", road.id, number, qPrintable(failureText(failure)), name.constData())
                         << index << command << failure << Action::None;
+                }
                 for (Action action : offeredActions(road.phase, status))
                     QTest::addRow("%s %d held, user %s: %s", road.id, number, qPrintable(actionText(action)), name.constData())
                         << index << command << Failure::Held << action;
@@ -412,6 +344,12 @@ private slots:
             sentence += QStringLiteral(" and the user %1 meanwhile").arg(actionText(action));
         if (failure != Failure::None)
             sentence += QStringLiteral(", then every tool works again: ");
+        if (g_known.contains(QString::fromUtf8(QTest::currentDataTag()).trimmed())) {
+            if (outcome.problems.isEmpty())
+                qWarning("this row passes now: take it off matrix-known.txt");
+            else
+                QEXPECT_FAIL("", "known to fail on this engine (matrix-known.txt)", Continue);
+        }
         QVERIFY2(outcome.problems.isEmpty(), qPrintable(sentence + outcome.problems.join(QStringLiteral("; "))));
     }
 };
@@ -429,6 +367,14 @@ int main(int argc, char **argv) {
             return 2;
         }
         arguments.remove(road, 2);
+    }
+    if (const int known = int(arguments.indexOf(QStringLiteral("--known"))); known >= 0) {
+        QFile file(arguments.value(known + 1));
+        if (file.open(QIODevice::ReadOnly))
+            for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n')))
+                if (!line.trimmed().isEmpty() && !line.startsWith(QLatin1Char('#')))
+                    g_known << line.trimmed();
+        arguments.remove(known, 2);
     }
     FailureMatrix matrix;
     return QTest::qExec(&matrix, arguments);

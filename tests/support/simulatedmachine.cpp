@@ -136,6 +136,28 @@ void SimulatedMachine::release(const QString &line) {
     file.open(QIODevice::WriteOnly);
 }
 
+void SimulatedMachine::unplug(const QString &adapter) {
+    update([&](QJsonObject &state) {
+        QJsonArray adapters;
+        const QJsonArray all = state.value("adapters").toArray();
+        for (qsizetype index = 0; index < all.size(); ++index)
+            if (all[index].toObject().value("name").toString() == adapter)
+                _unplugged.append({index, all[index].toObject()});
+            else
+                adapters.append(all[index]);
+        state.insert("adapters", adapters);
+    });
+}
+
+void SimulatedMachine::plugBack() {
+    update([&](QJsonObject &state) {
+        QJsonArray adapters = state.value("adapters").toArray();
+        for (const auto &[index, adapter] : std::exchange(_unplugged, {}))
+            adapters.insert(std::min(index, adapters.size()), adapter);
+        state.insert("adapters", adapters);
+    });
+}
+
 QStringList SimulatedMachine::heldLines() const {
     QStringList lines;
     for (const QJsonValue &line : state().value("held").toArray())

@@ -55,6 +55,11 @@ public:
     void failRouteAdd(const QString &destination, const QString &mask);
     void hold(const QString &line);
     void release(const QString &line);
+    // An interface vanishes (a cable pulled, a dock undocked) and later comes back: Windows
+    // keeps its settings while it is gone, so the same adapter comes back as it left.
+    void unplug(const QString &adapter = QStringLiteral("Ethernet"));
+    void plugBack();
+    bool unplugged() const { return !_unplugged.isEmpty(); }
 
     // Queries
     QJsonArray routes() const;
@@ -76,6 +81,7 @@ private:
     QString releasePath(const QString &line) const;
 
     QTemporaryDir _dir;
+    QList<std::pair<qsizetype, QJsonObject>> _unplugged; // each with its place among the adapters
     QByteArray _previousState;
     QByteArray _previousTools;
 };
