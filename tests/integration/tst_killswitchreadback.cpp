@@ -9,22 +9,24 @@
 #include "platform/knownfolders.h"
 #include "platform/platform.h"
 #include "support/clientfolders.h"
+#include "support/faultycommandrunner.h"
 #include "support/simulatedmachine.h"
 #include "support/testing.h"
 
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
 
 const QString kServer = QStringLiteral("203.0.113.10");
 
-// The machine's tools with chosen commands (by a text of their line) answering wrongly.
+// The machine's tools with chosen commands (by a text of their line) answering wrongly: as
+// the fault runner's answers go wrong, or with an exit code that says the opposite of what
+// the tool did.
 class WrongAnswers : public CommandRunner {
 public:
     enum class Kind {
         AnswersNothing, // not run; exit code 0, no output
-        LeavesOutItem,  // run; its first "Name=Value" line is dropped
+        LeavesOutItem,  // run; its first "Name=Value" line left out
         OtherLanguage,  // run; its texts in German
         ExitCodeLies,   // run; exit code 0 reads 1 and any other 0
     };
@@ -34,24 +36,17 @@ public:
     void heal() { _faults.clear(); }
 
     QCoro::Task<CommandResult> run(const QString &tool, const QStringList &arguments) override {
+        using Fault = FaultyCommandRunner::Fault;
         const std::optional<Kind> kind = faultOf((QStringList{tool} + arguments).join(QLatin1Char(' ')));
         if (kind == Kind::AnswersNothing)
-            co_return CommandResult{0, {}, {}};
+            co_return FaultyCommandRunner::answered({}, Fault::AnswersNothing);
         CommandResult result = co_await _tools.run(tool, arguments);
-        if (kind == Kind::LeavesOutItem) {
-            static const QRegularExpression item(QStringLiteral("^[ \\t]*[A-Za-z_]+=.*(\\r?\\n|$)"),
-                                                 QRegularExpression::MultilineOption);
-            const QRegularExpressionMatch first = item.match(result.stdOut);
-            if (first.hasMatch())
-                result.stdOut.remove(first.capturedStart(), first.capturedLength());
-        } else if (kind == Kind::OtherLanguage) {
-            for (QString *text : {&result.stdOut, &result.stdErr})
-                text->replace(QStringLiteral("No rules match the specified criteria."),
-                              QStringLiteral("Es gibt keine Regeln, die den angegebenen Kriterien entsprechen."))
-                    .replace(QStringLiteral("Ok."), QStringLiteral("OK."));
-        } else if (kind == Kind::ExitCodeLies) {
+        if (kind == Kind::LeavesOutItem)
+            result = FaultyCommandRunner::answered(std::move(result), Fault::LeavesOutItem);
+        else if (kind == Kind::OtherLanguage)
+            result = FaultyCommandRunner::answered(std::move(result), Fault::OtherLanguage);
+        else if (kind == Kind::ExitCodeLies)
             result.exitCode = result.exitCode == 0 ? 1 : 0;
-        }
         co_return result;
     }
     QCoro::Task<std::unique_ptr<RunningProcess>> start(const QString &program, const QStringList &arguments) override {
