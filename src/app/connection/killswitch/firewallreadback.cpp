@@ -10,7 +10,8 @@ const QString kRuleLine = QStringLiteral("Rule=");
 } // namespace
 
 QString FirewallReadBack::script() {
-    // Any error ends the script with exit code 1, so that a read cut short is no answer.
+    // Any error ends the script with exit code 1, so that a read cut short is no answer; a
+    // pattern that matches no rule is no error.
     return QStringLiteral(
         "try {\n"
         "    Get-NetFirewallProfile -ErrorAction Stop | ForEach-Object { \"{0}={1}\" -f $_.Name, $_.DefaultOutboundAction }\n"

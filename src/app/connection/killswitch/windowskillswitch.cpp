@@ -278,6 +278,7 @@ QCoro::Task<> WindowsKillSwitch::removeRules() {
             co_await runNetsh(arguments);
             ++removed;
         } catch (const std::exception &error) {
+            // The text only picks the log line: what is gone is what the read back shows.
             const QString text = errorText(error);
             if (!text.contains(QLatin1String("No rules")))
                 logLine(QStringLiteral("⚠️ [HALVOVPN] Could not delete %1: %2").arg(name, text));
