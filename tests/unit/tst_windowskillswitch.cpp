@@ -403,10 +403,19 @@ private slots:
         QCOMPARE(policySets(), QStringList{});
     }
 
+    // A state file that cannot say what every profile goes back to.
+    void panicCleanupWithAnUnreadableStateTurnsBlockToAllow_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("not JSON") << QByteArray("{ not json");
+        QTest::newRow("a profile left out") << QByteArray(R"({"originalOutbound": {"Domain": "Block", "Public": "Allow"}})");
+        QTest::newRow("an unknown action") << QByteArray(R"({"originalOutbound": {"Domain": "Block", "Private": "Offen", "Public": "Allow"}})");
+    }
+
     void panicCleanupWithAnUnreadableStateTurnsBlockToAllow() {
+        QFETCH(QByteArray, text);
         QFile state(KillSwitchState::path());
         QVERIFY(state.open(QIODevice::WriteOnly));
-        state.write("{ not json");
+        state.write(text);
         state.close();
         givenPolicy(QStringLiteral("Domain=Block\r\nPrivate=NotConfigured\r\nPublic=Allow\r\n"));
         givenReadBack(QStringLiteral("Domain=Allow\r\nPrivate=NotConfigured\r\nPublic=Allow\r\n"));
