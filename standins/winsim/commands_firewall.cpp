@@ -1,7 +1,8 @@
 // The firewall as the kill switch sees it: netsh rule add, the PowerShell profile policy
-// read and set, prefixed rule removal, Test-NetConnection, the tunnel adapter query, and the
-// detached watchdog (powershell -WindowStyle Hidden), which waits for the watched process and
-// then does to the simulated firewall what the real script does.
+// read and set, the read back of the profiles and the prefixed rules, prefixed rule removal,
+// Test-NetConnection, the tunnel adapter query, and the detached watchdog (powershell
+// -WindowStyle Hidden), which waits for the watched process and then does to the simulated
+// firewall what the real script does.
 //
 // State keys used here (besides "firewall"):
 //   firewall.refuseRules: [rule names netsh refuses to add]
@@ -91,6 +92,30 @@ HandlerRegistration readPolicy("Get-NetFirewallProfile", [](QJsonObject &state, 
         out += profile + QLatin1Char('=') +
                profiles.value(profile).toObject().value("DefaultOutboundAction").toString(QStringLiteral("NotConfigured")) +
                QStringLiteral("\r\n");
+    return Reply{0, out, {}};
+});
+
+// The kill switch's read back: every profile's action, then each rule of the prefix.
+HandlerRegistration readBack("Get-NetFirewallProfile and HalvoVPN_* rules", [](QJsonObject &state, const Invocation &call) -> std::optional<Reply> {
+    static const QString script = QStringLiteral(
+        "try { "
+        "Get-NetFirewallProfile -ErrorAction Stop | ForEach-Object { \"{0}={1}\" -f $_.Name, $_.DefaultOutboundAction } "
+        "Get-NetFirewallRule -DisplayName 'HalvoVPN_*' -ErrorAction Stop | ForEach-Object { \"Rule={0}\" -f $_.DisplayName } "
+        "} catch { exit 1 }");
+    if (!isPowerShell(call) || call.script.simplified() != script)
+        return std::nullopt;
+    const QJsonObject firewall = firewallOf(state);
+    const QJsonObject profiles = firewall.value("profiles").toObject();
+    QString out;
+    for (const QString &profile : kProfiles)
+        out += profile + QLatin1Char('=') +
+               profiles.value(profile).toObject().value("DefaultOutboundAction").toString(QStringLiteral("NotConfigured")) +
+               QStringLiteral("\r\n");
+    for (const QJsonValue &rule : firewall.value("rules").toArray()) {
+        const QString name = rule.toObject().value("name").toString();
+        if (name.startsWith(QLatin1String("HalvoVPN_"), Qt::CaseInsensitive))
+            out += QStringLiteral("Rule=") + name + QStringLiteral("\r\n");
+    }
     return Reply{0, out, {}};
 });
 

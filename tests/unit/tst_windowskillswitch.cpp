@@ -1,6 +1,7 @@
 #include "app/connection/killswitch/windowskillswitch.h"
 #include "app/core/logger.h"
 #include "app/connection/killswitch/firewallpolicy.h"
+#include "app/connection/killswitch/firewallreadback.h"
 #include "app/connection/killswitch/killswitchstate.h"
 #include "app/connection/killswitch/killswitchwatchdog.h"
 #include "platform/knownfolders.h"
@@ -20,6 +21,7 @@
 namespace {
 const QString kServer = QStringLiteral("203.0.113.10");
 const QString kPolicyRead = QStringLiteral("Get-NetFirewallProfile");
+const QString kReadBack = QStringLiteral("Rule={0}");
 
 QString vmessLink(const QJsonValue &port) {
     const QJsonObject object{{"v", "2"}, {"ps", "Frankfurt 1"}, {"add", kServer}, {"port", port}, {"id", "uuid"}};
@@ -39,7 +41,10 @@ class TestWindowsKillSwitch : public QObject {
 
     FakeCommandRunner &runner() { return *_runner; }
 
+    // Answers the policy read and the read back.
     void givenPolicy(const QString &lines) { runner().on(kPolicyRead, ok(lines)); }
+    // Answers only the read back: the firewall as a lift or a clean-up left it.
+    void givenReadBack(const QString &lines) { runner().on(kReadBack, ok(lines)); }
 
     void enable(WindowsKillSwitch &killSwitch, const QString &config = vmessLink(8443)) {
         awaitTask(killSwitch.enable(kServer, VmessLink::read(config)));
@@ -275,14 +280,58 @@ private slots:
                                             "Set-NetFirewallProfile -Profile Public -DefaultOutboundAction NotConfigured"}));
     }
 
-    void aFailedLiftKeepsTheBlockMarkedForAnotherTry() {
+    // The kill switch turned on, its server's reachability test slow and failing; meanwhile
+    // the setting is turned off (a lift) and the user disconnects or quits (another lift).
+    // Each runs once, in turn, after the enable has ended.
+    void liftsAskedDuringASlowFailingEnableRunOnceEachInTurn() {
+        runner().on(QStringLiteral("Test-NetConnection"), ok(QStringLiteral("False\r\n")));
+        runner().hold(QStringLiteral("Test-NetConnection"));
+        auto killSwitch = std::make_unique<WindowsKillSwitch>();
+        QStringList log;
+        [](WindowsKillSwitch &k, QStringList &out) -> QCoro::Task<> {
+            try {
+                co_await k.enable(kServer, VmessLink::read(vmessLink(8443)));
+                out << QStringLiteral("enabled");
+            } catch (const AppError &) {
+                out << QStringLiteral("enable failed");
+            }
+        }(*killSwitch, log);
+        auto lift = [](WindowsKillSwitch &k, QStringList &out, QString name) -> QCoro::Task<> {
+            const bool lifted = co_await k.disable();
+            out << name + (lifted ? QStringLiteral(" lifted") : QStringLiteral(" not lifted"));
+        };
+        lift(*killSwitch, log, QStringLiteral("setting off"));
+        lift(*killSwitch, log, QStringLiteral("disconnect"));
+        QVERIFY(killSwitch->isInForceOrPending());
+        QCOMPARE(runner().heldCount(), 1);
+        runner().release();
+        QTRY_COMPARE(log.size(), 3);
+        QTest::qWait(50); // a turn handed on twice would resume a lift that has ended
+        QCOMPARE(log, (QStringList{"enable failed", "setting off lifted", "disconnect lifted"}));
+        QVERIFY(!killSwitch->isInForceOrPending());
+        // A quit now finds nothing to wait for.
+        lift(*killSwitch, log, QStringLiteral("quit"));
+        QTRY_COMPARE(log.size(), 4);
+        killSwitch.reset();
+        QTest::qWait(50);
+        QCOMPARE(runner().count(QStringLiteral("add rule")), 0);
+        QVERIFY(!KillSwitchState::exists());
+    }
+
+    void aLiftNotReadBackKeepsTheBlockMarkedForAnotherTry() {
         givenPolicy(QStringLiteral("Domain=Allow\r\nPrivate=Allow\r\nPublic=NotConfigured\r\n"));
         WindowsKillSwitch killSwitch;
         enable(killSwitch);
         runner().on(QStringLiteral("-DefaultOutboundAction NotConfigured"), CommandResult{1, {}, QStringLiteral("busy")});
-        awaitTask(killSwitch.disable());
+        givenReadBack(QStringLiteral("Domain=Allow\r\nPrivate=Allow\r\nPublic=Block\r\n"));
+        QVERIFY(!awaitTask(killSwitch.disable()));
         QVERIFY(killSwitch.isActive());
         QVERIFY(KillSwitchState::exists());
+        // The next lift reads the firewall back as it was.
+        givenReadBack(QStringLiteral("Domain=Allow\r\nPrivate=Allow\r\nPublic=NotConfigured\r\n"));
+        QVERIFY(awaitTask(killSwitch.disable()));
+        QVERIFY(!killSwitch.isActive());
+        QVERIFY(!KillSwitchState::exists());
     }
 
     void aSecondEnableKeepsTheOriginalPolicy() {
@@ -306,6 +355,46 @@ private slots:
         QCOMPARE(FirewallPolicy::parse(QStringLiteral("garbage")), OutboundPolicy{});
     }
 
+    // The profile reads are an answer only when they name every profile, whatever their
+    // exit code, and a lost rule line cannot be told from a removed rule (hence the profile
+    // lines around it).
+    void aReadIsAnAnswerOnlyWhenItNamesEveryProfile_data() {
+        QTest::addColumn<CommandResult>("answer");
+        QTest::addColumn<bool>("answered");
+        const QString all = QStringLiteral("Domain=Block\r\nPrivate=Allow\r\nPublic=NotConfigured\r\n");
+        QTest::newRow("every profile") << ok(all) << true;
+        QTest::newRow("nothing") << ok() << false;
+        QTest::newRow("an error text") << ok(QStringLiteral("Get-NetFirewallProfile : Zugriff verweigert\r\n")) << false;
+        QTest::newRow("a profile left out") << ok(QStringLiteral("Domain=Block\r\nPublic=NotConfigured\r\n")) << false;
+        QTest::newRow("an unknown action") << ok(QStringLiteral("Domain=Block\r\nPrivate=Offen\r\nPublic=Allow\r\n")) << false;
+        QTest::newRow("every profile, exit code 1") << CommandResult{1, all, {}} << false;
+    }
+
+    void aReadIsAnAnswerOnlyWhenItNamesEveryProfile() {
+        QFETCH(CommandResult, answer);
+        QFETCH(bool, answered);
+        runner().on(kPolicyRead, answer);
+        const std::optional<OutboundPolicy> policy = awaitTask(FirewallPolicy::readExactly());
+        QCOMPARE(policy.has_value(), answered);
+        if (answered)
+            QCOMPARE(*policy, (OutboundPolicy{{"Domain", "Block"}, {"Private", "Allow"}, {"Public", "NotConfigured"}}));
+        const std::optional<FirewallReadBack::Reading> reading = awaitTask(FirewallReadBack::read());
+        QCOMPARE(reading.has_value(), answered);
+    }
+
+    void theReadBackNamesTheRulesLeft() {
+        givenReadBack(QStringLiteral("Domain=Allow\r\nRule=HalvoVPN_Allow_SingBox_DNS\r\nPrivate=Allow\r\nPublic=Allow\r\n"
+                                     "Rule=HalvoVPN_Old\r\n"));
+        const std::optional<FirewallReadBack::Reading> reading = awaitTask(FirewallReadBack::read());
+        QVERIFY(reading);
+        QCOMPARE(reading->prefixedRules, (QStringList{"HalvoVPN_Allow_SingBox_DNS", "HalvoVPN_Old"}));
+        QVERIFY(!awaitTask(FirewallReadBack::showsBack({{"Domain", "Allow"}, {"Private", "Allow"}, {"Public", "Allow"}})));
+        givenReadBack(QStringLiteral("Domain=Allow\r\nPrivate=Allow\r\nPublic=Allow\r\n"));
+        QVERIFY(awaitTask(FirewallReadBack::showsBack({{"Domain", "Allow"}, {"Private", "Allow"}, {"Public", "Allow"}})));
+        // What is to be back names every profile, or nothing reads as back.
+        QVERIFY(!awaitTask(FirewallReadBack::showsBack({{"Domain", "Allow"}, {"Private", "Allow"}})));
+    }
+
     void panicCleanupWithoutStateLeavesTheUsersProfiles() {
         givenPolicy(QStringLiteral("Domain=Block\r\nPrivate=NotConfigured\r\nPublic=Allow\r\n"));
         WindowsKillSwitch killSwitch;
@@ -314,12 +403,22 @@ private slots:
         QCOMPARE(policySets(), QStringList{});
     }
 
+    // A state file that cannot say what every profile goes back to.
+    void panicCleanupWithAnUnreadableStateTurnsBlockToAllow_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("not JSON") << QByteArray("{ not json");
+        QTest::newRow("a profile left out") << QByteArray(R"({"originalOutbound": {"Domain": "Block", "Public": "Allow"}})");
+        QTest::newRow("an unknown action") << QByteArray(R"({"originalOutbound": {"Domain": "Block", "Private": "Offen", "Public": "Allow"}})");
+    }
+
     void panicCleanupWithAnUnreadableStateTurnsBlockToAllow() {
+        QFETCH(QByteArray, text);
         QFile state(KillSwitchState::path());
         QVERIFY(state.open(QIODevice::WriteOnly));
-        state.write("{ not json");
+        state.write(text);
         state.close();
         givenPolicy(QStringLiteral("Domain=Block\r\nPrivate=NotConfigured\r\nPublic=Allow\r\n"));
+        givenReadBack(QStringLiteral("Domain=Allow\r\nPrivate=NotConfigured\r\nPublic=Allow\r\n"));
         WindowsKillSwitch killSwitch;
         awaitTask(killSwitch.panicCleanup());
         QCOMPARE(policySets(), QStringList{"Set-NetFirewallProfile -Profile Domain -DefaultOutboundAction Allow"});
@@ -328,13 +427,16 @@ private slots:
 
     void panicCleanupRestoresFromTheStateFile() {
         KillSwitchState::write({{"Domain", "Block"}, {"Private", "Allow"}, {"Public", "NotConfigured"}}, 99);
+        givenReadBack(QStringLiteral("Domain=Block\r\nPrivate=Allow\r\nPublic=NotConfigured\r\n"));
         WindowsKillSwitch killSwitch;
         awaitTask(killSwitch.panicCleanup());
         QCOMPARE(policySets(), (QStringList{"Set-NetFirewallProfile -Profile Domain -DefaultOutboundAction Block",
                                             "Set-NetFirewallProfile -Profile Private -DefaultOutboundAction Allow",
                                             "Set-NetFirewallProfile -Profile Public -DefaultOutboundAction NotConfigured"}));
         QVERIFY(!KillSwitchState::exists());
-        QCOMPARE(runner().count(kPolicyRead), 0);
+        // The profiles now are not what they were: only the read back asks them.
+        QCOMPARE(runner().count(kPolicyRead), 1);
+        QCOMPARE(runner().count(kReadBack), 1);
     }
 
     void emergencyCleanupAllowsAllAndKeepsTheStateFile() {

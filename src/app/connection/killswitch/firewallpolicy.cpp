@@ -5,6 +5,8 @@
 #include "platform/commandrunner.h"
 #include "platform/platform.h"
 
+#include <algorithm>
+
 const QStringList &FirewallPolicy::profiles() {
     static const QStringList names{QStringLiteral("Domain"), QStringLiteral("Private"), QStringLiteral("Public")};
     return names;
@@ -17,11 +19,16 @@ bool FirewallPolicy::isKnownAction(const QString &action) {
            action == QLatin1String("NotConfigured");
 }
 
-OutboundPolicy FirewallPolicy::allAllow() {
-    OutboundPolicy policy;
-    for (const QString &name : profiles())
-        policy.append({name, QStringLiteral("Allow")});
-    return policy;
+QString FirewallPolicy::actionOf(const OutboundPolicy &policy, const QString &profile) {
+    for (const auto &[name, action] : policy)
+        if (name == profile)
+            return action;
+    return QString();
+}
+
+bool FirewallPolicy::namesEveryProfile(const OutboundPolicy &policy) {
+    return std::all_of(profiles().begin(), profiles().end(),
+                       [&](const QString &name) { return !actionOf(policy, name).isEmpty(); });
 }
 
 OutboundPolicy FirewallPolicy::parse(const QString &output) {
@@ -55,8 +62,9 @@ QCoro::Task<std::optional<OutboundPolicy>> FirewallPolicy::readExactly() {
             co_return std::nullopt;
         }
         const OutboundPolicy policy = parse(result.stdOut);
-        if (policy.isEmpty()) {
-            logLine(QStringLiteral("⚠️ [HALVOVPN] Could not parse Windows firewall policy"));
+        if (!namesEveryProfile(policy)) {
+            logLine(QStringLiteral("⚠️ [HALVOVPN] Could not parse Windows firewall policy: ") +
+                    (result.stdOut.trimmed().isEmpty() ? QStringLiteral("no answer") : result.stdOut.trimmed()));
             co_return std::nullopt;
         }
         co_return policy;
@@ -64,13 +72,6 @@ QCoro::Task<std::optional<OutboundPolicy>> FirewallPolicy::readExactly() {
         logLine(QStringLiteral("⚠️ [HALVOVPN] Failed to read Windows firewall policy: ") + errorText(error));
         co_return std::nullopt;
     }
-}
-
-QCoro::Task<OutboundPolicy> FirewallPolicy::read() {
-    const std::optional<OutboundPolicy> policy = co_await readExactly();
-    if (!policy)
-        logLine(QStringLiteral("⚠️ [HALVOVPN] Assuming the default firewall policy"));
-    co_return policy.value_or(allAllow());
 }
 
 QCoro::Task<> FirewallPolicy::set(const QStringList &profileNames, const QString &action, bool applyNotConfigured) {

@@ -17,16 +17,18 @@ public:
     static const QStringList &profiles();           // Domain, Private, Public
     static bool isKnownProfile(const QString &name);
     static bool isKnownAction(const QString &action); // Block, Allow, NotConfigured
-    static OutboundPolicy allAllow();
+    // The profile's action in the policy; empty when the policy does not name it.
+    static QString actionOf(const OutboundPolicy &policy, const QString &profile);
+    // The policy gives an action for each of the profiles.
+    static bool namesEveryProfile(const OutboundPolicy &policy);
 
     // The profile lines "Name=Action" as PowerShell prints them. Lines that are not one
     // known profile and one known action are ignored; a later line for a name replaces
     // an earlier one.
     static OutboundPolicy parse(const QString &output);
 
-    // Never fails: any problem reads as every profile "Allow".
-    static QCoro::Task<OutboundPolicy> read();
-    // The profiles' actions as read; none when they cannot be read.
+    // The profiles' actions as read; none when the read fails, answers nothing or leaves out
+    // a profile.
     static QCoro::Task<std::optional<OutboundPolicy>> readExactly();
 
     // Raises AppError on an unknown action or a refused change. "NotConfigured" is left

@@ -49,13 +49,15 @@ KillSwitchState::Saved KillSwitchState::read() {
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return saved;
-    saved.presence = Presence::readable;
     const QJsonObject original = document.object().value(QStringLiteral("originalOutbound")).toObject();
     for (const QString &name : FirewallPolicy::profiles()) {
         const QString action = original.value(name).toString();
         if (FirewallPolicy::isKnownAction(action))
             saved.originalOutbound.append({name, action});
     }
+    // A file that leaves out a profile cannot say what that profile is to go back to.
+    if (FirewallPolicy::namesEveryProfile(saved.originalOutbound))
+        saved.presence = Presence::readable;
     return saved;
 }
 

@@ -11,8 +11,9 @@ class KillSwitchState {
 public:
     enum class Presence { absent, readable, corrupt };
     struct Saved {
+        // readable only when the file names every profile with a known action
         Presence presence = Presence::absent;
-        OutboundPolicy originalOutbound; // only known profiles and actions
+        OutboundPolicy originalOutbound;
     };
 
     static QString path();

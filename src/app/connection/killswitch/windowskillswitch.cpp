@@ -3,6 +3,7 @@
 #include "app/core/apperror.h"
 #include "app/core/logger.h"
 #include "app/core/validators.h"
+#include "firewallreadback.h"
 #include "killswitchstate.h"
 #include "killswitchwatchdog.h"
 #include "app/connection/tunnel/sharelinkreader.h"
@@ -14,7 +15,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
-#include <QCoro/QCoroSignal>
 
 namespace {
 const QString kActiveStatus = QStringLiteral("Windows kill switch active - Network protected");
@@ -107,34 +107,11 @@ int WindowsKillSwitch::serverPort(const VmessLink::Link &link) {
     return 443;
 }
 
-QCoro::Task<> WindowsKillSwitch::waitForTurn() {
-    QPointer self(this);
-    while (self && _busy)
-        co_await qCoro(this, &WindowsKillSwitch::operationEnded);
-    if (self)
-        _busy = true;
-}
-
-void WindowsKillSwitch::endTurn() {
-    _busy = false;
-    emit operationEnded();
-}
-
 QCoro::Task<> WindowsKillSwitch::enable(std::optional<QString> serverIp, VmessLink::Link link) {
     QPointer self(this);
-    co_await waitForTurn();
-    if (!self)
-        co_return;
-    std::exception_ptr failed;
-    try {
-        co_await enableInTurn(std::move(serverIp), std::move(link));
-    } catch (...) {
-        failed = std::current_exception();
-    }
+    Turnstile::Turn turn = co_await _turns.take();
     if (self)
-        endTurn();
-    if (failed)
-        std::rethrow_exception(failed);
+        co_await enableInTurn(std::move(serverIp), std::move(link));
 }
 
 QCoro::Task<> WindowsKillSwitch::enableInTurn(std::optional<QString> serverIp, VmessLink::Link link) {
@@ -142,6 +119,7 @@ QCoro::Task<> WindowsKillSwitch::enableInTurn(std::optional<QString> serverIp, V
     logLine(QStringLiteral("🛡️ [HALVOVPN] Enabling Windows kill switch..."));
     QString address;
     int port = 443;
+    std::optional<OutboundPolicy> original;
     std::exception_ptr refused;
     QString refusal;
     try {
@@ -159,6 +137,12 @@ QCoro::Task<> WindowsKillSwitch::enableInTurn(std::optional<QString> serverIp, V
             throw AppError(unreachable);
         if (!co_await testConnectivity(address, port))
             throw AppError(unreachable);
+        if (!self)
+            co_return;
+        // A block over actions that were not read could not be lifted to them.
+        original = co_await actionsToPutBack();
+        if (!original)
+            throw AppError(QStringLiteral("Could not read the firewall profiles' outbound actions"));
     } catch (const std::exception &error) {
         refused = std::current_exception();
         refusal = errorText(error);
@@ -171,7 +155,21 @@ QCoro::Task<> WindowsKillSwitch::enableInTurn(std::optional<QString> serverIp, V
         setStatus(QStringLiteral("Windows kill switch failed: ") + refusal);
         std::rethrow_exception(refused);
     }
+    _originalPolicy = std::move(*original);
     co_await applyBlock(address, port);
+}
+
+QCoro::Task<std::optional<OutboundPolicy>> WindowsKillSwitch::actionsToPutBack() {
+    // While a block is in force, or a state file says one was left in force, the profiles
+    // read Block: the original actions saved then are kept instead.
+    if (_active) {
+        logLine(QStringLiteral("ℹ️ [HALVOVPN] Kill switch already in force, keeping the saved policy"));
+        co_return _originalPolicy;
+    }
+    const KillSwitchState::Saved saved = KillSwitchState::read();
+    if (saved.presence == KillSwitchState::Presence::readable)
+        co_return saved.originalOutbound;
+    co_return co_await FirewallPolicy::readExactly();
 }
 
 QCoro::Task<> WindowsKillSwitch::applyBlock(QString address, int port) {
@@ -179,27 +177,6 @@ QCoro::Task<> WindowsKillSwitch::applyBlock(QString address, int port) {
     std::exception_ptr failed;
     QString failure;
     try {
-        // While a block is in force, or a state file says one was left in force, the
-        // profiles read Block: the original actions saved then are kept instead.
-        if (!_active) {
-            const KillSwitchState::Saved saved = KillSwitchState::read();
-            if (saved.presence == KillSwitchState::Presence::readable && !saved.originalOutbound.isEmpty()) {
-                _originalPolicy = saved.originalOutbound;
-            } else {
-                // Read into a local: the kill switch may be gone when the answer comes.
-                const std::optional<OutboundPolicy> current = co_await FirewallPolicy::readExactly();
-                if (!self)
-                    co_return;
-                // A block over actions that were not read could not be lifted to them.
-                _originalPolicy = current.value_or(OutboundPolicy{});
-                if (!current)
-                    throw AppError(QStringLiteral("Could not read the firewall profiles' outbound actions"));
-            }
-        } else {
-            logLine(QStringLiteral("ℹ️ [HALVOVPN] Kill switch already in force, keeping the saved policy"));
-        }
-        if (!self)
-            co_return;
         // The state file and its watchdog come before any rule or block, so that a block is
         // never in force without them. Without the file a later start could not tell the
         // client's block from the user's own, so a file that cannot be written ends the enable.
@@ -221,7 +198,7 @@ QCoro::Task<> WindowsKillSwitch::applyBlock(QString address, int port) {
         co_return;
     logLine(QStringLiteral("❌ [HALVOVPN] Error enabling Windows kill switch: ") + failure);
     logLine(QStringLiteral("🧹 [HALVOVPN] Cleaning up Windows kill switch on failure..."));
-    co_await undoAfterFailure(_originalPolicy);
+    co_await putBack(_originalPolicy);
     if (!self)
         co_return;
     setActive(false);
@@ -229,15 +206,34 @@ QCoro::Task<> WindowsKillSwitch::applyBlock(QString address, int port) {
     std::rethrow_exception(failed);
 }
 
-// Needs nothing of the kill switch, which may go while the rules are removed.
-QCoro::Task<> WindowsKillSwitch::undoAfterFailure(OutboundPolicy original) {
+// These need nothing of the kill switch, which may go while the firewall is put back.
+QCoro::Task<bool> WindowsKillSwitch::putBack(OutboundPolicy saved) {
     co_await removeRules();
+    const bool back = co_await restoreAndConfirm(std::move(saved));
+    co_return back;
+}
+
+QCoro::Task<bool> WindowsKillSwitch::restoreAndConfirm(OutboundPolicy saved) {
     try {
-        co_await FirewallPolicy::restore(original);
+        co_await FirewallPolicy::restore(saved);
     } catch (const std::exception &error) {
         logLine(QStringLiteral("❌ [HALVOVPN] Windows cleanup error: ") + errorText(error));
     }
+    const bool back = co_await confirmPutBack(std::move(saved));
+    co_return back;
+}
+
+// Whatever the commands printed or returned, only a fresh read tells what is back.
+QCoro::Task<bool> WindowsKillSwitch::confirmPutBack(OutboundPolicy expected) {
+    // Awaited apart from the test: GCC 12 resumes a freed frame after a condition that awaits
+    // a call with a moved argument.
+    const bool back = co_await FirewallReadBack::showsBack(std::move(expected));
+    if (!back) {
+        logLine(QStringLiteral("⚠️ [HALVOVPN] Firewall not yet as it was, kill switch state kept for another try"));
+        co_return false;
+    }
     removeStateFile();
+    co_return true;
 }
 
 QCoro::Task<> WindowsKillSwitch::setupRules(QString address, int port) {
@@ -282,6 +278,7 @@ QCoro::Task<> WindowsKillSwitch::removeRules() {
             co_await runNetsh(arguments);
             ++removed;
         } catch (const std::exception &error) {
+            // The text only picks the log line: what is gone is what the read back shows.
             const QString text = errorText(error);
             if (!text.contains(QLatin1String("No rules")))
                 logLine(QStringLiteral("⚠️ [HALVOVPN] Could not delete %1: %2").arg(name, text));
@@ -314,12 +311,10 @@ void WindowsKillSwitch::removeStateFile() {
 
 QCoro::Task<bool> WindowsKillSwitch::disable() {
     QPointer self(this);
-    co_await waitForTurn();
+    Turnstile::Turn turn = co_await _turns.take();
     if (!self)
         co_return false;
     const bool lifted = co_await disableInTurn();
-    if (self)
-        endTurn();
     co_return lifted;
 }
 
@@ -328,27 +323,18 @@ QCoro::Task<bool> WindowsKillSwitch::disableInTurn() {
     if (!_active)
         co_return true;
     QPointer self(this);
-    try {
-        logLine(QStringLiteral("🔓 [HALVOVPN] Disabling Windows kill switch..."));
-        co_await removeRules();
-        if (!self)
-            co_return false;
-        if (!_originalPolicy.isEmpty()) {
-            co_await FirewallPolicy::restore(_originalPolicy);
-        } else {
-            co_await FirewallPolicy::setAll(QStringLiteral("Allow"));
-            logLine(QStringLiteral("🔓 [HALVOVPN] No original Windows policy stored, restored all to Allow"));
-        }
-        if (!self)
-            co_return true;
-        setActive(false);
-        setStatus(QString());
-        removeStateFile();
-        logLine(QStringLiteral("✅ [HALVOVPN] Windows kill switch disabled"));
-    } catch (const std::exception &error) {
-        logLine(QStringLiteral("❌ [HALVOVPN] Error disabling Windows kill switch: ") + errorText(error));
+    logLine(QStringLiteral("🔓 [HALVOVPN] Disabling Windows kill switch..."));
+    const bool back = co_await putBack(_originalPolicy);
+    if (!back) {
+        logLine(QStringLiteral("❌ [HALVOVPN] Error disabling Windows kill switch: the firewall does not read back as it was"));
+        co_return false;
     }
-    co_return !self || !_active;
+    if (!self)
+        co_return true;
+    setActive(false);
+    setStatus(QString());
+    logLine(QStringLiteral("✅ [HALVOVPN] Windows kill switch disabled"));
+    co_return true;
 }
 
 QCoro::Task<> WindowsKillSwitch::panicCleanup() {
@@ -362,32 +348,44 @@ QCoro::Task<> WindowsKillSwitch::recoverAtStartup() {
     try {
         co_await removeAllPrefixedRules();
         const KillSwitchState::Saved saved = KillSwitchState::read();
-        if (saved.presence == KillSwitchState::Presence::readable && !saved.originalOutbound.isEmpty()) {
+        if (saved.presence == KillSwitchState::Presence::readable) {
             logLine(QStringLiteral("🧯 [HALVOVPN] Kill switch state found, restoring the saved policy..."));
-            co_await FirewallPolicy::restore(saved.originalOutbound);
-            removeStateFile();
+            co_await restoreAndConfirm(saved.originalOutbound);
         } else if (saved.presence == KillSwitchState::Presence::absent) {
             // Every block of the client is preceded by its state file: a Block without one is
             // the user's own.
             logLine(QStringLiteral("ℹ️ [HALVOVPN] No kill switch state found, firewall profiles left as they are"));
         } else {
-            // A state file that cannot be read: a block of the client may be in force and
-            // the saved actions are lost, so every Block profile is opened.
-            logLine(QStringLiteral("🔍 [HALVOVPN] No stored policy found, reading current policy for recovery..."));
-            const OutboundPolicy current = co_await FirewallPolicy::read();
-            for (const auto &[name, action] : current) {
-                if (action != QLatin1String("Block"))
-                    continue;
-                QStringList one;
-                one << name;
-                co_await FirewallPolicy::set(one, QStringLiteral("Allow"));
-                logLine(QStringLiteral("🔓 [HALVOVPN] Restored Windows %1 from Block to Allow (safety default)").arg(name));
-            }
-            removeStateFile();
+            co_await openBlockedProfiles();
         }
     } catch (const std::exception &error) {
         logLine(QStringLiteral("❌ [HALVOVPN] Windows panic cleanup error: ") + errorText(error));
     }
+}
+
+// A state file that cannot be read: a block of the client may be in force and the saved
+// actions are lost, so every Block profile is opened.
+QCoro::Task<> WindowsKillSwitch::openBlockedProfiles() {
+    logLine(QStringLiteral("🔍 [HALVOVPN] No stored policy found, reading current policy for recovery..."));
+    const std::optional<OutboundPolicy> current = co_await FirewallPolicy::readExactly();
+    if (!current) {
+        logLine(QStringLiteral("⚠️ [HALVOVPN] Firewall profiles not read, kill switch state kept for the next start"));
+        co_return;
+    }
+    OutboundPolicy opened = *current;
+    try {
+        for (qsizetype i = 0; i < opened.size(); ++i) {
+            if (opened[i].second != QLatin1String("Block"))
+                continue;
+            opened[i].second = QStringLiteral("Allow");
+            const QStringList profile{opened[i].first}; // named: GCC 12 mishandles a temporary here
+            co_await FirewallPolicy::set(profile, opened[i].second);
+            logLine(QStringLiteral("🔓 [HALVOVPN] Restored Windows %1 from Block to Allow (safety default)").arg(opened[i].first));
+        }
+    } catch (const std::exception &error) {
+        logLine(QStringLiteral("❌ [HALVOVPN] Windows cleanup error: ") + errorText(error));
+    }
+    co_await confirmPutBack(std::move(opened));
 }
 
 QCoro::Task<> WindowsKillSwitch::emergencyCleanup() {

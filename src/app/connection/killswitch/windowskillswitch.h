@@ -2,6 +2,7 @@
 
 #include "firewallpolicy.h"
 #include "app/connection/tunnel/vmesslink.h"
+#include "app/core/turnstile.h"
 
 #include <QObject>
 #include <QString>
@@ -35,17 +36,20 @@ public:
 
     // Enable and lift run one at a time, each after the one before has ended.
     // Puts the block in force for the given server; raises AppError when it cannot, after
-    // undoing whatever it had changed.
+    // undoing whatever it had changed (the state file stays when the firewall does not read
+    // back as it was, so the watchdog or the next start puts it back).
     QCoro::Task<> enable(std::optional<QString> serverIp, VmessLink::Link link);
-    // Removes the rules, restores the saved policy and deletes the state file, once an enable
-    // still running has ended. Never fails: false when the block is still in force afterwards
-    // (a lift that fails part way leaves isActive set so a later lift tries again).
+    // Removes the rules, restores the saved policy and, once the firewall reads back so,
+    // deletes the state file; after an enable still running has ended. Never fails: false
+    // when the firewall does not read back as it was (isActive and the state file then stay,
+    // so a later lift, the watchdog or the next start tries again).
     QCoro::Task<bool> disable();
     // The controller's start: recoverAtStartup, then nothing is in force.
     QCoro::Task<> panicCleanup();
     // Start-up, before anything else and whatever else fails: removes the client's rules
-    // and, when a state file says a block was left in force, puts back the saved actions.
-    // Without a state file the profiles are the user's and stay as they are. Never fails.
+    // and, when a state file says a block was left in force, puts back the saved actions; the
+    // file goes once the firewall reads back so. Without a state file the profiles are the
+    // user's and stay as they are. Never fails.
     static QCoro::Task<> recoverAtStartup();
     // The controller's close while the block is in force: rules gone, every profile Allow;
     // the state file stays so the watchdog still restores the saved actions.
@@ -53,7 +57,7 @@ public:
 
     bool isActive() const { return _active; }
     // In force, or an enable or lift is under way (so the block may be in force when it ends).
-    bool isInForceOrPending() const { return _active || _busy; }
+    bool isInForceOrPending() const { return _active || _turns.busy(); }
     const QString &status() const { return _status; }
     const OutboundPolicy &originalPolicy() const { return _originalPolicy; }
 
@@ -63,16 +67,16 @@ public:
 signals:
     void isActiveChanged(bool active);
     void statusChanged(const QString &status);
-    // An enable or a lift has ended.
-    void operationEnded();
 
 private:
-    QCoro::Task<> waitForTurn();
-    void endTurn();
     QCoro::Task<> enableInTurn(std::optional<QString> serverIp, VmessLink::Link link);
     QCoro::Task<bool> disableInTurn();
+    QCoro::Task<std::optional<OutboundPolicy>> actionsToPutBack();
     QCoro::Task<> applyBlock(QString address, int port);
-    static QCoro::Task<> undoAfterFailure(OutboundPolicy original);
+    static QCoro::Task<bool> putBack(OutboundPolicy saved);
+    static QCoro::Task<bool> restoreAndConfirm(OutboundPolicy saved);
+    static QCoro::Task<bool> confirmPutBack(OutboundPolicy expected);
+    static QCoro::Task<> openBlockedProfiles();
     QCoro::Task<> setupRules(QString address, int port);
     static QCoro::Task<> runNetsh(QStringList arguments);
     static QCoro::Task<> removeRules();
@@ -82,7 +86,7 @@ private:
     void setStatus(const QString &status);
 
     bool _active = false;
-    bool _busy = false;
+    Turnstile _turns;
     QString _status;
     OutboundPolicy _originalPolicy;
     qint64 _watchedPid;
