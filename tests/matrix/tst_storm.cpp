@@ -20,6 +20,7 @@
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -235,6 +236,8 @@ int main(int argc, char **argv) {
     else
         for (int index = 0; index < count; ++index)
             scenarios.push_back(draw(first + quint32(index)));
+    QElapsedTimer took;
+    took.start();
     const std::vector<Result> results = runAll(scenarios, jobs);
 
     int events = 0, faults = 0, failures = 0, unexpected = 0, knownPassing = 0;
@@ -275,7 +278,7 @@ int main(int argc, char **argv) {
     for (const auto &[kind, times] : kinds)
         covered << QStringLiteral("%1 x%2").arg(kind).arg(times);
     std::printf("covered: %s\n", qPrintable(covered.join(QStringLiteral(", "))));
-    std::printf("storm: %d seeds, %d events, %d faults, %d failures (%d known to fail, %d of those now pass)\n",
-                int(results.size()), events, faults, failures, failures - unexpected, knownPassing);
+    std::printf("storm: %d seeds, %d events, %d faults, %d failures (%d known to fail, %d of those now pass), %lld s\n",
+                int(results.size()), events, faults, failures, failures - unexpected, knownPassing, took.elapsed() / 1000);
     return unexpected > 0 ? 1 : 0;
 }
