@@ -11,7 +11,8 @@
 //       failed that FILE (one seed a line, # comments) does not name as known to fail.
 //   storm --seeds A,B,... [--jobs J] [--shrink] [--known FILE]   the same for the seeds named.
 //   storm --seed S        runs one seed here and prints what happened.
-//   storm --scenario F    runs the scenario of file F here (as the shrinking writes them).
+//   storm --scenario F    runs the scenario of file F here (as the shrinking prints them; the
+//                         storm's findings in storm-found/ are such files, each a named test).
 #include "stormrun.h"
 
 #include "support/backendfixture.h"
@@ -36,8 +37,9 @@ namespace {
 
 constexpr char kResultMark[] = "STORM-RESULT ";
 
-// Runs one scenario in this process and prints its outcome as one marked line.
-int runHere(const Scenario &scenario) {
+// Runs one scenario in this process and prints its outcome as one marked line: exit code 1
+// when it failed, unless it is known to fail.
+int runHere(const Scenario &scenario, bool knownToFail = false) {
     auto world = std::make_unique<BackendFixture>();
     if (!world->backend.isRunning()) {
         std::fprintf(stderr, "the stand-in backend did not start\n");
@@ -52,10 +54,14 @@ int runHere(const Scenario &scenario) {
     QJsonObject result = outcome.toJson();
     result.insert("events", int(scenario.steps.size()));
     std::printf("%s%s\n", kResultMark, QJsonDocument(result).toJson(QJsonDocument::Compact).constData());
+    if (!outcome.problems.isEmpty())
+        std::printf("FAILED%s: %s\n", knownToFail ? " (known)" : "", qPrintable(outcome.problems.join(QStringLiteral("; "))));
+    else if (knownToFail)
+        std::printf("passes now: mark it knownToFail false\n");
     std::fflush(stdout);
     // The leaked objects of the clients killed hard are never destroyed: their code would
     // run. The stand-ins end with this process.
-    std::_Exit(0);
+    std::_Exit(outcome.problems.isEmpty() || knownToFail ? 0 : 1);
 }
 
 struct Result {
@@ -217,7 +223,8 @@ int main(int argc, char **argv) {
     if (parser.isSet("scenario")) {
         QFile file(parser.value("scenario"));
         file.open(QIODevice::ReadOnly);
-        return runHere(fromJson(QJsonDocument::fromJson(file.readAll()).object()));
+        const QJsonObject json = QJsonDocument::fromJson(file.readAll()).object();
+        return runHere(fromJson(json), json.value("knownToFail").toBool());
     }
     if (parser.isSet("seed")) {
         const Scenario scenario = draw(parser.value("seed").toUInt());
