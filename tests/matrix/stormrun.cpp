@@ -9,7 +9,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QJsonDocument>
 #include <QTimer>
+#include <cstdio>
 
 using namespace RoadSteps;
 using Fault = FaultyCommandRunner::Fault;
@@ -26,6 +28,8 @@ constexpr qint64 kPollSlackMs = 5000;
 // The event loop (the client's UI thread) standing still this long is a block, however busy
 // the machine.
 constexpr qint64 kBlockMs = 20000;
+// How many requests a backend event refuses or fails.
+constexpr int kRefusals = 2;
 
 QString seconds(qint64 ms) { return QString::number(double(ms) / 1000.0, 'g', 3) + QStringLiteral(" s"); }
 
@@ -52,6 +56,9 @@ private:
     void drive(milliseconds duration);
     void check();
     std::optional<Fault> drawn(const QString &key, bool start);
+    // A part of the sentence; printed at once too, so that a run that crashes still tells
+    // what happened up to the crash.
+    void say(const QString &part);
 
     BackendFixture &_world;
     const Scenario &_scenario;
@@ -66,6 +73,7 @@ private:
     Outcome _outcome;
     int _kills = 0;
     int _sessionsLeft = 0;
+    int _sessionEndsRefused = 0; // heartbeats and disconnects the backend was set to refuse or fail
     // Code of a client after its end: commands asked, status changes seen.
     std::vector<FaultyCommandRunner *> _deadRunners;
     std::shared_ptr<int> _deadStatusChanges = std::make_shared<int>(0);
@@ -73,6 +81,12 @@ private:
     bool _connectedWithoutTunnelNoted = false;
     qint64 _lastCheck = -1;
 };
+
+void StormRun::say(const QString &part) {
+    _outcome.sentence << part;
+    std::printf("%s%s\n", kStepMark, qPrintable(part));
+    std::fflush(stdout);
+}
 
 std::optional<Fault> StormRun::drawn(const QString &key, bool start) {
     if (_faultsStopped)
@@ -83,7 +97,9 @@ std::optional<Fault> StormRun::drawn(const QString &key, bool start) {
     const std::optional<Fault> fault = faultOf(_scenario.seed, key, earlier, start);
     if (fault) {
         _outcome.faults.push_back({{key, earlier}, *fault});
-        _outcome.sentence << QStringLiteral("`%1` %2").arg(key.left(120), faultText(*fault));
+        std::printf("%s%s\n", kFaultMark,
+                    QJsonDocument(QJsonArray{key, earlier, int(*fault)}).toJson(QJsonDocument::Compact).constData());
+        say(QStringLiteral("`%1` %2").arg(key.left(120), faultText(*fault)));
     }
     return fault;
 }
@@ -170,8 +186,8 @@ void StormRun::happen(const Step &step) {
         default: return true;
         }
     }();
-    _outcome.sentence << eventText(step.event) + (offered ? QString() : QStringLiteral(" (not offered: nothing happens)")) +
-                             QStringLiteral(", then %1 pass").arg(seconds(step.afterMs));
+    say(eventText(step.event) + (offered ? QString() : QStringLiteral(" (not offered: nothing happens)")) +
+        QStringLiteral(", then %1 pass").arg(seconds(step.afterMs)));
     if (!offered)
         return;
     const QString path = QLatin1String(kBackendPaths[step.backendPath]);
@@ -194,8 +210,12 @@ void StormRun::happen(const Step &step) {
     case Event::SingBoxDies: signalSingBox(*_machine, SIGUSR1); break;
     case Event::TunnelAdapterGone: removeTunnelAdapter(*_machine); break;
     case Event::EthernetVanishes: _machine->unplug(); break;
-    case Event::BackendRefuses: _world.backend.failNext(path, 403, 2); break;
-    case Event::BackendFails: _world.backend.failNext(path, 500, 2); break;
+    case Event::BackendRefuses:
+    case Event::BackendFails:
+        _world.backend.failNext(path, step.event == Event::BackendRefuses ? 403 : 500, kRefusals);
+        if (path.endsWith(QLatin1String("/disconnect")) || path.endsWith(QLatin1String("/heartbeat")))
+            _sessionEndsRefused += kRefusals;
+        break;
     case Event::BackendSlow: _world.backend.delayNext(path, 300, 2); break;
     }
 }
@@ -215,7 +235,7 @@ Outcome StormRun::go() {
     if (start.leftover == Leftover::SingBox)
         leaveSingBoxRunning(*_machine);
     _killSwitch = start.killSwitch;
-    _outcome.sentence << startText(start);
+    say(startText(start));
 
     // Real time between turns of the event loop.
     QTimer beat;
@@ -263,8 +283,9 @@ Outcome StormRun::go() {
     _outcome.problems << leftBehind(first, *_machine, hangs);
     const int sessions = _world.backend.endConnections(QStringLiteral("member"));
     // A client killed hard leaves its session to the backend, which ends it once its
-    // heartbeats stop; so does one whose quit could not end it.
-    if (sessions > _kills + _sessionsLeft)
+    // heartbeats stop; so does one whose quit could not end it, and one whose disconnect the
+    // backend refused (the client clears the session then).
+    if (sessions > _kills + _sessionsLeft + _sessionEndsRefused)
         _outcome.problems << QStringLiteral("%1 backend session(s) still count").arg(sessions);
     int deadCalls = 0;
     for (FaultyCommandRunner *runner : _deadRunners)

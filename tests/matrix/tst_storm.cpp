@@ -9,8 +9,10 @@
 //       runs seeds S..S+N-1, J at a time; prints each failing seed with its sentence (shrunk to
 //       its shortest failing form with --shrink) and a line of counts; exits 1 when a seed
 //       failed that FILE (one seed a line, # comments) does not name as known to fail.
+//   storm --seeds A,B,... [--jobs J] [--shrink] [--known FILE]   the same for the seeds named.
 //   storm --seed S        runs one seed here and prints what happened.
-//   storm --scenario F    runs the scenario of file F here (as the shrinking writes them).
+//   storm --scenario F    runs the scenario of file F here (as the shrinking prints them; the
+//                         storm's findings in storm-found/ are such files, each a named test).
 #include "stormrun.h"
 
 #include "support/backendfixture.h"
@@ -19,12 +21,15 @@
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <deque>
+#include <map>
 
 using namespace Storm;
 
@@ -32,8 +37,9 @@ namespace {
 
 constexpr char kResultMark[] = "STORM-RESULT ";
 
-// Runs one scenario in this process and prints its outcome as one marked line.
-int runHere(const Scenario &scenario) {
+// Runs one scenario in this process and prints its outcome as one marked line: exit code 1
+// when it failed, unless it is known to fail.
+int runHere(const Scenario &scenario, bool knownToFail = false) {
     auto world = std::make_unique<BackendFixture>();
     if (!world->backend.isRunning()) {
         std::fprintf(stderr, "the stand-in backend did not start\n");
@@ -48,10 +54,14 @@ int runHere(const Scenario &scenario) {
     QJsonObject result = outcome.toJson();
     result.insert("events", int(scenario.steps.size()));
     std::printf("%s%s\n", kResultMark, QJsonDocument(result).toJson(QJsonDocument::Compact).constData());
+    if (!outcome.problems.isEmpty())
+        std::printf("FAILED%s: %s\n", knownToFail ? " (known)" : "", qPrintable(outcome.problems.join(QStringLiteral("; "))));
+    else if (knownToFail)
+        std::printf("passes now: mark it knownToFail false\n");
     std::fflush(stdout);
     // The leaked objects of the clients killed hard are never destroyed: their code would
     // run. The stand-ins end with this process.
-    std::_Exit(0);
+    std::_Exit(outcome.problems.isEmpty() || knownToFail ? 0 : 1);
 }
 
 struct Result {
@@ -84,6 +94,13 @@ std::vector<Result> runAll(const std::vector<Scenario> &scenarios, int jobs) {
             out.write(QJsonDocument(toJson(scenarios[index])).toJson(QJsonDocument::Compact));
             out.close();
             auto *child = new QProcess;
+            // The child ends without tidying up (the leaked objects of a client killed hard
+            // must not run): its temporary folders go with this one.
+            const QString temp = files.filePath(QStringLiteral("temp-%1").arg(index));
+            QDir().mkpath(temp);
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("TMPDIR"), temp);
+            child->setProcessEnvironment(environment);
             child->setProcessChannelMode(QProcess::SeparateChannels);
             child->setStandardErrorFile(QProcess::nullDevice());
             ++running;
@@ -91,8 +108,15 @@ std::vector<Result> runAll(const std::vector<Scenario> &scenarios, int jobs) {
                 Result &result = results[index];
                 const QList<QByteArray> lines = child->readAllStandardOutput().split('\n');
                 bool found = false;
+                Outcome told;
                 for (const QByteArray &line : lines)
-                    if (line.startsWith(kResultMark)) {
+                    if (line.startsWith(kStepMark))
+                        told.sentence << QString::fromUtf8(line.mid(int(sizeof(kStepMark)) - 1));
+                    else if (line.startsWith(kFaultMark)) {
+                        const QJsonArray fault = QJsonDocument::fromJson(line.mid(int(sizeof(kFaultMark)) - 1)).array();
+                        told.faults.push_back({{fault[0].toString(), fault[1].toInt()}, FaultyCommandRunner::Fault(fault[2].toInt())});
+                    }
+                    else if (line.startsWith(kResultMark)) {
                         const QJsonObject json = QJsonDocument::fromJson(line.mid(int(sizeof(kResultMark)) - 1)).object();
                         result.outcome = Outcome::fromJson(json);
                         result.events = json.value("events").toInt();
@@ -100,10 +124,12 @@ std::vector<Result> runAll(const std::vector<Scenario> &scenarios, int jobs) {
                     }
                 if (!found) {
                     result.crashed = true;
-                    result.crash = status == QProcess::CrashExit ? QStringLiteral("the client crashed")
+                    result.outcome = told;
+                    result.crash = status == QProcess::CrashExit ? QStringLiteral("the client crashed (after the last event told)")
                                                                  : QStringLiteral("the run ended with exit code %1").arg(code);
                 }
                 child->deleteLater();
+                QDir(files.filePath(QStringLiteral("temp-%1").arg(index))).removeRecursively();
                 --running;
                 if (waiting.empty() && running == 0)
                     loop.quit();
@@ -143,7 +169,7 @@ std::pair<Scenario, Result> shrink(Scenario scenario, Result result, int jobs) {
     for (const auto &[call, fault] : result.outcome.faults)
         faults.insert(call);
     scenario.allowedFaults = faults;
-    for (bool smaller = true; smaller;) {
+    for (bool smaller = !faults.empty(); smaller;) {
         smaller = false;
         std::vector<Scenario> candidates;
         for (const FaultCall &call : *scenario.allowedFaults) {
@@ -190,13 +216,15 @@ int main(int argc, char **argv) {
                        {"jobs", "seeds run side by side", "J", "1"},
                        {"shrink", "shrink each failing seed"},
                        {"known", "seeds known to fail", "FILE"},
+                       {"seeds", "these seeds (a comma-separated list) instead", "LIST"},
                        {"seed", "run one seed here", "S"},
                        {"scenario", "run the scenario of a file here", "F"}});
     parser.process(app);
     if (parser.isSet("scenario")) {
         QFile file(parser.value("scenario"));
         file.open(QIODevice::ReadOnly);
-        return runHere(fromJson(QJsonDocument::fromJson(file.readAll()).object()));
+        const QJsonObject json = QJsonDocument::fromJson(file.readAll()).object();
+        return runHere(fromJson(json), json.value("knownToFail").toBool());
     }
     if (parser.isSet("seed")) {
         const Scenario scenario = draw(parser.value("seed").toUInt());
@@ -209,8 +237,14 @@ int main(int argc, char **argv) {
     const int jobs = std::max(1, parser.value("jobs").toInt());
     const QSet<quint32> known = knownSeeds(parser.value("known"));
     std::vector<Scenario> scenarios;
-    for (int index = 0; index < count; ++index)
-        scenarios.push_back(draw(first + quint32(index)));
+    if (parser.isSet("seeds"))
+        for (const QString &seed : parser.value("seeds").split(QLatin1Char(','), Qt::SkipEmptyParts))
+            scenarios.push_back(draw(seed.toUInt()));
+    else
+        for (int index = 0; index < count; ++index)
+            scenarios.push_back(draw(first + quint32(index)));
+    QElapsedTimer took;
+    took.start();
     const std::vector<Result> results = runAll(scenarios, jobs);
 
     int events = 0, faults = 0, failures = 0, unexpected = 0, knownPassing = 0;
@@ -235,9 +269,23 @@ int main(int argc, char **argv) {
             std::tie(shown, shownResult) = shrink(shown, result, jobs);
         std::printf("seed %u FAILED%s: %s\n    => %s\n", seed, isKnown ? " (known)" : "", qPrintable(sentenceOf(shownResult)),
                     qPrintable(shownResult.problems()));
+        if (parser.isSet("shrink")) // to replay: save it to a file, run --scenario <file>
+            std::printf("    scenario: %s\n", QJsonDocument(toJson(shown)).toJson(QJsonDocument::Compact).constData());
         std::fflush(stdout);
     }
-    std::printf("storm: %d seeds, %d events, %d faults, %d failures (%d known to fail, %d of those now pass)\n",
-                int(results.size()), events, faults, failures, failures - unexpected, knownPassing);
+    // What the seeds covered: each kind of event and of fault, how often.
+    std::map<QString, int> kinds;
+    for (size_t index = 0; index < results.size(); ++index) {
+        for (const Step &step : scenarios[index].steps)
+            ++kinds[eventText(step.event)];
+        for (const auto &[call, fault] : results[index].outcome.faults)
+            ++kinds[QStringLiteral("a command ") + faultText(fault)];
+    }
+    QStringList covered;
+    for (const auto &[kind, times] : kinds)
+        covered << QStringLiteral("%1 x%2").arg(kind).arg(times);
+    std::printf("covered: %s\n", qPrintable(covered.join(QStringLiteral(", "))));
+    std::printf("storm: %d seeds, %d events, %d faults, %d failures (%d known to fail, %d of those now pass), %lld s\n",
+                int(results.size()), events, faults, failures, failures - unexpected, knownPassing, took.elapsed() / 1000);
     return unexpected > 0 ? 1 : 0;
 }
