@@ -555,7 +555,10 @@ bool VpnController::isVpnTrulyEstablished() const {
     return tunnel && tunnel->isConnected();
 }
 
-QCoro::Task<std::optional<bool>> VpnController::queryTunnelAdapter() {
+namespace {
+
+// Whether the tunnel's adapter is up; none when the query gives no answer.
+QCoro::Task<std::optional<bool>> queryTunnelAdapter() {
     try {
         const CommandResult result = co_await Platform::commands().runPowerShell(
             QStringLiteral("Get-NetAdapter -Name \"*HalvoVPN-Tun*\" | Select-Object -Property Name, Status"));
@@ -583,6 +586,20 @@ QCoro::Task<std::optional<bool>> VpnController::queryTunnelAdapter() {
     }
     co_return std::nullopt;
 }
+
+// The adapter query, bounded: one that hangs is no answer, and goes on unheard.
+QCoro::Task<std::optional<bool>> tunnelAdapterUp() {
+    auto answer = std::make_shared<std::optional<bool>>();
+    // Named before it is awaited: GCC 12 mishandles a lambda inside a co_await expression.
+    QCoro::Task<> query = [](std::shared_ptr<std::optional<bool>> into) -> QCoro::Task<> {
+        *into = co_await queryTunnelAdapter();
+    }(answer);
+    const bool inTime = co_await finishWithin(std::move(query), VpnController::kAdapterQueryLimit,
+                                              QStringLiteral("[HALVOVPN] adapter query"));
+    co_return inTime ? *answer : std::nullopt;
+}
+
+} // namespace
 
 QCoro::Task<bool> VpnController::isWindowsTunServiceRunning() {
     QPointer self(this);
@@ -624,14 +641,26 @@ bool VpnController::isStatusPolling() const { return _statusPollingTimer && _sta
 
 QCoro::Task<> VpnController::checkVpnStatus() {
     QPointer self(this);
-    if (!_environment->tunnel())
+    // Only a connection that stands is watched; one being made has its own wait.
+    if (!_environment->tunnel() || _status != VpnStatus::Connected)
         co_return;
     // The answer belongs to the connection that asked: a disconnect or a new connect since
     // then makes it stale.
     const quint64 attempt = _attempt;
-    const std::optional<bool> adapterUp = co_await queryTunnelAdapter();
-    if (!self || attempt != _attempt || _status != VpnStatus::Connected)
+    std::optional<bool> adapterUp = co_await tunnelAdapterUp();
+    const auto stale = [&] { return !self || attempt != _attempt || _status != VpnStatus::Connected; };
+    if (stale())
         co_return;
+    if (!adapterUp) {
+        // No answer about the adapter: its routes tell, as Windows takes them away with it.
+        std::optional<bool> routed;
+        if (VpnTunnel *tunnel = _environment->tunnel())
+            routed = co_await tunnel->routesInPlace();
+        if (stale())
+            co_return;
+        if (routed == false)
+            adapterUp = false;
+    }
     if (!adapterUp) {
         // No answer: the tunnel's own state stands in for now, and the adapter is asked again
         // soon rather than at the next poll, so a tunnel that is gone does not show as

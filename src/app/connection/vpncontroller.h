@@ -46,6 +46,8 @@ public:
     static constexpr std::chrono::seconds kEstablishmentStep{2};
     // A status poll that got no answer about the adapter asks again this soon.
     static constexpr std::chrono::seconds kAdapterRecheck{5};
+    // How long the poll waits for the adapter query before taking it as no answer.
+    static constexpr std::chrono::seconds kAdapterQueryLimit{10};
 
     explicit VpnController(std::unique_ptr<VpnEnvironment> environment, QObject *parent = nullptr);
     ~VpnController() override;
@@ -162,8 +164,6 @@ private:
     QCoro::Task<> connectWithCoins();
     QCoro::Task<> checkVpnStatus();
     QCoro::Task<bool> isWindowsTunServiceRunning();
-    // Whether the tunnel's adapter is up; none when the query gives no answer.
-    QCoro::Task<std::optional<bool>> queryTunnelAdapter();
     bool isVpnTrulyEstablished() const;
     void startStatusPolling();
     void stopStatusPolling();
