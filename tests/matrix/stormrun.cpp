@@ -8,7 +8,9 @@
 #include "app/core/servicelocator.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QJsonDocument>
 #include <QTimer>
 #include <cstdio>
@@ -54,6 +56,11 @@ private:
     void endLife(bool hard);
     void happen(const Step &step);
     void drive(milliseconds duration);
+    // Waits (in real time) until each program started for the client has come up (its
+    // adapter seen) or has ended and the client has been told, so that virtual time never
+    // runs while a program's own pace decides what the client sees next: a seed replays
+    // the same on any machine.
+    void settlePrograms();
     void check();
     std::optional<Fault> drawn(const QString &key, bool start);
     // A part of the sentence; printed at once too, so that a run that crashes still tells
@@ -79,6 +86,7 @@ private:
     std::shared_ptr<int> _deadStatusChanges = std::make_shared<int>(0);
     std::optional<qint64> _connectedWithoutTunnelSince;
     bool _connectedWithoutTunnelNoted = false;
+    QSet<qint64> _cameUp; // programs whose adapter was seen
     qint64 _lastCheck = -1;
 };
 
@@ -88,9 +96,12 @@ void StormRun::say(const QString &part) {
     std::fflush(stdout);
 }
 
-std::optional<Fault> StormRun::drawn(const QString &key, bool start) {
+std::optional<Fault> StormRun::drawn(const QString &asked, bool start) {
     if (_faultsStopped)
         return std::nullopt;
+    // The client's folders are temporary ones of a new name each run.
+    static const QRegularExpression temporary(QRegularExpression::escape(QDir::tempPath()) + QStringLiteral("/[^/\\s\"]+"));
+    const QString key = QString(asked).replace(temporary, QStringLiteral("<tmp>"));
     const int earlier = _calls[key]++;
     if (_scenario.allowedFaults && !_scenario.allowedFaults->contains({key, earlier}))
         return std::nullopt;
@@ -168,8 +179,27 @@ void StormRun::check() {
     }
 }
 
+void StormRun::settlePrograms() {
+    QElapsedTimer waited;
+    waited.start();
+    const auto settled = [this] {
+        for (RunningProcess *program : _life.runner->startedPrograms()) {
+            if (!program->isRunning() || _cameUp.contains(program->processId()))
+                continue;
+            for (const QJsonValue &adapter : _machine->state().value("adapters").toArray())
+                if (adapter.toObject().value("owner_pid").toInteger() == program->processId())
+                    _cameUp.insert(program->processId());
+            if (!_cameUp.contains(program->processId()))
+                return false;
+        }
+        return true;
+    };
+    while (!settled() && waited.elapsed() < kHangLimitMs)
+        QTest::qWait(1);
+}
+
 void StormRun::drive(milliseconds duration) {
-    runClockUntil(_clock, [this] { check(); return false; }, duration, kStep);
+    runClockUntil(_clock, [this] { settlePrograms(); check(); return false; }, duration, kStep);
 }
 
 void StormRun::happen(const Step &step) {
@@ -207,7 +237,21 @@ void StormRun::happen(const Step &step) {
         endLife(true);
         beginLife();
         break;
-    case Event::SingBoxDies: signalSingBox(*_machine, SIGUSR1); break;
+    case Event::SingBoxDies: {
+        signalSingBox(*_machine, SIGUSR1);
+        // Until the client has been told of each end.
+        QElapsedTimer waited;
+        waited.start();
+        const auto anyRunning = [this] {
+            for (RunningProcess *program : _life.runner->startedPrograms())
+                if (program->isRunning())
+                    return true;
+            return false;
+        };
+        while (anyRunning() && waited.elapsed() < kHangLimitMs)
+            QTest::qWait(1);
+        break;
+    }
     case Event::TunnelAdapterGone: removeTunnelAdapter(*_machine); break;
     case Event::EthernetVanishes: _machine->unplug(); break;
     case Event::BackendRefuses:

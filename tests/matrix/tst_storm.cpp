@@ -40,6 +40,9 @@ constexpr char kResultMark[] = "STORM-RESULT ";
 // Runs one scenario in this process and prints its outcome as one marked line: exit code 1
 // when it failed, unless it is known to fail.
 int runHere(const Scenario &scenario, bool knownToFail = false) {
+    // Every temporary folder of the run inside one, removed at the end by hand.
+    const QTemporaryDir temporary;
+    qputenv("TMPDIR", temporary.path().toLocal8Bit());
     auto world = std::make_unique<BackendFixture>();
     if (!world->backend.isRunning()) {
         std::fprintf(stderr, "the stand-in backend did not start\n");
@@ -61,6 +64,7 @@ int runHere(const Scenario &scenario, bool knownToFail = false) {
     std::fflush(stdout);
     // The leaked objects of the clients killed hard are never destroyed: their code would
     // run. The stand-ins end with this process.
+    QDir(temporary.path()).removeRecursively();
     std::_Exit(outcome.problems.isEmpty() || knownToFail ? 0 : 1);
 }
 

@@ -163,6 +163,14 @@ void FaultyCommandRunner::sever() {
         }
 }
 
+std::vector<RunningProcess *> FaultyCommandRunner::startedPrograms() const {
+    std::vector<RunningProcess *> programs;
+    for (const QPointer<RunningProcess> &process : _shared->started)
+        if (process)
+            programs.push_back(process.data());
+    return programs;
+}
+
 QCoro::Task<std::optional<FaultyCommandRunner::Fault>> FaultyCommandRunner::faultFor(QString key) {
     if (!_recorded.contains(key)) {
         _recorded << key;

@@ -64,6 +64,8 @@ public:
     void sever();
     bool severed() const { return _shared->severed; }
     int callsAfterSever() const { return _callsAfterSever; }
+    // The programs started for the client that still reach it.
+    std::vector<RunningProcess *> startedPrograms() const;
     // The keys asked for since the last clearRecord(), each once, in the order first asked.
     QStringList recordedKeys() const { return _recorded; }
     void clearRecord() { _recorded.clear(); }
