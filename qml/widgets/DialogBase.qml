@@ -14,7 +14,7 @@ Rectangle {
 
     // The height for content that needs `needed`, given the dialog's own limit `most`: all of
     // it wherever the room has it (no scroll handle for a few pixels), else the limit, and the
-    // content scrolls. The room is the window's, less the rows a notice on display takes.
+    // content scrolls. The room is the window's, less the lane its notices take.
     readonly property real roomHeight: (parent && parent.dialogRoom !== undefined ? parent.dialogRoom : Responsive.screenHeight)
                                        - 2 * AppTheme.dialogEdge
     function heightFor(needed, most) { return needed <= roomHeight ? needed : Math.min(needed, most, roomHeight) }

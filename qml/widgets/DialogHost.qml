@@ -3,14 +3,14 @@ import HalvoVPN
 
 // Draws the open dialogs (Views.dialogs), bottom to top: each over a dimmed window whose
 // click closes it where its options allow, with its view given its properties and centred in
-// the room a notice on display leaves (dialogRoom; the view keeps to that height).
+// the window below the lane that notices take while it is open (dialogRoom; the view keeps to
+// that height). The lane is kept from the dialog's opening, as tall as a notice or the one then
+// on display: a dialog keeps its place and size while notices come and go.
 Item {
     id: host
 
-    // The rows at the top and the bottom of the window a notice takes.
-    property real noticeTop: 0
-    property real noticeBottom: 0
-    readonly property real roomHeight: height - noticeTop - noticeBottom
+    // The rows at the top of the window the notice on display takes with its margins, 0 when none.
+    property real noticeTakes: 0
 
     // The screens under the dialogs. The glass of a dialog shows them blurred and dimmed, taken
     // once when a dialog opens (the screen under it may animate).
@@ -34,6 +34,11 @@ Item {
             width: host.width
             height: host.height
 
+            // The notice on display when the dialog opened, read once.
+            property real noticeAtOpening: 0
+            Component.onCompleted: noticeAtOpening = host.noticeTakes
+            readonly property real keptTop: Math.max(Responsive.noticeLane, noticeAtOpening)
+
             Rectangle {
                 anchors.fill: parent
                 color: AppTheme.dimmer
@@ -47,9 +52,9 @@ Item {
             Loader {
                 id: view
                 // Read by DialogBase for its height.
-                readonly property real dialogRoom: host.roomHeight
+                readonly property real dialogRoom: layer.height - layer.keptTop
                 x: (layer.width - width) / 2
-                y: host.noticeTop + (host.roomHeight - height) / 2
+                y: Math.max((layer.height - height) / 2, layer.keptTop + AppTheme.dialogEdge)
                 Component.onCompleted: setSource(layer.source, Object.assign({ dialogId: layer.dialogId }, layer.properties))
                 onStatusChanged: if (status === Loader.Error) App.reportViewError("Dialog " + layer.source + " could not be built")
             }

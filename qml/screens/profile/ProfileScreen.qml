@@ -115,8 +115,15 @@ Item {
                 Column {
                     width: parent.width
                     spacing: Responsive.hp(0.5)
+                    // The profile's notices show at the top, over the avatar: its room is at
+                    // least the lane they take, so they leave the greeting clear.
+                    Item {
+                        width: parent.width
+                        height: Math.max(avatar.height, Responsive.noticeLane - column.y - parent.spacing)
                     Rectangle {
+                        id: avatar
                         anchors.horizontalCenter: parent.horizontalCenter
+                        anchors.bottom: parent.bottom
                         width: Responsive.wp(18)
                         height: width
                         radius: width / 2
@@ -127,6 +134,7 @@ Item {
                             size: parent.width * 0.6
                             color: AppTheme.textOnDark
                         }
+                    }
                     }
                     AppText {
                         objectName: "greeting"
