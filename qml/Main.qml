@@ -78,6 +78,7 @@ Item {
     }
 
     DialogHost {
+        id: dialogs
         objectName: "dialogHost"
         anchors.fill: parent
         backdropSource: stack
@@ -92,5 +93,7 @@ Item {
         allAtTop: stack.currentItem ? stack.currentItem.noticesAtTop : false
         keepsClear: stack.currentItem ? stack.currentItem.noticeKeepsClear : null
         topFree: stack.currentItem ? stack.currentItem.failed : false
+        dialogRoomAbove: dialogs.roomAbove
+        dialogRoomBelow: dialogs.roomBelow
     }
 }

@@ -23,10 +23,16 @@ Item {
     property bool topFree: false
 
     readonly property bool overDialog: Views.dialogOpen
+    // The rows above and below the top dialog: over it a notice shows in the lane it keeps above
+    // itself, or below it where only that room holds the notice.
+    property real dialogRoomAbove: height
+    property real dialogRoomBelow: 0
+    readonly property bool belowDialog: overDialog && shown.item !== null
+        && shown.item.height + 2 * margin > dialogRoomAbove && dialogRoomBelow > dialogRoomAbove
 
     readonly property var notice: Views.notice
     readonly property bool showing: notice.id !== undefined
-    readonly property bool atTop: notice.top === true || allAtTop || overDialog || bottomHidesKept
+    readonly property bool atTop: !belowDialog && (notice.top === true || allAtTop || overDialog || bottomHidesKept)
     // Below the header a screen names, else below its title bar (at least a title bar's height).
     readonly property real topStart: overDialog || topFree ? 0
         : Responsive.noticeTopClear > 0 ? Responsive.noticeTopClear

@@ -119,22 +119,22 @@ Item {
                     // least the lane they take, so they leave the greeting clear.
                     Item {
                         width: parent.width
-                        height: Math.max(avatar.height, Responsive.noticeLane - column.y - parent.spacing)
-                    Rectangle {
-                        id: avatar
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        anchors.bottom: parent.bottom
-                        width: Responsive.wp(18)
-                        height: width
-                        radius: width / 2
-                        color: AppTheme.withAlpha(AppTheme.glass, 0.15)
-                        Icon {
-                            anchors.centerIn: parent
-                            name: "person"
-                            size: parent.width * 0.6
-                            color: AppTheme.textOnDark
+                        height: Math.max(avatar.height, Responsive.noticeLane - Responsive.hp(3) - parent.spacing)
+                        Rectangle {
+                            id: avatar
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            anchors.bottom: parent.bottom
+                            width: Responsive.wp(18)
+                            height: width
+                            radius: width / 2
+                            color: AppTheme.withAlpha(AppTheme.glass, 0.15)
+                            Icon {
+                                anchors.centerIn: parent
+                                name: "person"
+                                size: parent.width * 0.6
+                                color: AppTheme.textOnDark
+                            }
                         }
-                    }
                     }
                     AppText {
                         objectName: "greeting"
