@@ -68,7 +68,7 @@ Item {
         id: reference
         visible: false
         width: Responsive.columnWidth(host.width - 2 * host.laneMargin)
-        notice: ({ title: "Verification Code Sent", iconCodePoint: 61709,
+        notice: ({ title: "VPN Connected", iconCodePoint: 61709,
                    text: "Please disconnect VPN first before selecting a different server" })
     }
     Binding {
