@@ -8,8 +8,9 @@ import HalvoVPN
 // bottom holds what the user acts on or reads (the error view, the home screen's server tiles)
 // takes every notice at the top; a screen may also name one item a bottom notice must leave
 // clear (the start-up gate's "Retry"), and the notice then shows at the top instead. While a
-// dialog is open every notice shows at the window's top, in the lane the dialog keeps free
-// (noticeLane). Nothing is built while no notice shows.
+// dialog is open every notice shows at the window's top, above the dialog (which keeps the lane
+// free there when it raises notices itself), or below it where only that room holds the
+// notice. Nothing is built while no notice shows.
 Item {
     id: host
 
