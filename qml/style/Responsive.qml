@@ -66,4 +66,6 @@ QtObject {
     // The rows a notice takes at the window's edge with its margins (set by the notice host): what
     // a screen keeps free of text where its notices show, and a dialog above itself.
     property real noticeLane: 0
+    // The same for a short notice of a title and a sentence without an icon.
+    property real shortNoticeLane: 0
 }

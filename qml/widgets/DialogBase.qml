@@ -8,8 +8,9 @@ Rectangle {
     id: dialog
 
     property int dialogId: 0
-    // A dialog that raises notices while it is open keeps their lane free above itself.
-    property bool keepsNoticeLane: false
+    // A dialog that raises notices while it is open keeps their lane free above itself
+    // (Responsive.noticeLane, or shortNoticeLane for short ones); 0 for none.
+    property real noticeLane: 0
 
     function close(result) { Views.close(dialogId, result) }
     function goBack() { Views.back() }

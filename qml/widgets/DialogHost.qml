@@ -5,7 +5,7 @@ import HalvoVPN
 // click closes it where its options allow, with its view given its properties and centred in
 // the window below the rows a notice takes over it (dialogRoom; the view keeps to that height).
 // Those rows are decided once, at the dialog's opening: those of the notice then on display,
-// or the notices' lane for a dialog that raises notices while it is open (keepsNoticeLane). A
+// or the notices' lane for a dialog that raises notices while it is open (its noticeLane). A
 // dialog keeps its place and size while notices come and go.
 Item {
     id: host
@@ -46,7 +46,7 @@ Item {
             // The notice on display when the dialog opened, read once.
             property real noticeAtOpening: 0
             Component.onCompleted: noticeAtOpening = host.noticeTakes
-            readonly property real keptTop: Math.max(view.item && view.item.keepsNoticeLane === true ? Responsive.noticeLane : 0,
+            readonly property real keptTop: Math.max(view.item && view.item.noticeLane !== undefined ? view.item.noticeLane : 0,
                                                      noticeAtOpening)
 
             Rectangle {

@@ -63,8 +63,11 @@ Item {
     // a framed notice (the widest margins in use) with an icon, a title and a sentence, laid out
     // as every notice is. Screens and dialogs keep it free of what the user reads where their
     // notices show.
+    // The short lane: that of a notice of a title and a short sentence, without an icon (the
+    // notices a form raises about its request).
     readonly property real laneMargin: Responsive.wp(4)
     readonly property real lane: Math.ceil(reference.implicitHeight + 2 * laneMargin)
+    readonly property real shortLane: Math.ceil(shortReference.implicitHeight + 2 * laneMargin)
     NoticeBar {
         id: reference
         visible: false
@@ -72,10 +75,21 @@ Item {
         notice: ({ title: "VPN Connected", iconCodePoint: 61709,
                    text: "Please disconnect VPN first before selecting a different server" })
     }
+    NoticeBar {
+        id: shortReference
+        visible: false
+        width: reference.width
+        notice: ({ title: "Success", text: "Verification code sent. Please check your email." })
+    }
     Binding {
         target: Responsive
         property: "noticeLane"
         value: host.lane
+    }
+    Binding {
+        target: Responsive
+        property: "shortNoticeLane"
+        value: host.shortLane
     }
 
     Loader {
