@@ -78,11 +78,11 @@ Item {
     }
 
     DialogHost {
+        id: dialogs
         objectName: "dialogHost"
         anchors.fill: parent
         backdropSource: stack
-        noticeTop: notices.takesTop
-        noticeBottom: notices.takesBottom
+        noticeTakes: notices.takesOverDialog
     }
 
     NoticeHost {
@@ -92,5 +92,8 @@ Item {
         topClear: stack.currentItem ? stack.currentItem.noticeTopClear : 0
         allAtTop: stack.currentItem ? stack.currentItem.noticesAtTop : false
         keepsClear: stack.currentItem ? stack.currentItem.noticeKeepsClear : null
+        topFree: stack.currentItem ? stack.currentItem.failed : false
+        dialogRoomAbove: dialogs.roomAbove
+        dialogRoomBelow: dialogs.roomBelow
     }
 }

@@ -63,4 +63,9 @@ QtObject {
     // The height at the top of the window the shown screen keeps clear of top notices
     // beyond the title bar (its own header of buttons); 0 when it has none.
     property real noticeTopClear: 0
+    // The rows a notice takes at the window's edge with its margins (set by the notice host): what
+    // a screen keeps free of text where its notices show, and a dialog above itself.
+    property real noticeLane: 0
+    // The same for a short notice of a title and a sentence without an icon.
+    property real shortNoticeLane: 0
 }

@@ -8,13 +8,16 @@ Rectangle {
     id: dialog
 
     property int dialogId: 0
+    // A dialog that raises notices while it is open keeps their lane free above itself
+    // (Responsive.noticeLane, or shortNoticeLane for short ones); 0 for none.
+    property real noticeLane: 0
 
     function close(result) { Views.close(dialogId, result) }
     function goBack() { Views.back() }
 
     // The height for content that needs `needed`, given the dialog's own limit `most`: all of
     // it wherever the room has it (no scroll handle for a few pixels), else the limit, and the
-    // content scrolls. The room is the window's, less the rows a notice on display takes.
+    // content scrolls. The room is the window's, less the rows its notices take.
     readonly property real roomHeight: (parent && parent.dialogRoom !== undefined ? parent.dialogRoom : Responsive.screenHeight)
                                        - 2 * AppTheme.dialogEdge
     function heightFor(needed, most) { return needed <= roomHeight ? needed : Math.min(needed, most, roomHeight) }

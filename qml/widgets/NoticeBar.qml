@@ -10,6 +10,10 @@ Rectangle {
     property var notice: ({})
 
     readonly property bool hasIcon: (notice.iconCodePoint || 0) !== 0
+    // Laid out from the notice's fields, not from what is shown: a bar kept hidden to measure
+    // a notice's height lays out as a shown one.
+    readonly property bool hasTitle: (notice.title || "") !== ""
+    readonly property bool hasAction: (notice.actionLabel || "") !== ""
     // The icon and the room around the words grow with the system's text scale.
     readonly property real inset: Responsive.textScaled(Responsive.wp(4))
 
@@ -37,16 +41,16 @@ Rectangle {
         id: column
         anchors.left: bar.hasIcon ? icon.right : parent.left
         anchors.leftMargin: bar.inset
-        anchors.right: action.visible ? action.left : parent.right
+        anchors.right: bar.hasAction ? action.left : parent.right
         anchors.rightMargin: bar.inset
         anchors.verticalCenter: parent.verticalCenter
         readonly property real gap: Responsive.wp(2)
         // Whole pixels and one to spare: a line laid out exactly at its measured advance may
         // still break before its last letter.
         readonly property real titleLine: Math.ceil(titleMetrics.advanceWidth) + 1
-        readonly property bool oneLine: !title.visible
+        readonly property bool oneLine: !bar.hasTitle
             || titleLine + gap + Math.ceil(textMetrics.advanceWidth) + 1 <= width
-        implicitHeight: !title.visible ? message.implicitHeight
+        implicitHeight: !bar.hasTitle ? message.implicitHeight
             : oneLine ? Math.max(title.implicitHeight, message.y + message.implicitHeight)
             : message.y + message.implicitHeight
 
@@ -57,7 +61,7 @@ Rectangle {
             id: title
             objectName: "noticeTitle"
             width: column.oneLine ? Math.min(column.titleLine, parent.width) : parent.width
-            visible: text !== ""
+            visible: bar.hasTitle
             text: bar.notice.title || ""
             color: bar.notice.textColor || AppTheme.textOnDark
             font.pixelSize: AppTheme.bodyLargeSize
@@ -67,9 +71,9 @@ Rectangle {
         AppText {
             id: message
             objectName: "noticeText"
-            x: title.visible && column.oneLine ? title.width + column.gap : 0
+            x: bar.hasTitle && column.oneLine ? title.width + column.gap : 0
             // On one line the text shares the title's baseline.
-            y: !title.visible ? 0
+            y: !bar.hasTitle ? 0
                : column.oneLine ? title.baselineOffset - baselineOffset
                : title.height + Responsive.hp(0.4)
             width: parent.width - x
@@ -84,7 +88,7 @@ Rectangle {
     Loader {
         id: action
         objectName: "noticeAction"
-        active: (bar.notice.actionLabel || "") !== ""
+        active: bar.hasAction
         visible: active
         anchors.right: parent.right
         anchors.rightMargin: bar.inset / 2

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import HalvoVPN
+import HalvoVPN.Core
 import HalvoVPN.Testing
 
 // The forgot-password dialog on a real PasswordResetController against the stand-in backend.
@@ -21,6 +22,10 @@ Item {
 
         property Item root: null
         readonly property string email: "member@halvovpn.test"
+
+        function cleanup() {
+            ResponsiveState.textScale = 1
+        }
 
         function init() {
             Harness.reset()
@@ -181,6 +186,60 @@ Item {
             mouseClick(findChild(field("stepOne"), "closeButton"))
             verify(!Views.dialogOpen)
             tryVerify(function() { return !AuthWorld.isResetControllerRegistered() }, Harness.hangLimitMs, "the registration ends with the dialog")
+        }
+
+        // Where each of the names lies in the window, and the dialog's panel.
+        function places(names) {
+            const found = {}
+            for (const name of names.concat(["forgotPasswordDialog"])) {
+                const item = field(name)
+                const at = item.mapToItem(root, 0, 0)
+                found[name] = { x: at.x, y: at.y, width: item.width, height: item.height }
+            }
+            return found
+        }
+        function noticeBar() { return findChild(root, "noticeBar") }
+        function overlaps(a, b) { return a.y < b.y + b.height && b.y < a.y + a.height }
+
+        // A dialog keeps its place while the notices come and go: a click aimed at a field when
+        // the notice ends still lands on it. The notice shows where it covers none of the dialog.
+        function test_theFieldsKeepTheirPlaceWhenTheNoticeEnds_data() {
+            return [
+                { tag: "a notice up at the opening", scale: 1, codeSent: false },
+                { tag: "a notice up at the opening at 175 %", scale: 1.75, codeSent: false },
+                { tag: "the code-sent notice", scale: 1, codeSent: true },
+                { tag: "the code-sent notice at 175 %", scale: 1.75, codeSent: true },
+            ]
+        }
+        function test_theFieldsKeepTheirPlaceWhenTheNoticeEnds(data) {
+            ResponsiveState.textScale = data.scale
+            if (!data.codeSent)
+                Views.notify({ title: "Logged Out", text: "You have been successfully logged out", durationMs: 2000 })
+            open()
+            if (data.codeSent) {
+                field("resetEmailField").text = email
+                mouseClick(field("sendCodeButton"))
+                AuthWorld.settle()
+                verify(stepTwo())
+            }
+            verify(Views.noticeShowing)
+            const names = data.codeSent ? ["codeField", "newPasswordField", "confirmNewPasswordField", "resetButton"]
+                                        : ["resetEmailField", "sendCodeButton"]
+            waitForItemPolished(field(data.codeSent ? "stepTwo" : "stepOne"))
+            tryCompare(noticeBar().transform[0], "y", 0, Harness.hangLimitMs, "the notice has slid in")
+            const bar = noticeBar().mapToItem(root, 0, 0)
+            const panel = places([])["forgotPasswordDialog"]
+            verify(!overlaps({ y: bar.y, height: noticeBar().height }, panel),
+                   "the notice at " + bar.y + " to " + (bar.y + noticeBar().height) + ", the dialog at " + panel.y + " to " + (panel.y + panel.height))
+            const before = places(names)
+
+            Harness.advance(4000)
+            verify(!Views.noticeShowing, "the notice has ended")
+            verify(Views.dialogOpen)
+            waitForItemPolished(field(data.codeSent ? "stepTwo" : "stepOne"))
+            const after = places(names)
+            for (const name in before)
+                compare(JSON.stringify(after[name]), JSON.stringify(before[name]), name + " where it was")
         }
 
         function test_aTapOutsideCloses_data() {

@@ -100,10 +100,15 @@ QQuickItem *openResetDialog(ShotStage &stage) {
     return find(stage, "forgotPasswordDialog");
 }
 
-void toStepTwo(ShotStage &stage, QQuickItem *dialog) {
+// Step 2 just reached, the code-sent notice still on display.
+void sendCode(ShotStage &stage, QQuickItem *dialog) {
     type(dialog, "resetEmailField", QStringLiteral("mia.member@halvovpn.test"));
     QMetaObject::invokeMethod(dialog, "sendCode");
     stage.settle(300);
+}
+
+void toStepTwo(ShotStage &stage, QQuickItem *dialog) {
+    sendCode(stage, dialog);
     // The code-sent notice has had its moment.
     stage.views().closeNotice();
 }
@@ -176,6 +181,10 @@ HALVO_SHOT("auth", "reset-step1-errors") {
 HALVO_SHOT("auth", "reset-step2") {
     QQuickItem *dialog = openResetDialog(stage);
     toStepTwo(stage, dialog);
+}
+
+HALVO_SHOT("auth", "reset-code-sent") {
+    sendCode(stage, openResetDialog(stage));
 }
 
 HALVO_SHOT("auth", "reset-step2-errors") {

@@ -14,7 +14,7 @@ void CheckReport::add(const ShotScene &scene, QSize size, double textScale, cons
     if (!scene.fault.isEmpty()) {
         // A scene broken on purpose passes when the check finds its fault.
         const bool caught = std::any_of(problems.begin(), problems.end(), [&scene](const LayoutCheck::Problem &problem) {
-            return !problem.warning && problem.sentence().contains(scene.fault);
+            return problem.sentence().contains(scene.fault);
         });
         if (!caught && textScale == LayoutCheck::textScales().last()) {
             std::printf("%s: the check missed \"%s\"\n", qPrintable(where), qPrintable(scene.fault));
@@ -26,10 +26,7 @@ void CheckReport::add(const ShotScene &scene, QSize size, double textScale, cons
     const QString listedWhere = dimensions + QLatin1Char(' ') + QString::number(textScale, 'f', 2);
     for (const LayoutCheck::Problem &problem : problems) {
         const QString sentence = where + QStringLiteral(": ") + problem.sentence();
-        if (problem.warning) {
-            std::printf("warning: %s\n", qPrintable(sentence));
-            ++_warnings;
-        } else if (_known.known(scene.feature, KnownFaults::line(scene.name, listedWhere, problem.item + QStringLiteral(": ") + problem.kind))) {
+        if (_known.known(scene.feature, KnownFaults::line(scene.name, listedWhere, problem.item + QStringLiteral(": ") + problem.kind))) {
             std::printf("known: %s\n", qPrintable(sentence));
             ++_knownCount;
         } else {
@@ -47,9 +44,9 @@ int CheckReport::finish(bool writeKnown) {
             std::printf("could not write the lists of known faults\n");
             return 1;
         }
-        std::printf("%d layout problems listed as known, %d warnings\n", _failures + _knownCount, _warnings);
+        std::printf("%d layout problems listed as known\n", _failures + _knownCount);
         return _missed == 0 ? 0 : 1;
     }
-    std::printf("%d layout problems, %d known, %d warnings, %d faults missed\n", _failures, _knownCount, _warnings, _missed);
+    std::printf("%d layout problems, %d known, %d faults missed\n", _failures, _knownCount, _missed);
     return _failures + _missed == 0 ? 0 : 1;
 }

@@ -25,5 +25,4 @@ private:
     int _failures = 0;
     int _missed = 0;
     int _knownCount = 0;
-    int _warnings = 0;
 };

@@ -90,8 +90,8 @@ bool repeats(QQuickItem *face, QQuickItem *text) {
 }
 
 // A text under an opaque item drawn above it, other than a dialog over the screen beneath it
-// (which it is meant to hide). A notice hides for a moment: over a button or a tile the user
-// cannot press what they read, elsewhere it is worth a look (the share tells how much it hides).
+// (which it is meant to hide). A notice over text hides what the user reads or presses (a
+// button or a tile is named with its label), but for the screen beneath an open dialog.
 QList<Problem> covers(const QList<Covering::SeenText> &texts, const QHash<QQuickItem *, int> &order) {
     QList<QPair<QQuickItem *, QRectF>> faces;
     for (auto at = order.cbegin(); at != order.cend(); ++at)
@@ -119,14 +119,12 @@ QList<Problem> covers(const QList<Covering::SeenText> &texts, const QHash<QQuick
             if (notice && notice != nearest(text.item, isNotice)) {
                 if (beneathDialog)
                     break;
-                if (QQuickItem *pressed = pressedThrough(text.item)) {
-                    const QString named = pressed->property("text").toString() == text.item->property("text").toString()
-                                              ? describe(pressed)
-                                              : describe(pressed) + QStringLiteral(" with ") + describe(text.item);
-                    found.append({named, QStringLiteral("lies under a notice"), share});
-                }
-                else
-                    found.append({describe(text.item), QStringLiteral("lies under a notice"), share, true});
+                QQuickItem *pressed = pressedThrough(text.item);
+                const QString named = !pressed ? describe(text.item)
+                                      : pressed->property("text").toString() == text.item->property("text").toString()
+                                          ? describe(pressed)
+                                          : describe(pressed) + QStringLiteral(" with ") + describe(text.item);
+                found.append({named, QStringLiteral("lies under a notice"), share});
             } else {
                 found.append({describe(text.item), QStringLiteral("lies under ") + describe(face), share});
             }

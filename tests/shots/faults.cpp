@@ -224,6 +224,41 @@ HALVO_FAULT("notice-over-dialog-button", "'OK, Got It!': lies under a notice") {
 )"));
 }
 
+// A notice over the text a screen shows: the user cannot read it while the notice stays.
+HALVO_FAULT("notice-over-screen-text", "'Connected': lies under a notice") {
+    stage.load(page(R"(
+    AppText { id: title; y: page.height * 0.2; x: page.width * 0.3; text: "Connected"; color: "white"; font.pixelSize: AppTheme.titleSize }
+    NoticeBar {
+        y: title.y - 4
+        width: page.width
+        notice: ({ title: "VPN Connected", text: "Please disconnect VPN first" })
+    }
+)"));
+}
+
+// A field whose icon and the room around it leave its text too little of it: the typed text
+// shows scrolled, its start cut.
+HALVO_FAULT("field-text-scrolled", "its text does not fit its field") {
+    stage.load(page(R"(
+    Rectangle {
+        anchors.centerIn: parent
+        width: page.width * 0.6
+        height: Responsive.sp(16) * 3
+        color: "white"
+        Icon { id: icon; x: 8; anchors.verticalCenter: parent.verticalCenter; name: "mail"; size: parent.width * 0.45 }
+        TextField {
+            anchors.left: icon.right
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            text: "mia.member@halvovpn.test"
+            color: "black"
+            font.pixelSize: Responsive.sp(16)
+            background: null
+        }
+    }
+)"));
+}
+
 // An opaque panel drawn over a screen's text.
 HALVO_FAULT("panel-over-text", "lies under QQuickRectangle \"panel\"") {
     stage.load(page(R"(

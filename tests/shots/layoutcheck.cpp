@@ -268,6 +268,15 @@ QList<LayoutCheck::Problem> controlProblems(const QList<QQuickItem *> &controls,
             (control->width() < kSmallestHit - kTolerance || control->height() < kSmallestHit - kTolerance))
             problems.append({describe(control), QStringLiteral("its hit area is under 24 px"),
                              QStringLiteral("(%1x%2 px)").arg(control->width(), 0, 'f', 0).arg(control->height(), 0, 'f', 0)});
+        // A field's typed text in view whole: text scrolled within its field shows cut (a
+        // password's dots, which no one reads, may scroll).
+        if (control->inherits("QQuickTextInput") && !control->property("text").toString().isEmpty() &&
+            control->property("echoMode").toInt() == 0 &&
+            control->property("contentWidth").toDouble() > control->width() + kTolerance)
+            problems.append({describe(control), QStringLiteral("its text does not fit its field and shows scrolled"),
+                             QStringLiteral("(text of %1 px in %2 px)")
+                                 .arg(control->property("contentWidth").toDouble(), 0, 'f', 0)
+                                 .arg(control->width(), 0, 'f', 0)});
         // A mouse area may reach past what it lies on, for an easier hit: the user sees that.
         if (control->inherits("QQuickMouseArea") && control->parentItem())
             rect &= sceneRect(control->parentItem());

@@ -20,7 +20,8 @@ class QQuickItem;
 //   handle drawn whole in view;
 // - a dialog the screen beneath shows through;
 // - two texts drawn over each other, text over an icon, text under an opaque item drawn
-//   above it (under a notice: a fault on a button, a warning elsewhere);
+//   above it (under a notice too, but for the screen beneath an open dialog);
+// - a field whose text does not fit the room its icons leave it, and shows scrolled;
 // - a label wider than its control's box inside its padding, a hit area under 24 px;
 // - text in (nearly) its background's colour;
 // - a scene that shows no text.
@@ -34,8 +35,6 @@ struct Problem {
     QString kind;
     // The measures: sizes, places, the text as shown.
     QString detail;
-    // Worth a look but no fault of the layout.
-    bool warning = false;
 
     QString sentence() const;
 };

@@ -33,6 +33,19 @@ Column {
     property real fieldHPadding: Responsive.textScaled(Responsive.wp(3))
     property real fieldVPadding: Responsive.hp(2)
 
+    // What stands beside the text (its icons and the room around them) takes at most this share
+    // of the field, however large the text scale makes it: the text keeps the rest. Over it, the
+    // room and the icons shrink together, an icon not below the text's size.
+    readonly property real besideShare: 0.3
+    // The eye button: its glyph with a little room round it for the press.
+    readonly property real eyeShare: 1.25
+    readonly property real eyeRoom: secret ? eyeWidth(iconSize) + Responsive.wp(1) + fieldHPadding / 2 : fieldHPadding
+    readonly property real smallestHit: 24
+    function eyeWidth(size) { return Math.max(smallestHit, eyeShare * size) }
+    readonly property real besideScale: width > 0 ? Math.min(1, besideShare * width / (2 * fieldHPadding + iconSize + eyeRoom)) : 1
+    readonly property real shownIconSize: Math.max(iconSize * besideScale, Math.min(iconSize, fontSize))
+    readonly property real shownHPadding: fieldHPadding * besideScale
+
     readonly property color accent: AppTheme.authAccent
     readonly property color errorColor: "#D32F2F"
     readonly property alias input: input
@@ -72,19 +85,19 @@ Column {
         Icon {
             id: leading
             codePoint: field.iconCodePoint
-            size: field.iconSize
+            size: field.shownIconSize
             color: field.errorText !== "" ? field.errorColor : input.activeFocus ? field.accent : AppTheme.withAlpha(AppTheme.ink, 0.54)
             anchors.left: parent.left
-            anchors.leftMargin: field.fieldHPadding
+            anchors.leftMargin: field.shownHPadding
             anchors.verticalCenter: parent.verticalCenter
         }
 
         TextField {
             id: input
             anchors.left: leading.right
-            anchors.leftMargin: field.fieldHPadding
+            anchors.leftMargin: field.shownHPadding
             anchors.right: eye.visible ? eye.left : parent.right
-            anchors.rightMargin: eye.visible ? Responsive.wp(1) : field.fieldHPadding
+            anchors.rightMargin: eye.visible ? Responsive.wp(1) * field.besideScale : field.shownHPadding
             anchors.verticalCenter: parent.verticalCenter
             padding: 0
             background: null
@@ -105,14 +118,14 @@ Column {
             objectName: "eyeButton"
             visible: field.secret
             codePoint: field.obscured ? 62109 : 62108
-            size: field.iconSize
+            size: field.shownIconSize
             // Within the field, whose height wide windows cap.
-            width: Math.min(implicitWidth, box.height)
+            width: Math.min(field.eyeWidth(size), box.height)
             height: width
             color: AppTheme.withAlpha(AppTheme.ink, 0.54)
             focusPolicy: Qt.NoFocus
             anchors.right: parent.right
-            anchors.rightMargin: field.fieldHPadding / 2
+            anchors.rightMargin: field.shownHPadding / 2
             anchors.verticalCenter: parent.verticalCenter
             onClicked: field.eyeClicked()
         }
@@ -148,7 +161,7 @@ Column {
         text: field.errorText
         color: field.errorColor
         font.pixelSize: field.errorSize
-        leftPadding: field.fieldHPadding
+        leftPadding: field.shownHPadding
         width: field.width
         wrapMode: Text.Wrap
     }

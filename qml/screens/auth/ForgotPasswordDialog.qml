@@ -12,6 +12,8 @@ DialogBase {
     readonly property color hintGrey: "#757575"
     readonly property color noteBorder: "#90CAF9"
     objectName: "forgotPasswordDialog"
+    // The requests' short notices show while the user works in the fields.
+    noticeLane: Responsive.shortNoticeLane
 
     readonly property QtObject reset: App.passwordResetController
     readonly property int step: reset ? reset.currentStep : 1

@@ -174,12 +174,15 @@ Item {
                 Layout.rightMargin: Responsive.sideInset(5)
                 spacing: 0
 
-                Item { width: 1; height: Responsive.hp(2) }
+                // Notices show below the header, over the status card's badge: the gap above
+                // the card makes the rest of the lane they take, so they leave its text clear.
+                Item { width: 1; height: Math.max(Responsive.hp(2), Responsive.noticeLane - statusCard.textTop) }
                 EntryMotion {
                     width: body.width
                     delay: 200
                     rise: true
                     StatusCard {
+                        id: statusCard
                         objectName: "statusCard"
                         width: parent.width
                     }

@@ -106,7 +106,11 @@ GlassmorphicCard {
     }
     onTurningChanged: Qt.callLater(_restartMotion)
 
+    // Where its text starts below the card's top edge: the badge above it holds none.
+    readonly property real textTop: outerMargin + padding.top + badgePlace.height + details.spacing
+
     Column {
+        id: details
         width: card.width - card.padding.left - card.padding.right - 2 * card.outerMargin
         spacing: Responsive.hp(1)
 

@@ -115,17 +115,25 @@ Item {
                 Column {
                     width: parent.width
                     spacing: Responsive.hp(0.5)
-                    Rectangle {
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        width: Responsive.wp(18)
-                        height: width
-                        radius: width / 2
-                        color: AppTheme.withAlpha(AppTheme.glass, 0.15)
-                        Icon {
-                            anchors.centerIn: parent
-                            name: "person"
-                            size: parent.width * 0.6
-                            color: AppTheme.textOnDark
+                    // The profile's notices show at the top, over the avatar: its room is at
+                    // least the lane they take, so they leave the greeting clear.
+                    Item {
+                        width: parent.width
+                        height: Math.max(avatar.height, Responsive.noticeLane - Responsive.hp(3) - parent.spacing)
+                        Rectangle {
+                            id: avatar
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            anchors.bottom: parent.bottom
+                            width: Responsive.wp(18)
+                            height: width
+                            radius: width / 2
+                            color: AppTheme.withAlpha(AppTheme.glass, 0.15)
+                            Icon {
+                                anchors.centerIn: parent
+                                name: "person"
+                                size: parent.width * 0.6
+                                color: AppTheme.textOnDark
+                            }
                         }
                     }
                     AppText {

@@ -19,9 +19,11 @@ Item {
         title: "VPN Settings"
     }
 
+    // The switch's notices show at the bottom, in the lane the page keeps below its cards.
     Flickable {
         anchors.top: titleBar.bottom
         anchors.bottom: parent.bottom
+        anchors.bottomMargin: Responsive.noticeLane
         width: parent.width
         contentHeight: column.implicitHeight + Responsive.hp(6)
         clip: true
