@@ -68,4 +68,6 @@ QtObject {
     property real noticeLane: 0
     // The same for a short notice of a title and a sentence without an icon.
     property real shortNoticeLane: 0
+    // Whether a notice is on display (set by the notice host).
+    property bool noticeShowing: false
 }

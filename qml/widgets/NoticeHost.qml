@@ -91,6 +91,11 @@ Item {
         property: "shortNoticeLane"
         value: host.shortLane
     }
+    Binding {
+        target: Responsive
+        property: "noticeShowing"
+        value: host.showing
+    }
 
     Loader {
         id: shown

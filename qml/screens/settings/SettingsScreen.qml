@@ -19,11 +19,12 @@ Item {
         title: "VPN Settings"
     }
 
-    // The switch's notices show at the bottom, in the lane the page keeps below its cards.
+    // The switch's notices show at the bottom: while one is up the page ends above its lane, so
+    // it covers no text; the cards stay where they are, and no empty band is kept without one.
     Flickable {
         anchors.top: titleBar.bottom
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: Responsive.noticeLane
+        anchors.bottomMargin: Responsive.noticeShowing ? Responsive.noticeLane : 0
         width: parent.width
         contentHeight: column.implicitHeight + Responsive.hp(6)
         clip: true
