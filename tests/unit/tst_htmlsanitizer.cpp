@@ -34,8 +34,8 @@ private slots:
         QTest::newRow("images and remote resources")
             << "<img src=\"http://x/a.png\"><link rel=\"stylesheet\" href=\"http://x/s.css\"><meta http-equiv=refresh content=\"0;url=http://x\"><svg><image href=\"http://x/i.png\"/></svg>t"
             << "t";
-        QTest::newRow("unknown elements unwrapped") << "<html><body><section><font color=red>t</font></section></body></html>"
-                                                    << "t";
+        QTest::newRow("unknown elements unwrapped, a block kept as a block")
+            << "<html><body><section><font color=red>t</font></section></body></html>" << "<div>t</div>";
         QTest::newRow("head dropped") << "<html><head><title>T</title><base href=http://x/></head><body><p>b</p></body></html>"
                                       << "<p>b</p>";
         QTest::newRow("comments and declarations") << "<!DOCTYPE html><!-- <img src=http://x/> --><?xml x?><p>t</p>"
