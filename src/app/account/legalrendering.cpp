@@ -248,6 +248,7 @@ public:
                 return;
             }
             ++_inlines;
+            startLineAfterDiv();
             Frame frame = plainFrame(node, kInlineCost);
             frame.inlineElement = true;
             push(frame);
@@ -289,6 +290,16 @@ private:
     void writeChildren(const std::vector<MarkupNode> &children) {
         for (const MarkupNode &child : children)
             write(child);
+    }
+
+    // The renderer goes on with the paragraph of a div that just ended in the text after it:
+    // a line break starts that text's own (an empty div has no paragraph to go on with).
+    void startLineAfterDiv() {
+        static const QRegularExpression emptyDiv(QStringLiteral("<div[^>]*></div>$"));
+        if (!_html.endsWith(QLatin1String("</div>")) || emptyDiv.match(QStringView(_html).right(200)).hasMatch())
+            return;
+        _html += QStringLiteral("<br/>");
+        _cost += kLineCost;
     }
 
     // A div standing alone that does nothing but set a direction (a document's own): its parts
@@ -713,6 +724,8 @@ private:
             }
             return;
         }
+        if (!text.trimmed().isEmpty())
+            startLineAfterDiv();
         wrote();
         if (!writeShort(text)) {
             constexpr qsizetype kPiece = 1024;
