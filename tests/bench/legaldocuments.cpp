@@ -36,10 +36,10 @@ const QString kProseParagraph = QStringLiteral("Lorem ipsum dolor sit amet, cons
 const QStringList kScriptShapes = {"Thai", "Devanagari", "emoji", "combining marks"};
 
 // The shapes that are one grapheme without end, and prose of their script: the same
-// characters in graphemes of a real length.
+// characters, joiners included, in graphemes of a real length.
 const QHash<QString, QString> kEndlessClusterScripts = {
-    {"emoji joined without end", "\U0001F468\U0001F469"},
-    {"hearts joined without end", "\u2764\uFE0F"},
+    {"emoji joined without end", "\U0001F468\u200D\U0001F469"},
+    {"hearts joined without end", "\u2764\uFE0F\u200D\u2764\uFE0F"},
     {"combining marks without end", "e\u0301a\u0308\u0323"},
     {"variation selectors without end", "\u2764\uFE0F"},
     {"Hangul leading jamo without end", "\u1100\u1161"},

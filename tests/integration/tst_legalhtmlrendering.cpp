@@ -152,7 +152,8 @@ private slots:
         QString whole;
         for (const LegalRendering::Block &block : blocks)
             whole += RendererLimits::readBack(block.html);
-        QCOMPARE(whole.remove(QChar(0x200B)).remove(QLatin1Char('\n')), RendererLimits::textOf(HtmlSanitizer::sanitize(html)));
+        // Marks stacked on nothing stand on lines of their own.
+        QCOMPARE(whole.remove(QChar(0x200B)).remove(QLatin1Char('\n')).remove(QChar::LineSeparator), RendererLimits::textOf(HtmlSanitizer::sanitize(html)));
     }
 
     // A break opportunity never lands inside a character reference: the reader sees "&".

@@ -244,6 +244,18 @@ HALVO_SHOT("legal", "clause-numbers") {
     stage.views().openDialog(QStringLiteral("TermsDialog"));
 }
 
+// The schedule at the document's end.
+HALVO_SHOT("legal", "clause-numbers-end") {
+    registerLegal(freshWorld(stage), clauseNumbersDocument(), kPrivacyHtml, QString());
+    stage.root(); // over no screen: the home route would start the tunnel's checks
+    stage.views().openDialog(QStringLiteral("TermsDialog"));
+    stage.settle(100);
+    if (QQuickItem *rows = stage.window().contentItem()->findChild<QQuickItem *>(QStringLiteral("documentRows"))) {
+        QMetaObject::invokeMethod(rows, "positionViewAtEnd");
+        stage.settle(100);
+    }
+}
+
 // The first row that goes on with the table from the row before.
 HALVO_SHOT("legal", "split-table") {
     showTermsRow(stage, longTableDocument(), [](const QList<LegalRendering::Block> &blocks) {

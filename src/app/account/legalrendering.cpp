@@ -783,17 +783,22 @@ private:
             if ((i > 0 || !_lastCounted) && (!before.isSpace() || before == QChar::Nbsp))
                 ++_sinceBreak;
             const bool opportunity = place == TextBreaks::Place::Line || place == TextBreaks::Place::Sentence;
-            const bool breakHere = opportunity || place == TextBreaks::Place::Cluster ||
+            const bool split = place == TextBreaks::Place::Cluster || place == TextBreaks::Place::Stack;
+            const bool breakHere = opportunity || split ||
                                    _sinceBreak >= (place == TextBreaks::Place::Grapheme ? kLongestWord : kLongestGluedRun);
             if (!breakHere)
                 continue;
             flush(i);
             // A paragraph going on in the next block ends a line there, early: at a sentence's
             // end it reads as a line break, inside one as a fault.
-            if (over(place == TextBreaks::Place::Sentence ? -kSentenceEarly : 0))
+            if (over(place == TextBreaks::Place::Sentence ? -kSentenceEarly : 0)) {
                 cut();
-            else if (!opportunity)
+            } else if (place == TextBreaks::Place::Stack) {
+                _html += QStringLiteral("<br/>");
+                _cost += kLineCost;
+            } else if (!opportunity) {
                 _html += QChar(0x200B);
+            }
             _sinceBreak = 0;
         }
         flush(text.size());

@@ -52,13 +52,14 @@ std::vector<Place> placesIn(QStringView context, QStringView text, OpenCluster &
         if (boundary || (i == 0 && context.isEmpty())) {
             cluster = OpenCluster();
         } else if (tooLong(cluster.codePoints + 1, cluster.spacing + takesRoom(c)) &&
-                   (takesRoom(c) || cluster.sinceSplit >= kLongestCluster)) {
-            places[size_t(i)] = Place::Cluster;
-            cluster.sinceSplit = 0;
+                   ((takesRoom(c) && cluster.spacingSinceSplit >= kMostSpacingCharacters) || cluster.sinceSplit >= kLongestCluster)) {
+            places[size_t(i)] = cluster.spacingSinceSplit == 0 ? Place::Stack : Place::Cluster;
+            cluster.sinceSplit = cluster.spacingSinceSplit = 0;
         }
         ++cluster.codePoints;
         cluster.spacing += takesRoom(c);
         ++cluster.sinceSplit;
+        cluster.spacingSinceSplit += takesRoom(c);
         if (!boundary)
             continue;
         if (glues(whole[at]) || glues(whole[at - 1]) || joinsNext(whole[at - 1])) {

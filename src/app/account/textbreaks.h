@@ -8,25 +8,28 @@
 // two graphemes, never inside a character, a combining or joined sequence, a flag or a
 // cluster, nor beside a no-break character. A cluster longer than any real one (a base with
 // endless marks, emoji joined without end, a run of Hangul leading jamo) is no cluster to
-// keep whole: it may be split before each of its characters that takes room of its own, and
-// wherever it has run kLongestCluster code points since its last split.
+// keep whole: it is split into pieces no longer than a real one, each of at most
+// kMostSpacingCharacters characters that take room and kLongestCluster code points.
 namespace TextBreaks {
 // Glued: between graphemes, but beside a no-break character or after a virama, for a run
 // long without any other place. Sentence: a line-break opportunity where a sentence ends.
-// Cluster: inside a cluster longer than a real one, where it must be split.
-enum class Place : unsigned char { None, Glued, Grapheme, Line, Sentence, Cluster };
+// Cluster: inside a cluster longer than a real one, where it must be split; Stack: the same
+// after a piece of it that takes no room (marks stacked on nothing), which a line of its own
+// keeps from piling up with the next.
+enum class Place : unsigned char { None, Glued, Grapheme, Line, Sentence, Cluster, Stack };
 
 // Unicode's stream-safe text has at most 30 marks after a base; the longest emoji sequences
 // join about four people, each with a tone.
 inline constexpr int kLongestCluster = 32;
 inline constexpr int kMostSpacingCharacters = 8;
 
-// A cluster going on from one text into the next: its code points, those that take room of
-// their own, and the code points since the place it was last split.
+// A cluster going on from one text into the next: its code points and those that take room of
+// their own, in all and since the place it was last split.
 struct OpenCluster {
     int codePoints = 0;
     int spacing = 0;
     int sinceSplit = 0;
+    int spacingSinceSplit = 0;
 };
 
 // Whether c takes room of its own in a cluster: no mark, joiner, variation selector, emoji
