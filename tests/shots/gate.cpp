@@ -177,9 +177,8 @@ QString loneCellDocument() {
            QStringLiteral("Ask us at any time what we keep. ").repeated(6) + "</td></tr></table><p>The end.</p>";
 }
 
-// The document's rows in the open dialog, scrolled until the top of the row at index stands in
-// the upper half of the view.
-void showRow(ShotStage &stage, int index) {
+// The document's rows in the open dialog, or none.
+QQuickItem *documentRows(ShotStage &stage) {
     QQuickItem *rows = nullptr;
     const std::function<void(QQuickItem *)> find = [&](QQuickItem *item) {
         if (item->objectName() == QLatin1String("documentRows"))
@@ -189,6 +188,13 @@ void showRow(ShotStage &stage, int index) {
                 find(child);
     };
     find(stage.window().contentItem());
+    return rows;
+}
+
+// The document's rows in the open dialog, scrolled until the top of the row at index stands in
+// the upper half of the view.
+void showRow(ShotStage &stage, int index) {
+    QQuickItem *rows = documentRows(stage);
     if (!rows)
         return;
     // Down from the top as a reader scrolls, so that the list measures every row it passes.
@@ -250,7 +256,7 @@ HALVO_SHOT("legal", "clause-numbers-end") {
     stage.root(); // over no screen: the home route would start the tunnel's checks
     stage.views().openDialog(QStringLiteral("TermsDialog"));
     stage.settle(100);
-    if (QQuickItem *rows = stage.window().contentItem()->findChild<QQuickItem *>(QStringLiteral("documentRows"))) {
+    if (QQuickItem *rows = documentRows(stage)) {
         QMetaObject::invokeMethod(rows, "positionViewAtEnd");
         stage.settle(100);
     }
