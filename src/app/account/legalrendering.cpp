@@ -798,6 +798,8 @@ private:
                 _cost += kLineCost;
             } else if (!opportunity) {
                 _html += QChar(0x200B);
+                // The renderer shapes each piece of a split cluster apart, as a run of a format.
+                _cost += split ? kInlineCost : 0;
             }
             _sinceBreak = 0;
         }
