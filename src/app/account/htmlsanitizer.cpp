@@ -315,6 +315,7 @@ private:
         qsizetype content = 0; // in the output, past its tag
         bool summary = false;  // a details element that has its summary
         qsizetype moveTo = -1; // a summary's place at the start of its details
+        bool block = true;     // not an inline element
     };
 
     // Text with character references kept (written with their ";"), every markup character
@@ -322,7 +323,8 @@ private:
     void appendText(QStringView text) {
         if (!_hidden.isEmpty() || text.isEmpty())
             return;
-        const bool printing = std::any_of(text.begin(), text.end(), [](QChar c) { return !c.isSpace(); });
+        // Whether it prints matters only where it would start a line or pay a separation.
+        const bool printing = (!_inLine || _owed != Owed::Nothing) && std::any_of(text.begin(), text.end(), [](QChar c) { return !c.isSpace(); });
         if (printing && _inLine && _owed != Owed::Nothing)
             _out += _owed == Owed::Line ? QStringLiteral("<br/>") : QStringLiteral(" ");
         if (printing) {
@@ -394,17 +396,19 @@ private:
                 ++_flattened[tag.name];
             return at;
         }
+        const bool block = !isInlineElement(written);
         Open open{tag.name, written, _out.size()};
+        open.block = block;
         if (tag.name == QLatin1String("summary") && !_open.empty() && _open.back().name == QLatin1String("details") && !_open.back().summary) {
             _open.back().summary = true;
             // A details element shows its summary first.
             if (_open.back().content < _out.size())
                 open.moveTo = _open.back().content;
         }
-        writeTag(openingTag(written, tag), !isInlineElement(written));
+        writeTag(openingTag(written, tag), block);
         open.content = _out.size();
         if (tag.selfClosing) {
-            writeTag(QStringLiteral("</%1>").arg(written), !isInlineElement(written));
+            writeTag(QStringLiteral("</%1>").arg(written), block);
             return at;
         }
         _open.push_back(open);
@@ -431,7 +435,7 @@ private:
     void pop() {
         const Open open = _open.back();
         _open.pop_back();
-        writeTag(QStringLiteral("</%1>").arg(open.written), !isInlineElement(open.written));
+        writeTag(QStringLiteral("</%1>").arg(open.written), open.block);
         if (open.moveTo >= 0) {
             const QString summary = _out.mid(open.start);
             _out.truncate(open.start);

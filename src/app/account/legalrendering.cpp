@@ -724,7 +724,7 @@ private:
             }
             return;
         }
-        if (!text.trimmed().isEmpty())
+        if (_html.endsWith(QLatin1String("</div>")) && !text.trimmed().isEmpty())
             startLineAfterDiv();
         wrote();
         if (!writeShort(text)) {

@@ -30,6 +30,9 @@ char32_t codePointAt(QStringView text, qsizetype at) {
 namespace TextBreaks {
 
 bool takesRoom(char32_t c) {
+    // No mark, joiner or tag comes before the combining diacritical marks.
+    if (c < 0x300)
+        return true;
     if (c == 0x200C || c == 0x200D || (c >= 0x1F3FB && c <= 0x1F3FF) || (c >= 0xE0020 && c <= 0xE007F))
         return false;
     const QChar::Category category = QChar::category(c);
