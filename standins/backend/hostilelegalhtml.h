@@ -12,12 +12,25 @@
 // link, long text in a cell, an item, a box or outside any block), lists, tables and rows of
 // any length, line breaks, tiny paragraphs, boxes in cells, scripts whose characters must
 // not break, no-break spaces, references the renderer does not know, unclosed quotes in
-// dropped elements, captions and text in a table outside its cells.
+// dropped elements, captions and text in a table outside its cells, and runs that are one
+// grapheme without end, at that size and at 32 K.
 namespace HostileLegalHtml {
 
 inline QString filled(const QString &head, const QString &unit, const QString &tail, qsizetype size) {
     const qsizetype count = std::max<qsizetype>(1, (size - head.size() - tail.size()) / unit.size());
     return head + unit.repeated(count) + tail;
+}
+
+// Runs that Unicode makes one grapheme however long they go, each one paragraph.
+inline constexpr qsizetype kEndlessClusterSmall = 32 * 1024;
+inline QList<QPair<QString, QString>> endlessClusters(qsizetype size, const QString &suffix = QString()) {
+    return {
+        {"emoji joined without end" + suffix, filled("<p>", "\U0001F468\u200D", "\U0001F469</p>", size)},
+        {"hearts joined without end" + suffix, filled("<p>", "\u2764\uFE0F\u200D", "\u2764\uFE0F</p>", size)},
+        {"combining marks without end" + suffix, filled("<p>e", "\u0301", "</p>", size)},
+        {"variation selectors without end" + suffix, filled("<p>\u2764", "\uFE0F", "</p>", size)},
+        {"Hangul leading jamo without end" + suffix, filled("<p>", "\u1100", "\u1161</p>", size)},
+    };
 }
 
 inline QList<QPair<QString, QString>> shapes(qsizetype size) {
@@ -26,7 +39,7 @@ inline QList<QPair<QString, QString>> shapes(qsizetype size) {
         const qsizetype depth = half / (open.size() + close.size() + 1);
         return open.repeated(depth) + QStringLiteral("x") + close.repeated(depth);
     };
-    return {
+    QList<QPair<QString, QString>> all = {
         {"unclosed tags", filled("<p>Terms</p>", "<b ", "", size)},
         {"unclosed quote", filled("<p title=\"", "a<b>c</b> ", "", size)},
         {"unclosed quotes in many tags", filled("", "<i a='x> ", "", size)},
@@ -67,6 +80,7 @@ inline QList<QPair<QString, QString>> shapes(qsizetype size) {
         {"text in a table outside its cells", filled("", "<table>lorem<tr>ipsum<td>a</td></tr></table>", "", size)},
         {"text in a list outside its items", filled("", "<ul>lorem<li>a</li></ul>", "", size)},
     };
+    return all + endlessClusters(size) + endlessClusters(std::min(size, kEndlessClusterSmall), QStringLiteral(" of 32 K"));
 }
 
 } // namespace HostileLegalHtml

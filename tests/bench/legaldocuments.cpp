@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QHash>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -33,6 +34,21 @@ const QString kProseParagraph = QStringLiteral("Lorem ipsum dolor sit amet, cons
 
 // The shapes made of one script's text, whose cost is what the platform spends on that script.
 const QStringList kScriptShapes = {"Thai", "Devanagari", "emoji", "combining marks"};
+
+// The shapes that are one grapheme without end, and prose of their script: the same
+// characters, joiners included, in graphemes of a real length.
+const QHash<QString, QString> kEndlessClusterScripts = {
+    {"emoji joined without end", "\U0001F468\u200D\U0001F469"},
+    {"hearts joined without end", "\u2764\uFE0F\u200D\u2764\uFE0F"},
+    {"combining marks without end", "e\u0301a\u0308\u0323"},
+    {"variation selectors without end", "\u2764\uFE0F"},
+    {"Hangul leading jamo without end", "\u1100\u1161"},
+};
+
+// The size a shape of the hostile table is written at.
+qsizetype sizeOf(const QString &shape) {
+    return shape.endsWith(QLatin1String(" of 32 K")) ? HostileLegalHtml::kEndlessClusterSmall : HtmlSanitizer::kMaxDocumentChars;
+}
 
 // The first characters of text, about count of them, as a whole number of graphemes.
 QString graphemesOf(const QString &text, qsizetype count) {
@@ -64,11 +80,14 @@ QString asWideAsProse(const QString &text) {
 }
 
 // The plain document a shape is measured against: prose, in the shape's own script when it is
-// one script's text (its paragraphs as many lines long as the prose's).
+// one script's text (its paragraphs as many lines long as the prose's), of the characters of a
+// grapheme without end in graphemes of a real length.
 QString plainDocumentFor(const QString &shape, const QString &html, qsizetype size) {
-    if (!kScriptShapes.contains(shape))
+    const QString endless = kEndlessClusterScripts.value(QString(shape).remove(QLatin1String(" of 32 K")));
+    if (!kScriptShapes.contains(shape) && endless.isEmpty())
         return plainDocument(size);
-    const QString text = asWideAsProse(MarkupText::textOf(HtmlSanitizer::sanitize(html)));
+    const QString script = endless.isEmpty() ? MarkupText::textOf(HtmlSanitizer::sanitize(html)) : endless.repeated(4 * kProseParagraph.size() / endless.size());
+    const QString text = asWideAsProse(script);
     return HostileLegalHtml::filled("", QStringLiteral("<p>%1</p>").arg(text.toHtmlEscaped()), "", size);
 }
 
@@ -142,10 +161,10 @@ public:
         }
         return total / std::size(places);
     }
-    // Whether every row built shows text laid out to a height.
+    // Whether every row built shows text laid out to a height, no line of it wider than the row.
     bool everyRowLaidOut() const {
         const QList<QQuickItem *> rows = builtRows(root.get());
-        return !rows.isEmpty() && std::all_of(rows.begin(), rows.end(), [](QQuickItem *row) { return laidOut(row); });
+        return !rows.isEmpty() && std::all_of(rows.begin(), rows.end(), [](QQuickItem *row) { return laidOut(row) && !widerThanItself(row); });
     }
 
 private:
@@ -164,7 +183,7 @@ int hostileLegalLayout(int rounds) {
     for (const auto &[name, html] : HostileLegalHtml::shapes(HtmlSanitizer::kMaxDocumentChars)) {
         if (!only.match(name).hasMatch())
             continue;
-        const QString plain = plainDocumentFor(name, html, HtmlSanitizer::kMaxDocumentChars);
+        const QString plain = plainDocumentFor(name, html, sizeOf(name));
         QList<double> cpu, prepared, wall, openRatios, pageRatios, shown, plainShown, pages, plainPages;
         // A round first that is not counted: the first opening of a document in the window
         // builds what later ones find made (the list's first rows, the caches of its fonts).
@@ -176,7 +195,7 @@ int hostileLegalLayout(int rounds) {
             RowWindow::Opening opened;
             wall.append(millisecondsOf([&] { opened = rows.open(html); }));
             if (!rows.everyRowLaidOut()) {
-                std::fprintf(stderr, "legal: %s was not laid out\n", qPrintable(name));
+                std::fprintf(stderr, "legal: %s was not laid out within its rows\n", qPrintable(name));
                 return 1;
             }
             cpu.append(opened.cpu);

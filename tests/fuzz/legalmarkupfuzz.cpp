@@ -17,7 +17,7 @@ namespace {
     std::abort();
 }
 
-// Every tag of html is one of allowed, with no attribute but a class of styled names, and the
+// Every tag of html is one of allowed, with no attribute but those attributes match, and the
 // tags nest properly; the deepest nesting is returned.
 int checkTags(const QString &html, const QSet<QString> &allowed, const QRegularExpression &classes) {
     static const QRegularExpression tag(QStringLiteral("<(/?)([a-z0-9]+)((?: [a-z]+=\"[^\"<>]*\")*)(/?)>"));
@@ -59,12 +59,13 @@ QString printedText(QString html) {
 
 void fuzzLegalMarkup(const uint8_t *data, size_t size) {
     const QString input = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
-    static const QSet<QString> kept = {"h1", "h2", "h3", "h4", "h5", "h6", "p", "br", "ul", "ol", "li", "strong",
+    static const QSet<QString> kept = {"h1", "h2", "h3", "h4", "h5", "h6", "p", "br", "hr", "ul", "ol", "li", "strong",
                                        "b", "em", "i", "u", "a", "div", "span", "table", "thead", "tbody", "tr",
-                                       "th", "td", "blockquote"};
+                                       "th", "td", "blockquote", "pre"};
     static const QRegularExpression sanitisedClass(
-        QStringLiteral("^class=\"(highlight|important|privacy-commitment|contact-info|rights-box|data-table)"
-                       "( (highlight|important|privacy-commitment|contact-info|rights-box|data-table))*\"$"));
+        QStringLiteral("^(class=\"(highlight|important|privacy-commitment|contact-info|rights-box|data-table)"
+                       "( (highlight|important|privacy-commitment|contact-info|rights-box|data-table))*\"|"
+                       "dir=\"(ltr|rtl|auto)\"|start=\"-?[0-9]+\"|value=\"-?[0-9]+\"|type=\"[1aAiI]\"|reversed=\"reversed\")$"));
     const QString safe = HtmlSanitizer::sanitize(input);
     if (checkTags(safe, kept, sanitisedClass) > HtmlSanitizer::kMaxDepth)
         broken("nesting beyond the limit", safe);
@@ -74,7 +75,7 @@ void fuzzLegalMarkup(const uint8_t *data, size_t size) {
     // (a grid the height of its lower edge too).
     static const QRegularExpression rendererAttribute(
         QStringLiteral("^(class=\"[a-z0-9 -]*\"|width=\"([0-9]{2}|[0-9]{1,3}(\\.[0-9]{1,4})?%)\"|cellspacing=\"0\"|cellpadding=\"(0|8)\"|border=\"1\"|"
-                       "colspan=\"[0-9]+\"|style=\"(margin-top:0px|margin-bottom:(0|-2)px|margin-top:0px;margin-bottom:(0|-2)px)\")$"));
+                       "colspan=\"[0-9]+\"|dir=\"(ltr|rtl|auto)\"|style=\"(white-space:pre-wrap|margin-top:0px|margin-bottom:(0|-2)px|margin-top:0px;margin-bottom:(0|-2)px)\")$"));
     QString shown;
     for (const LegalRendering::Block &block : LegalRendering::blocksOf(safe)) {
         checkTags(block.html, kept, rendererAttribute);

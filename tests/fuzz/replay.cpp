@@ -17,7 +17,11 @@ int main(int argc, char **argv) {
     const QStringList fragments = {"<", ">", "</", "/>", "\"", "'", "=", "&", "&amp;", "&#x", ";", "<!--", "-->", "<?",
                                    "<div class=\"important\">", "</div>", "<ul>", "<li>", "</li>", "</ul>", "<table>",
                                    "<tr>", "<td>", "</td>", "</table>", "<h2>", "</h2>", "<script>", "</script>",
-                                   "<p>", "</p>", "<br>", " ", "x", "\xC3\xA9", "<a href='javascript:x()'>", "<b "};
+                                   "<p>", "</p>", "<br>", " ", "x", "\xC3\xA9", "<a href='javascript:x()'>", "<b ",
+                                   "<ol start=\"5\" reversed type=i>", "<li value=3>", "</ol>", "<pre>", "</pre>", "\n",
+                                   "<section>", "<dl><dt>", "<dd>", "<hr>", "<p hidden>", "<span style='display:none'>",
+                                   "<details>", "<summary>", "</summary>", "</details>", "<body dir=rtl>", "<p dir=auto>",
+                                   "&copy ", "&#169", "\u0301", "\u200D"};
     for (const QByteArray &seed : seeds)
         fuzzLegalMarkup(reinterpret_cast<const uint8_t *>(seed.constData()), size_t(seed.size()));
     QRandomGenerator random(20261216);

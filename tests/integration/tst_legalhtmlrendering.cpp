@@ -19,6 +19,7 @@ class LegalHtmlRenderingTest : public QObject {
     Q_OBJECT
 
     StandinBackend backend;
+    QStringList wider; // the start of each row that render saw wider than itself
 
     // Every way a document can make the renderer fetch, each pointing at the stand-in.
     QString hostileDocument() const {
@@ -65,6 +66,8 @@ class LegalHtmlRenderingTest : public QObject {
                 const QTextDocument *document = richTextDocument(row);
                 if (!laidOut(row))
                     return seen;
+                if (widerThanItself(row))
+                    wider.append(document->toPlainText().left(40));
                 text += document->toPlainText();
             }
             seen.append(text);
@@ -86,7 +89,10 @@ class LegalHtmlRenderingTest : public QObject {
 
 private slots:
     void initTestCase() { QVERIFY(backend.isRunning()); }
-    void init() { backend.reset(); }
+    void init() {
+        backend.reset();
+        wider.clear();
+    }
 
     void rawDocumentWouldFetchFromTheNetwork() {
         // Shows that the count below can see a fetch at all.
@@ -117,9 +123,37 @@ private slots:
         QFETCH(QString, safe);
         const QStringList seen = render(rowsOf(safe), 0);
         QCOMPARE(seen.size(), 3);
+        QCOMPARE(wider, QStringList());
         const bool printable = !RendererLimits::printed(RendererLimits::textOf(safe)).isEmpty();
         for (const QString &text : seen)
             QVERIFY(!printable || !RendererLimits::printed(text).isEmpty());
+    }
+
+    // A run that is one grapheme without end shows whole, in rows no line of which is wider
+    // than the row, at the dialogs' largest text too.
+    void endlessClustersStayInTheirRows_data() {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<int>("fontSize");
+        for (const auto &[name, html] : HostileLegalHtml::endlessClusters(8 * 1024)) {
+            QTest::newRow(qPrintable(name)) << html << 12;
+            QTest::newRow(qPrintable(name + " at 21 px")) << html << 21;
+        }
+    }
+    void endlessClustersStayInTheirRows() {
+        QFETCH(QString, html);
+        QFETCH(int, fontSize);
+        QList<LegalRendering::Block> blocks = rowsOf(HtmlSanitizer::sanitize(html));
+        // Each block one paragraph of the shape.
+        for (LegalRendering::Block &block : blocks)
+            block.html.replace(QStringLiteral("<p>"), QStringLiteral("<p style=\"font-size:%1px\">").arg(fontSize));
+        const QStringList seen = render(blocks, 0);
+        QCOMPARE(seen.size(), 3);
+        QCOMPARE(wider, QStringList());
+        QString whole;
+        for (const LegalRendering::Block &block : blocks)
+            whole += RendererLimits::readBack(block.html);
+        // Marks stacked on nothing stand on lines of their own.
+        QCOMPARE(whole.remove(QChar(0x200B)).remove(QLatin1Char('\n')).remove(QChar::LineSeparator), RendererLimits::textOf(HtmlSanitizer::sanitize(html)));
     }
 
     // A break opportunity never lands inside a character reference: the reader sees "&".

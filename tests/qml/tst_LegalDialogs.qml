@@ -71,6 +71,28 @@ Item {
             verify(findChild(root, "refreshButton").visible)
         }
 
+        // The service's text reaches the dialog's rows with the document's clause numbers, lines,
+        // direction and separations, and without what it hides.
+        function test_theServiceTextKeepsWhatTheDocumentWrites_data() {
+            return [
+                { tag: "clause numbers", html: "<ol start=\"5\"><li>a</li><li>b</li></ol>", shown: ["5.</td>", "6.</td>"] },
+                { tag: "lines", html: "<pre>Data  Kept\nLogs  24 h</pre>",
+                  shown: ["<div class=\"pre\" style=\"white-space:pre-wrap\">Data  Kept<br/>Logs  24 h</div>"] },
+                { tag: "direction", html: "<body dir=\"rtl\"><p>\u05E9</p></body>", shown: ["<p dir=\"rtl\">\u05E9</p>"] },
+                { tag: "separations", html: "<dl><dt>Service</dt><dd>means the VPN.</dd></dl>", shown: ["<div>Service</div><div>means the VPN.</div>"] },
+                { tag: "references", html: "<p>&copy 2026</p>", shown: ["<p>\u00A9 2026</p>"] },
+                { tag: "hidden text", html: "<p>Shown</p><p hidden>Secret</p>", shown: ["<p>Shown</p>"] },
+            ]
+        }
+        function test_theServiceTextKeepsWhatTheDocumentWrites(data) {
+            GateWorld.registerLegal(data.html, "", "")
+            const root = open("TermsDialog")
+            const page = documentOf(root)
+            for (const part of data.shown)
+                verify(page.indexOf(part) >= 0, page)
+            verify(page.indexOf("Secret") < 0)
+        }
+
         function test_anEmptyServiceTextShowsItsPlainTextOrThePlaceholder() {
             GateWorld.registerLegal("", "", "Line one\nLine <two>")
             const root = open("PrivacyDialog")

@@ -149,6 +149,17 @@ QString longTableDocument() {
     return "<h2>Records</h2><table class=\"data-table\"><tr><th>Data</th><th>Kept for</th></tr>" + rows + "</table><p>The end.</p>";
 }
 
+// Clauses numbered from 5 as the document numbers them, letters and roman numerals inside, and
+// a retention schedule whose columns and lines its preformatted text keeps (a line longer than
+// the row wraps).
+QString clauseNumbersDocument() {
+    return "<h2>Your obligations</h2><ol start=\"5\"><li>Keep your password to yourself.</li>"
+           "<li>Use the service lawfully:<ol type=\"a\"><li>no attacks on others;</li><li>no spam.</li></ol></li>"
+           "<li value=\"9\">See clause 5 for your account.</li></ol><ol type=\"i\" reversed><li>Third.</li><li>Second.</li><li>First.</li></ol>"
+           "<h2>Retention</h2><pre>\nData       Kept\nLogs       24 h\nPayments   7 years\nSupport    until the ticket is closed, and then for another year as the law asks\n</pre>"
+           "<p>The end.</p>";
+}
+
 // A highlight box long enough to go on from one block into the next, read as one box.
 QString longBoxDocument() {
     return "<h2>Your rights</h2><div class=\"highlight\"><strong>Note:</strong> " +
@@ -166,9 +177,8 @@ QString loneCellDocument() {
            QStringLiteral("Ask us at any time what we keep. ").repeated(6) + "</td></tr></table><p>The end.</p>";
 }
 
-// The document's rows in the open dialog, scrolled until the top of the row at index stands in
-// the upper half of the view.
-void showRow(ShotStage &stage, int index) {
+// The document's rows in the open dialog, or none.
+QQuickItem *documentRows(ShotStage &stage) {
     QQuickItem *rows = nullptr;
     const std::function<void(QQuickItem *)> find = [&](QQuickItem *item) {
         if (item->objectName() == QLatin1String("documentRows"))
@@ -178,6 +188,13 @@ void showRow(ShotStage &stage, int index) {
                 find(child);
     };
     find(stage.window().contentItem());
+    return rows;
+}
+
+// The document's rows in the open dialog, scrolled until the top of the row at index stands in
+// the upper half of the view.
+void showRow(ShotStage &stage, int index) {
+    QQuickItem *rows = documentRows(stage);
     if (!rows)
         return;
     // Down from the top as a reader scrolls, so that the list measures every row it passes.
@@ -225,6 +242,25 @@ void showTermsRow(ShotStage &stage, const QString &terms, const QString &rowStar
 } // namespace
 
 HALVO_SHOT("legal", "numbered-list") { showTermsRow(stage, numberedDocument(), QStringLiteral("<table class=\"list\"")); }
+
+// From the top: the clauses from 5 and the schedule.
+HALVO_SHOT("legal", "clause-numbers") {
+    registerLegal(freshWorld(stage), clauseNumbersDocument(), kPrivacyHtml, QString());
+    stage.root(); // over no screen: the home route would start the tunnel's checks
+    stage.views().openDialog(QStringLiteral("TermsDialog"));
+}
+
+// The schedule at the document's end.
+HALVO_SHOT("legal", "clause-numbers-end") {
+    registerLegal(freshWorld(stage), clauseNumbersDocument(), kPrivacyHtml, QString());
+    stage.root(); // over no screen: the home route would start the tunnel's checks
+    stage.views().openDialog(QStringLiteral("TermsDialog"));
+    stage.settle(100);
+    if (QQuickItem *rows = documentRows(stage)) {
+        QMetaObject::invokeMethod(rows, "positionViewAtEnd");
+        stage.settle(100);
+    }
+}
 
 // The first row that goes on with the table from the row before.
 HALVO_SHOT("legal", "split-table") {

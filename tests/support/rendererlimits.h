@@ -2,6 +2,7 @@
 
 #include "app/account/htmlsanitizer.h"
 #include "app/account/legalrendering.h"
+#include "app/account/textbreaks.h"
 #include "markuptext.h"
 
 #include <QString>
@@ -114,9 +115,29 @@ inline std::pair<int, bool> longestRun(const QString &blockText) {
     return longest;
 }
 
+// Whether the grapheme around the finder's position (inside one) is longer than a real one,
+// which may be split anywhere between its characters; sets end to its end when it is.
+inline bool overlong(const QString &text, QTextBoundaryFinder &graphemes, qsizetype &end) {
+    const qsizetype at = graphemes.position();
+    const qsizetype start = graphemes.toPreviousBoundary();
+    graphemes.setPosition(at);
+    const qsizetype next = graphemes.toNextBoundary();
+    graphemes.setPosition(at);
+    int codePoints = 0, spacing = 0;
+    for (const char32_t c : QStringView(text).mid(start, next - start).toUcs4()) {
+        ++codePoints;
+        spacing += TextBreaks::takesRoom(c);
+    }
+    if (!TextBreaks::tooLong(codePoints, spacing))
+        return false;
+    end = next;
+    return true;
+}
+
 // The first place where text (read back, block after block) breaks inside a character, a
 // cluster or a run that must not break, or "". A break is a zero-width space or the end of a
-// block (at a \f; a \n ends a paragraph); a run of more than kLongestWord graphemes without a
+// block (at a \f; a \n ends a paragraph), inside a grapheme longer than a real one anywhere
+// between its characters; a run of more than kLongestWord graphemes without a
 // break opportunity is one too long, unless a no-break character or virama keeps it whole
 // (four times as long).
 inline QString breakFault(const QString &shown) {
@@ -141,10 +162,13 @@ inline QString breakFault(const QString &shown) {
         }
     }
     QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, clean);
+    qsizetype overlongEnd = 0; // of the last grapheme found longer than a real one
     for (const qsizetype at : breaks) {
-        if (at == 0 || at == clean.size())
+        if (at == 0 || at == clean.size() || at < overlongEnd)
             continue;
         graphemes.setPosition(at);
+        if (!graphemes.isAtBoundary() && overlong(clean, graphemes, overlongEnd))
+            continue;
         if (!graphemes.isAtBoundary())
             return QStringLiteral("a break inside a grapheme at %1: \"%2\"").arg(at).arg(clean.mid(std::max<qsizetype>(0, at - 8), 16));
         if (glues(clean[at - 1]) || glues(clean[at]) || clean[at - 1].combiningClass() == 9)

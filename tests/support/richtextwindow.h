@@ -67,3 +67,9 @@ inline bool laidOut(const QQuickItem *row) {
     const QQuickItem *block = shownBlock(row);
     return richTextDocument(row) && block->property("contentHeight").toReal() > 0;
 }
+
+// Whether a line of the row's block is wider than the block.
+inline bool widerThanItself(const QQuickItem *row) {
+    const QQuickItem *block = shownBlock(row);
+    return block && block->property("contentWidth").toReal() > block->width() + 0.5;
+}

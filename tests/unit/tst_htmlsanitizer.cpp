@@ -34,8 +34,15 @@ private slots:
         QTest::newRow("images and remote resources")
             << "<img src=\"http://x/a.png\"><link rel=\"stylesheet\" href=\"http://x/s.css\"><meta http-equiv=refresh content=\"0;url=http://x\"><svg><image href=\"http://x/i.png\"/></svg>t"
             << "t";
-        QTest::newRow("unknown elements unwrapped") << "<html><body><section><font color=red>t</font></section></body></html>"
-                                                    << "t";
+        QTest::newRow("unknown elements unwrapped, a block kept as a block")
+            << "<html><body><section><font color=red>t</font></section></body></html>" << "<div>t</div>";
+        QTest::newRow("list numbers kept, checked")
+            << "<ol start=\" 5x\" TYPE=a reversed class=evil><li value='9' dir=RTL>a</li></ol><ol type=b start=x><li value=-2>b</li></ol>"
+            << "<ol start=\"5\" type=\"a\" reversed=\"reversed\"><li dir=\"rtl\" value=\"9\">a</li></ol><ol><li value=\"-2\">b</li></ol>";
+        QTest::newRow("a direction only of the three") << "<p dir=\"sideways\">x</p><p dir=auto>y</p>" << "<p>x</p><p dir=\"auto\">y</p>";
+        QTest::newRow("a document's direction as a div") << "<html dir=rtl><body><p>x</p></body></html>" << "<div dir=\"rtl\"><p>x</p></div>";
+        QTest::newRow("preformatted text, its first line feed and line ends") << "<pre>\r\na\r\nb\rc</pre>" << "<pre>a\nb\nc</pre>";
+        QTest::newRow("references written with their semicolon") << "&copy 1 &#169 2 &#x41B" << "&copy; 1 &#169; 2 &#1051;";
         QTest::newRow("head dropped") << "<html><head><title>T</title><base href=http://x/></head><body><p>b</p></body></html>"
                                       << "<p>b</p>";
         QTest::newRow("comments and declarations") << "<!DOCTYPE html><!-- <img src=http://x/> --><?xml x?><p>t</p>"

@@ -1,7 +1,9 @@
+#include "app/account/htmlsanitizer.h"
 #include "app/account/legalblockmodel.h"
 #include "app/account/legalrendering.h"
 #include "support/rendererlimits.h"
 
+#include <QTextList>
 #include <QtTest>
 
 // The sanitised legal documents as blocks in the forms Qt's rich text draws: the style sheet
@@ -15,6 +17,46 @@ class LegalRenderingTest : public QObject {
         for (const LegalRendering::Block &block : blocks)
             html.append(block.html);
         return html;
+    }
+
+    // The width of the dialogs' rows in the tests' window.
+    static constexpr int kRowWidth = 380;
+
+    // What the dialogs show of a document from the backend, read back by Qt's rich text from
+    // its blocks: a line a paragraph (a line break inside one a line too), a list's marker and a
+    // space before its item, "[rtl] " or "[ltr] " before a paragraph laid out in a direction of
+    // its own, a rule as "---"; the breaks made for the renderer (zero-width spaces) and the
+    // empty paragraphs around tables left out. Fails the test when a block laid out at the
+    // rows' width has a line wider than that.
+    static QString shownText(const QString &html) {
+        QStringList lines;
+        for (const LegalRendering::Block &shown : LegalRendering::blocksOf(HtmlSanitizer::sanitize(html))) {
+            QTextDocument document;
+            document.setHtml(shown.html);
+            document.setTextWidth(kRowWidth);
+            if (document.idealWidth() > kRowWidth + 0.5)
+                QTest::qFail(qPrintable(QStringLiteral("a line %1 px wide").arg(document.idealWidth())), __FILE__, __LINE__);
+            QString marker;
+            for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+                QString text = block.text().remove(QChar(0x200B)).replace(QChar::LineSeparator, QLatin1Char('\n'));
+                const QTextTable *table = QTextCursor(block).currentTable();
+                if (table && RendererLimits::isList(table) && table->cellAt(block.position()).column() == 0) {
+                    marker = text.isEmpty() ? QString() : text + QLatin1Char(' ');
+                    continue;
+                }
+                if (block.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth))
+                    text = QStringLiteral("---");
+                if (text.isEmpty())
+                    continue;
+                if (block.textList())
+                    marker = QStringLiteral("\u2022 ");
+                const Qt::LayoutDirection direction = block.blockFormat().layoutDirection();
+                const QString dir = direction == Qt::RightToLeft ? QStringLiteral("[rtl] ") : direction == Qt::LeftToRight ? QStringLiteral("[ltr] ") : QString();
+                lines.append(dir + marker + text);
+                marker.clear();
+            }
+        }
+        return lines.join(QLatin1Char('\n'));
     }
 
 private slots:
@@ -312,6 +354,108 @@ private slots:
         QCOMPARE(field(3, LegalBlockModel::Before), "");
         QCOMPARE(field(3, LegalBlockModel::Leading), "");
         QVERIFY(rows.htmlAt(3).endsWith(QStringLiteral("<p class=\"h3\">End</p>")));
+    }
+
+    // A document reads in the dialogs as an HTML renderer shows it: its words apart where an
+    // element the subset has not separates them, its clause numbers, its lines and its
+    // direction as it writes them, its references read as a browser reads them and without
+    // what it hides.
+    void readsAsARendererShowsIt_data() {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("shown");
+        // Elements dropped or flattened keep the separation a renderer gives them.
+        QTest::newRow("a definition list") << "<dl><dt>Service</dt><dd>means the VPN.</dd></dl>" << "Service\nmeans the VPN.";
+        QTest::newRow("a section between texts") << "Intro<section>Body</section>End" << "Intro\nBody\nEnd";
+        QTest::newRow("text and inline elements after a div") << "<div>Intro</div>End<div>a</div><b>b</b><table><tr><td><div>c</div>d</td></tr></table>" << "Intro\nEnd\na\nb\nc\nd";
+        QTest::newRow("an article's header and footer") << "<article><header>Part one</header><footer>Part two</footer></article>" << "Part one\nPart two";
+        QTest::newRow("an address, a figure and its caption")
+            << "<address>Main Street 1</address><figure>Chart<figcaption>Caption</figcaption></figure>" << "Main Street 1\nChart\nCaption";
+        QTest::newRow("a rule") << "Alpha.<hr>Beta" << "Alpha.\n---\nBeta";
+        QTest::newRow("a div inside a line") << "<p>inside<span><div>inline</div></span></p>" << "inside\ninline";
+        const QString deep = QStringLiteral("<span>").repeated(HtmlSanitizer::kMaxDepth);
+        QTest::newRow("blocks flattened past the depth limit")
+            << deep + "<div>Alpha.</div><div><div>Beta</div></div>Gamma" << "Alpha.\nBeta\nGamma";
+        QTest::newRow("cells flattened past the depth limit") << deep + "<table><tr><td>a</td><td>b</td></tr></table>" << "a b";
+        QTest::newRow("inline elements flattened stay in the line") << deep + "<b>in</b><i>line</i> <font>te</font>xt" << "inline text";
+        QTest::newRow("a menu is a list") << "<menu><li>One</li><li>Two</li></menu>" << "\u2022 One\n\u2022 Two";
+        // Clause numbers.
+        QTest::newRow("a list starting at 5") << "<ol start=\"5\"><li>Scope</li><li>Term</li></ol>" << "5. Scope\n6. Term";
+        QTest::newRow("an item's value, the next counting on")
+            << "<ol><li>a</li><li value=\"9\">b</li><li>c</li></ol>" << "1. a\n9. b\n10. c";
+        QTest::newRow("letters") << "<ol type=\"a\"><li>x</li><li>y</li></ol>" << "a. x\nb. y";
+        QTest::newRow("capitals past z") << "<ol type=\"A\" start=\"26\"><li>x</li><li>y</li></ol>" << "Z. x\nAA. y";
+        QTest::newRow("roman numerals") << "<ol type=\"i\" start=\"3\"><li>x</li><li>y</li></ol>" << "iii. x\niv. y";
+        QTest::newRow("capital roman numerals") << "<ol type=\"I\" start=\"1999\"><li>x</li></ol>" << "MCMXCIX. x";
+        QTest::newRow("letters below one fall back to digits") << "<ol type=\"a\" start=\"0\"><li>x</li><li>y</li></ol>" << "0. x\na. y";
+        QTest::newRow("reversed") << "<ol reversed><li>a</li><li>b</li><li>c</li></ol>" << "3. a\n2. b\n1. c";
+        QTest::newRow("reversed from a start") << "<ol reversed start=\"10\"><li>a</li><li>b</li></ol>" << "10. a\n9. b";
+        QTest::newRow("a start not a number") << "<ol start=\"five\"><li>a</li></ol>" << "1. a";
+        QTest::newRow("a start written as a reference") << "<ol start=\"&#55;\"><li>a</li></ol>" << "7. a";
+        QStringList clauses;
+        for (int number = 305; number > 5; --number)
+            clauses.append(QStringLiteral("%1. Clause %1 of the terms, long enough to fill a line or two of the dialog.").arg(number));
+        QString items;
+        for (int number = 305; number > 5; --number)
+            items += QStringLiteral("<li>Clause %1 of the terms, long enough to fill a line or two of the dialog.</li>").arg(number);
+        QTest::newRow("numbers carried on across blocks") << "<ol reversed start=\"305\">" + items + "</ol>" << clauses.join(QLatin1Char('\n'));
+        // Preformatted text.
+        QTest::newRow("a preformatted schedule")
+            << "<pre>\nData      Kept\r\nLogs      24 h\nPayments  7 years\n</pre><p>After</p>"
+            << "Data      Kept\nLogs      24 h\nPayments  7 years\nAfter";
+        QTest::newRow("a long preformatted line wraps")
+            << "<pre>" + QStringLiteral("word ").repeated(60) + QString(100, QLatin1Char('x')) + "</pre>"
+            << QStringLiteral("word ").repeated(60) + QString(100, QLatin1Char('x'));
+        QTest::newRow("preformatted text keeps its blank lines and inline elements")
+            << "<pre>a\n\n  <b>b</b>  c</pre>" << "a\n\n  b  c";
+        // Character references without their ";".
+        QTest::newRow("legacy names without a semicolon") << "<p>&copy 2026, R&amp D, 5 &lt 6 &gt 4</p>" << "\u00A9 2026, R& D, 5 < 6 > 4";
+        QTest::newRow("the longest legacy name that fits") << "<p>&notin &notit; &copyright</p>" << "\u00ACin \u00ACit; \u00A9right";
+        QTest::newRow("numbers without a semicolon") << "<p>&#169 2026 &#x41 B &#x41B &#99999999 x</p>" << "\u00A9 2026 A B \u041B \uFFFD x";
+        QTest::newRow("names that need their semicolon stay as written") << "<p>&check &bogus &amp;</p>" << "&check &bogus &";
+        // Direction.
+        const QString hebrew = QStringLiteral("\u05E9\u05DC\u05D5\u05DD");
+        QTest::newRow("a document's direction reaches every block")
+            << "<html dir=\"rtl\"><body><h1>" + hebrew + "</h1><p>" + hebrew + " 24.</p><ul><li>" + hebrew + "</li></ul></body></html>"
+            << "[rtl] " + hebrew + "\n[rtl] " + hebrew + " 24.\n[rtl] \u2022 " + hebrew;
+        QTest::newRow("a paragraph's and a list's")
+            << "<p dir=\"rtl\">" + hebrew + ".</p><ol dir=\"RTL\"><li>" + hebrew + "</li></ol><p dir=\"ltr\">a</p><p dir=\"auto\">b</p><p>c</p>"
+            << "[rtl] " + hebrew + ".\n[rtl] 1. " + hebrew + "\n[ltr] a\nb\nc";
+        QTest::newRow("a paragraph of the other direction inside")
+            << "<body dir=\"rtl\"><p>" + hebrew + "</p><p dir=\"ltr\">Terms</p></body>" << "[rtl] " + hebrew + "\n[ltr] Terms";
+        // Hidden text.
+        QTest::newRow("hidden") << "<p>Shown</p><p hidden>Secret</p><p>After</p>" << "Shown\nAfter";
+        QTest::newRow("display none") << "<p>a<span style=\"color: red; DISPLAY : none !important\">Secret</span>b</p><div style=display:none><p>x</p></div>"
+                                      << "ab";
+        QTest::newRow("a hidden element holding one of its name") << "<div hidden><div>a</div>b</div>c" << "c";
+        QTest::newRow("a hidden paragraph left open ends where the next starts") << "<p hidden>Secret<p>Visible</p>" << "Visible";
+        QTest::newRow("a hidden item left open") << "<ul><li hidden>Secret<li>Visible</ul>After" << "\u2022 Visible\nAfter";
+        QTest::newRow("a hidden element left open ends with the one it stands in")
+            << "<div><span hidden>Secret</div>After" << "After";
+        QTest::newRow("a dialog not open") << "<dialog>Secret</dialog><dialog open>Shown</dialog>" << "Shown";
+        QTest::newRow("details open, its summary first")
+            << "<details><p>Body</p><summary>Title</summary><summary>Second</summary></details>" << "Title\nBody\nSecond";
+    }
+    void readsAsARendererShowsIt() {
+        QFETCH(QString, html);
+        QFETCH(QString, shown);
+        QCOMPARE(shownText(html), shown);
+    }
+
+    // A direction reaches every block an element goes on in.
+    void aDirectionReachesEveryBlock_data() {
+        QTest::addColumn<QString>("html");
+        const QString words = QStringLiteral("\u05E9\u05DC\u05D5\u05DD ").repeated(2000);
+        QTest::newRow("a paragraph") << "<p dir=\"rtl\">" + words + "</p>";
+        QTest::newRow("a document") << "<body dir=\"rtl\"><h2>a</h2><p>" + words + "</p><div class=\"important\">" + words + "</div></body>";
+        QTest::newRow("a list") << "<ol dir=\"rtl\">" + ("<li>" + words.left(200) + "</li>").repeated(40) + "</ol>";
+        QTest::newRow("a table") << "<table dir=\"rtl\">" + ("<tr><td>" + words.left(200) + "</td><td>b</td></tr>").repeated(40) + "</table>";
+    }
+    void aDirectionReachesEveryBlock() {
+        QFETCH(QString, html);
+        const QStringList lines = shownText(html).split(QLatin1Char('\n'));
+        QVERIFY(LegalRendering::blocksOf(HtmlSanitizer::sanitize(html)).size() > 2);
+        for (const QString &line : lines)
+            QVERIFY2(line.startsWith(QLatin1String("[rtl] ")), qPrintable(line.left(20)));
     }
 
     // Breaks fall between characters, by the platform's rules, whatever the script: long runs

@@ -72,6 +72,10 @@ private slots:
             rows += QStringLiteral("<tr><td>Record %1</td><td>Kept for <strong>24</strong> hours</td></tr>").arg(i);
         QTest::newRow("rows of two columns going on from the block before")
             << "<table class=\"data-table\"><tr><th>Data</th><th>Kept for</th></tr>" + rows + "</table>";
+        QString hebrew;
+        for (int i = 1; i <= 80; ++i)
+            hebrew += QStringLiteral("<tr><td>\u05E9\u05DC\u05D5\u05DD %1</td><td>\u05E9\u05DC\u05D5\u05DD \u05E9\u05DC\u05D5\u05DD.</td></tr>").arg(i);
+        QTest::newRow("rows right to left") << "<table dir=\"rtl\">" + hebrew + "</table>";
         QTest::newRow("a row of many one-letter cells, in rows of the most columns")
             << "<table><tr>" + QStringLiteral("<td>a</td>").repeated(400) + "</tr></table>";
         QTest::newRow("a long cell beside short ones")

@@ -189,6 +189,8 @@ function service(dark, px, surface, theme) {
         + rule("strong", ["font-weight: 700", "color: " + strong])
         + lists(text, px, "140%")
         + rule("a", ["color: " + (dark ? at(darkHeading, 1) : at(c.brand, 1)), "text-decoration: underline"])
+        // Preformatted text in a fixed-width font, so that its columns line up as written.
+        + rule("div.pre", ["font-family: Consolas, 'Courier New', monospace", "font-size: " + px(12) + "px", "color: " + text])
         + serviceBoxes(dark, px, surface, theme).rules
         + rule("table.doc-table", ["border-style: solid", "border-color: " + gridColour(dark, surface, c),
                                    "margin-top: 8px", "margin-bottom: 12px"])

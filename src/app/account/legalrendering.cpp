@@ -3,6 +3,7 @@
 #include "markuptree.h"
 #include "textbreaks.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -33,6 +34,15 @@ constexpr qsizetype kSentenceEarly = 320;
 // Inside a run without a break opportunity, the places beside a no-break character or after
 // a virama are taken only when the run gets this long.
 constexpr int kLongestGluedRun = 4 * kLongestWord;
+
+// Whether a character may go on a cluster of others past a real one's length (a mark, a
+// joiner, a jamo, an emoji's half): text holding none is written without asking where it
+// breaks.
+bool mayJoinOn(QChar c) {
+    const char16_t u = c.unicode();
+    return c.isSurrogate() || !TextBreaks::takesRoom(u) || (u >= 0x1100 && u <= 0x11FF) || (u >= 0xA960 && u <= 0xA97F) ||
+           (u >= 0xD7B0 && u <= 0xD7FF);
+}
 
 bool isInline(const QString &name) {
     static const QStringList names = {"strong", "b", "em", "i", "u", "a", "span"};
@@ -156,11 +166,55 @@ const MarkupNode *loneCellOf(const MarkupNode &table) {
 }
 
 // The width of a list's marker column for a font of 12 px: the bullets' indent, wider for
-// numbers of more than one digit (the dialogs scale it with their text).
-int markerWidth(int largestNumber) {
+// markers of more than two characters ("10.") (the dialogs scale it with their text).
+int markerWidth(qsizetype widestMarker) {
     constexpr int kIndent = 16;
-    constexpr int kDigit = 7;
-    return kIndent + kDigit * std::max(0, int(QString::number(largestNumber).size()) - 1);
+    constexpr int kCharacter = 7;
+    return kIndent + kCharacter * std::max(0, int(widestMarker) - 2);
+}
+
+// A number as a list of the type writes it ("1", "a", "A", "i" or "I"); letters and roman
+// numerals fall back to digits outside their range.
+QString numberAs(qlonglong number, const QString &type) {
+    if ((type == QLatin1String("a") || type == QLatin1String("A")) && number > 0) {
+        QString letters;
+        for (qlonglong n = number; n > 0; n = (n - 1) / 26)
+            letters.prepend(QChar(u'a' + char16_t((n - 1) % 26)));
+        return type == QLatin1String("A") ? letters.toUpper() : letters;
+    }
+    if ((type == QLatin1String("i") || type == QLatin1String("I")) && number > 0 && number < 4000) {
+        static const std::pair<int, const char *> numerals[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"},
+                                                               {90, "xc"},  {50, "l"},    {40, "xl"}, {10, "x"},   {9, "ix"},
+                                                               {5, "v"},    {4, "iv"},    {1, "i"}};
+        QString roman;
+        qlonglong n = number;
+        for (const auto &[value, numeral] : numerals)
+            for (; n >= value; n -= value)
+                roman += QLatin1String(numeral);
+        return type == QLatin1String("I") ? roman.toUpper() : roman;
+    }
+    return QString::number(number);
+}
+
+// The markers of a numbered list's parts in their order ("" for what stands outside any item).
+QStringList markersOf(const MarkupNode &list, const std::vector<Group> &items) {
+    const bool reversed = !list.attribute(QLatin1String("reversed")).isEmpty();
+    const qlonglong count = std::count_if(items.begin(), items.end(), [](const Group &item) { return item.element; });
+    const QString start = list.attribute(QLatin1String("start"));
+    qlonglong number = start.isEmpty() ? (reversed ? count : 1) : start.toLongLong();
+    const QString type = list.attribute(QLatin1String("type"));
+    QStringList markers;
+    for (const Group &item : items) {
+        if (!item.element) {
+            markers.append(QString());
+            continue;
+        }
+        if (const QString value = item.element->attribute(QLatin1String("value")); !value.isEmpty())
+            number = value.toLongLong();
+        markers.append(numberAs(number, type) + QLatin1Char('.'));
+        number += reversed ? -1 : 1;
+    }
+    return markers;
 }
 
 class BlockWriter {
@@ -176,16 +230,16 @@ public:
             return;
         }
         if (node.name == QLatin1String("br")) {
-            // A line break where a block ends is that block's end.
-            if (over()) {
-                cut();
-            } else {
-                wrote();
-                _html += QStringLiteral("<br/>");
-                _cost += kLineCost;
-                _opened = false;
-            }
+            writeLineBreak();
+            return;
+        }
+        if (node.name == QLatin1String("hr")) {
+            room(kLineCost);
+            wrote();
+            _html += QStringLiteral("<hr/>");
+            _cost += kLineCost;
             newLine();
+            _afterBlock = true;
             return;
         }
         if (isInline(node.name)) {
@@ -194,6 +248,7 @@ public:
                 return;
             }
             ++_inlines;
+            startLineAfterDiv();
             Frame frame = plainFrame(node, kInlineCost);
             frame.inlineElement = true;
             push(frame);
@@ -201,18 +256,56 @@ public:
             pop();
             return;
         }
-        room(node.cost);
-        _cost += kLineCost;
-        newLine();
-        writeElement(node);
-        newLine();
-        _afterBlock = true;
+        // A direction reaches every block of the element that sets it.
+        const QString outer = _direction;
+        if (!node.dir.isEmpty())
+            _direction = node.dir;
+        if (isDirectionScope(node)) {
+            writeChildren(node.children);
+        } else {
+            room(node.cost);
+            _cost += kLineCost;
+            newLine();
+            writeElement(node);
+            newLine();
+            _afterBlock = true;
+        }
+        _direction = outer;
     }
 
 private:
+    // A line break where a block ends is that block's end.
+    void writeLineBreak() {
+        if (over()) {
+            cut();
+        } else {
+            wrote();
+            _html += QStringLiteral("<br/>");
+            _cost += kLineCost;
+            _opened = false;
+        }
+        newLine();
+    }
+
     void writeChildren(const std::vector<MarkupNode> &children) {
         for (const MarkupNode &child : children)
             write(child);
+    }
+
+    // The renderer goes on with the paragraph of a div that just ended in the text after it:
+    // a line break starts that text's own (an empty div has no paragraph to go on with).
+    void startLineAfterDiv() {
+        static const QRegularExpression emptyDiv(QStringLiteral("<div[^>]*></div>$"));
+        if (!_html.endsWith(QLatin1String("</div>")) || emptyDiv.match(QStringView(_html).right(200)).hasMatch())
+            return;
+        _html += QStringLiteral("<br/>");
+        _cost += kLineCost;
+    }
+
+    // A div standing alone that does nothing but set a direction (a document's own): its parts
+    // stand alone in it, each with that direction.
+    bool isDirectionScope(const MarkupNode &node) const {
+        return _frames.empty() && node.name == QLatin1String("div") && node.classes.isEmpty() && !node.dir.isEmpty();
     }
 
     void writeElement(const MarkupNode &node) {
@@ -262,15 +355,32 @@ private:
             // A table too deep to draw, or its parts astray: its text where it stands.
             writeChildren(node.children);
             if (name == QLatin1String("tr"))
-                write(MarkupNode{QStringLiteral("br"), {}, {}, {}, 0});
+                writeLineBreak();
             else if (isCell(node))
                 writeText(QStringLiteral(" "));
+        } else if (name == QLatin1String("pre")) {
+            writePre(node);
         } else {
             Frame frame = plainFrame(node, kElementCost);
             if (name == QLatin1String("p"))
                 frame.kind = name;
             writeIn(frame, node.children);
         }
+    }
+
+    // Preformatted text keeps its spaces and lines (a line feed a line break, so that a block
+    // may end there), and wraps a line longer than the row; a line feed just before its end
+    // ends no line.
+    void writePre(const MarkupNode &node) {
+        Frame frame = plainFrame(node, kElementCost);
+        frame.open = frame.reopen = QStringLiteral("<div class=\"pre\" style=\"white-space:pre-wrap\">");
+        frame.close = QStringLiteral("</div>");
+        std::vector<MarkupNode> children = node.children;
+        if (!children.empty() && children.back().isText() && children.back().text.endsWith(QLatin1Char('\n')))
+            children.back().text.chop(1);
+        ++_pre;
+        writeIn(frame, children);
+        --_pre;
     }
 
     // A box of one table level: a table of class tableClass around its content cell.
@@ -334,21 +444,25 @@ private:
         }
     }
 
-    // Numbered lists stay two-column tables: the renderer's own numbers start at one in every block.
+    // Numbered lists stay two-column tables: the renderer's own numbers start at one in every
+    // block. Each item has the number the document gives it (the list's start, an item's value,
+    // counting down in a reversed list), written as the list's type has it.
     void writeNumberedList(const MarkupNode &list) {
         const QString attributes = QStringLiteral("class=\"list\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"");
         push(tableFrame(attributes));
         std::vector<Group> items;
         gather(list, QStringLiteral("li"), items);
-        // Every block of the list gives its markers the column its largest number needs.
-        const int numbers = int(std::count_if(items.begin(), items.end(), [](const Group &item) { return item.element; }));
-        const QString markerCell = QStringLiteral("<td class=\"bullet number\" width=\"%1\">").arg(markerWidth(numbers));
-        int number = 0;
-        for (const Group &item : items) {
+        const QStringList markers = markersOf(list, items);
+        // Every block of the list gives its markers the column its widest needs.
+        qsizetype widest = 0;
+        for (const QString &marker : markers)
+            widest = std::max(widest, marker.size());
+        const QString markerCell = QStringLiteral("<td class=\"bullet number\" width=\"%1\">").arg(markerWidth(widest));
+        for (size_t i = 0; i < items.size(); ++i) {
+            const Group &item = items[i];
             room(item.cost + 2 * kCellCost);
-            const QString marker = item.element ? QStringLiteral("%1.").arg(++number) : QString();
             Frame frame;
-            frame.open = QStringLiteral("<tr>%1%2</td><td class=\"li\">").arg(markerCell, marker);
+            frame.open = QStringLiteral("<tr>%1%2</td><td class=\"li\">").arg(markerCell, markers[qsizetype(i)]);
             frame.reopen = QStringLiteral("<tr>%1</td><td class=\"li\">").arg(markerCell);
             frame.close = QStringLiteral("</td></tr>");
             frame.cost = 2 * kCellCost + kLineCost;
@@ -490,6 +604,10 @@ private:
     void push(Frame frame) {
         if (_html.isEmpty() && _frames.empty())
             _leading = frame.kind;
+        if (!frame.inlineElement && !_direction.isEmpty()) {
+            frame.open = withDirection(frame.open);
+            frame.reopen = withDirection(frame.reopen);
+        }
         if (frame.reopenCost == 0)
             frame.reopenCost = frame.cost;
         wrote();
@@ -506,6 +624,14 @@ private:
             _trailing = frame.kind;
         _opened = false;
     }
+    // The block tags of markup (paragraphs, divs, lists, tables) without a direction given
+    // the element's.
+    QString withDirection(const QString &markup) const {
+        static const QRegularExpression blockTag(QStringLiteral("<(p|div|ul|table)(?=[ >])(?![^>]* dir=)"));
+        QString out = markup;
+        return out.replace(blockTag, QStringLiteral("<\\1 dir=\"%1\"").arg(_direction));
+    }
+
     static const QString &closeOf(const Frame &frame) { return frame.continued && !frame.reclose.isEmpty() ? frame.reclose : frame.close; }
     // Writes an opening tag of frame into the block.
     void place(Frame &frame, const QString &tag, qsizetype cost, bool continued) {
@@ -525,6 +651,7 @@ private:
     }
     void newLine() {
         _context.clear();
+        _cluster = TextBreaks::OpenCluster();
         _sinceBreak = 0;
         _lastCounted = false;
     }
@@ -584,9 +711,21 @@ private:
     // space in a run without one. Read in pieces: the platform's line breaking of some scripts
     // (Thai) takes time growing faster than the text it is given.
     void writeText(const QString &text) {
-        // White space after a block shows nothing.
-        if (text.isEmpty() || (_afterBlock && text.trimmed().isEmpty()))
+        // White space after a block shows nothing, but in preformatted text.
+        if (text.isEmpty() || (_afterBlock && _pre == 0 && text.trimmed().isEmpty()))
             return;
+        if (_pre > 0 && text.contains(QLatin1Char('\n'))) {
+            const QStringList lines = text.split(QLatin1Char('\n'));
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                if (i > 0)
+                    writeLineBreak();
+                if (!lines[i].isEmpty())
+                    writeText(lines[i]);
+            }
+            return;
+        }
+        if (_html.endsWith(QLatin1String("</div>")) && !text.trimmed().isEmpty())
+            startLineAfterDiv();
         wrote();
         if (!writeShort(text)) {
             constexpr qsizetype kPiece = 1024;
@@ -608,14 +747,15 @@ private:
             run = c.isSpace() && c != QChar::Nbsp ? 0 : run + 1;
             longest = std::max(longest, run);
         }
-        if (longest >= kLongestWord)
+        if (longest >= kLongestWord || std::any_of(text.begin(), text.end(), mayJoinOn))
             return false;
         writePiece(text, false);
         _sinceBreak = int(run);
+        _cluster = TextBreaks::OpenCluster{1, 1, 1};
         return true;
     }
     void writePiece(QStringView text, bool breaks = true) {
-        const std::vector<TextBreaks::Place> places = breaks ? TextBreaks::placesIn(_context, text) : std::vector<TextBreaks::Place>();
+        const std::vector<TextBreaks::Place> places = breaks ? TextBreaks::placesIn(_context, text, _cluster) : std::vector<TextBreaks::Place>();
         qsizetype from = 0;
         const auto flush = [&](qsizetype to) {
             for (qsizetype i = from; i < to; ++i) {
@@ -643,16 +783,24 @@ private:
             if ((i > 0 || !_lastCounted) && (!before.isSpace() || before == QChar::Nbsp))
                 ++_sinceBreak;
             const bool opportunity = place == TextBreaks::Place::Line || place == TextBreaks::Place::Sentence;
-            const bool breakHere = opportunity || _sinceBreak >= (place == TextBreaks::Place::Grapheme ? kLongestWord : kLongestGluedRun);
+            const bool split = place == TextBreaks::Place::Cluster || place == TextBreaks::Place::Stack;
+            const bool breakHere = opportunity || split ||
+                                   _sinceBreak >= (place == TextBreaks::Place::Grapheme ? kLongestWord : kLongestGluedRun);
             if (!breakHere)
                 continue;
             flush(i);
             // A paragraph going on in the next block ends a line there, early: at a sentence's
             // end it reads as a line break, inside one as a fault.
-            if (over(place == TextBreaks::Place::Sentence ? -kSentenceEarly : 0))
+            if (over(place == TextBreaks::Place::Sentence ? -kSentenceEarly : 0)) {
                 cut();
-            else if (!opportunity)
+            } else if (place == TextBreaks::Place::Stack) {
+                _html += QStringLiteral("<br/>");
+                _cost += kLineCost;
+            } else if (!opportunity) {
                 _html += QChar(0x200B);
+                // The renderer shapes each piece of a split cluster apart, as a run of a format.
+                _cost += split ? kInlineCost : 0;
+            }
             _sinceBreak = 0;
         }
         flush(text.size());
@@ -677,7 +825,10 @@ private:
     bool _boxStarts = false;    // in the block being written
     bool _table = false;        // the blocks being written are a table's
     bool _opened = false;       // nothing written yet in the element last opened
+    QString _direction;   // of the element being written, from it or one it stands in
+    int _pre = 0;         // preformatted elements being written
     QString _context;     // the text before, on the same line
+    TextBreaks::OpenCluster _cluster; // the one open at the end of the text before
     int _sinceBreak = 0;  // graphemes since the last break opportunity
     bool _lastCounted = false; // the last grapheme of the text before among them
 };

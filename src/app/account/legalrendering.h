@@ -25,10 +25,16 @@
 //   "item last"), which it lays out as paragraphs; an item going on in the next block, and what
 //   stands in the list outside any item, a div "li" at the items' indent, without a marker;
 // - a numbered list a two-column table spanning the width (the renderer's own numbers start at
-//   one in every block): a cell holding the number (class "bullet number"), as wide in every
-//   block of the list as its largest number needs at a 12 px font (the dialogs scale it with
-//   their text), and the item (class "li"); what stands in it outside any item is an item
-//   without a number;
+//   one in every block): a cell holding the number the document gives the item (its list's
+//   start and type, its own value, counting down in a reversed list; class "bullet number"),
+//   as wide in every block of the list as its widest number needs at a 12 px font (the
+//   dialogs scale it with their text), and the item (class "li"); what stands in it outside
+//   any item is an item without a number;
+// - preformatted text a div of class "pre" that keeps its spaces and wraps its lines, each
+//   line feed a line break;
+// - an element's direction (dir) goes on every block element written of it and in it, in
+//   every block it reaches; a div that only sets a direction and stands alone (a document's
+//   own) has its parts stand alone in it;
 // - every table spans the width with a grid and 8 px of cell padding, of class "doc-table",
 //   its cells of class "cell"; what stands in a table or row outside any cell (a caption,
 //   stray text) is a cell of its own, across the table outside a row.
@@ -46,7 +52,9 @@
 // a table outside any other element has blocks of its own (Block::table).
 // Text breaks only where a line may (a break inside a run without one is made between
 // graphemes, see TextBreaks), and a run of kLongestWord graphemes without a break opportunity
-// gets a zero-width space; text going on in the next block does so at a sentence's end where
+// gets a zero-width space, as does a cluster longer than a real one between its pieces (a
+// line break after a piece of marks stacked on nothing); text after a div gets a line break,
+// since the renderer would go on with the div's paragraph; text going on in the next block does so at a sentence's end where
 // one comes shortly before the block is full. Tables nest at most kMaxTableDepth deep in a block:
 // deeper lists stay lists, deeper boxes plain blocks, and deeper tables lose their markup (a
 // cell ends with a space, a row with a line break).

@@ -35,15 +35,44 @@ void appendText(MarkupNode &parent, QStringView text) {
 
 // The name of an element, shared with every other of its name when the subset has it.
 QString elementName(QStringView written) {
-    static const QStringList names = {"h1", "h2", "h3", "h4", "h5", "h6", "p", "br", "ul", "ol", "li", "strong", "b", "em",
-                                      "i", "u", "a", "div", "span", "table", "thead", "tbody", "tr", "th", "td", "blockquote"};
+    static const QStringList names = {"h1", "h2", "h3", "h4", "h5", "h6", "p", "br", "hr", "ul", "ol", "li", "strong", "b", "em",
+                                      "i", "u", "a", "div", "span", "table", "thead", "tbody", "tr", "th", "td", "blockquote", "pre"};
     for (const QString &name : names)
         if (written == name)
             return name;
     return written.toString().toLower();
 }
 
+// The attributes of a tag of the subset, each name="value".
+void readAttributes(MarkupNode &element, QStringView attributes) {
+    qsizetype i = 0;
+    while (true) {
+        const qsizetype equals = attributes.indexOf(QLatin1String("=\""), i);
+        if (equals < 0)
+            return;
+        const qsizetype close = attributes.indexOf(QLatin1Char('"'), equals + 2);
+        if (close < 0)
+            return;
+        const QString name = attributes.mid(i, equals - i).trimmed().toString();
+        const QString value = attributes.mid(equals + 2, close - equals - 2).toString();
+        if (name == QLatin1String("class"))
+            element.classes = value;
+        else if (name == QLatin1String("dir"))
+            element.dir = value;
+        else
+            element.attributes.emplace_back(name, value);
+        i = close + 1;
+    }
+}
+
 } // namespace
+
+QString MarkupNode::attribute(QLatin1StringView key) const {
+    for (const auto &[name, value] : attributes)
+        if (name == key)
+            return value;
+    return QString();
+}
 
 bool MarkupNode::isBlank() const { return isText() && text.trimmed().isEmpty(); }
 
@@ -82,8 +111,7 @@ MarkupNode markupTree(const QString &safeHtml) {
         }
         MarkupNode element;
         element.name = name;
-        if (const qsizetype quote = tag.indexOf(QLatin1Char('"')); quote >= 0)
-            element.classes = tag.mid(quote + 1).chopped(tag.endsWith(QLatin1Char('"')) ? 1 : 0).toString();
+        readAttributes(element, tag.mid(space < 0 ? tag.size() : space));
         open.back()->children.push_back(std::move(element));
         if (!empty)
             open.push_back(&open.back()->children.back());

@@ -12,4 +12,7 @@ struct Entry {
 };
 extern const Entry kTable[];
 extern const std::size_t kTableSize;
+// The legacy names, which a text may write without ";", sorted (each in kTable too).
+extern const char *const kLegacy[];
+extern const std::size_t kLegacySize;
 } // namespace NamedReferences

@@ -12,6 +12,20 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// A paragraph's alignment as the renderer draws it: left and right are its start and end,
+// the other way round right to left, unless the alignment says it is absolute.
+Qt::Alignment visualAlignment(Qt::Alignment alignment, Qt::LayoutDirection direction) {
+    if (!(alignment & Qt::AlignHorizontal_Mask))
+        alignment |= Qt::AlignLeft;
+    if (direction == Qt::RightToLeft && !(alignment & Qt::AlignAbsolute) && (alignment & (Qt::AlignLeft | Qt::AlignRight)))
+        alignment ^= Qt::AlignLeft | Qt::AlignRight;
+    return alignment | Qt::AlignAbsolute;
+}
+
+} // namespace
+
 LegalTableBlock::LegalTableBlock(QQuickItem *parent) : QQuickPaintedItem(parent) {
     // The picture is drawn at its size: at a place between pixels it is shown from the nearest
     // ones, sharp as text is, rather than blurred between them.
@@ -219,7 +233,7 @@ void LegalTableBlock::layOutCell(Cell &cell, const QTextTableCell &tableCell, qr
         // layout of the document, which would lay it out, is never made.
         QTextLayout *layout = block.layout();
         QTextOption option = _document->defaultTextOption();
-        option.setAlignment(Qt::Alignment(int(format.alignment())));
+        option.setAlignment(visualAlignment(format.alignment(), block.textDirection()));
         option.setTextDirection(block.textDirection());
         layout->setTextOption(option);
         const qreal indent = format.leftMargin() + format.indent() * _document->indentWidth();
