@@ -68,6 +68,7 @@ inline void signalSingBox(SimulatedMachine &machine, int signal) {
 }
 
 // The tunnel's adapter vanishes while sing-box runs on, as when Windows resets its network.
+// Windows takes an adapter's routes away with it: those through the tunnel's gateway go too.
 inline void removeTunnelAdapter(SimulatedMachine &machine) {
     machine.update([](QJsonObject &state) {
         QJsonArray adapters;
@@ -75,6 +76,11 @@ inline void removeTunnelAdapter(SimulatedMachine &machine) {
             if (!adapter.toObject().value("name").toString().startsWith(QLatin1String("HalvoVPN-Tun")))
                 adapters.append(adapter);
         state.insert("adapters", adapters);
+        QJsonArray routes;
+        for (const QJsonValue &route : state.value("routes").toArray())
+            if (route.toObject().value("gateway").toString() != QLatin1String("172.19.0.1"))
+                routes.append(route);
+        state.insert("routes", routes);
     });
 }
 

@@ -46,8 +46,9 @@ public:
     static constexpr std::chrono::seconds kEstablishmentStep{2};
     // A status poll that got no answer about the adapter asks again this soon.
     static constexpr std::chrono::seconds kAdapterRecheck{5};
-    // How long the poll waits for the adapter query before taking it as no answer.
-    static constexpr std::chrono::seconds kAdapterQueryLimit{10};
+    // How long the poll waits for the adapter query before taking it as no answer (the routes
+    // are asked then, so a slow PowerShell costs a route read, not a drop).
+    static constexpr std::chrono::seconds kAdapterQueryLimit{5};
 
     explicit VpnController(std::unique_ptr<VpnEnvironment> environment, QObject *parent = nullptr);
     ~VpnController() override;
