@@ -144,6 +144,38 @@ private slots:
         QCOMPARE(_client->machine.registryValue(TunScripts::registryKey, QStringLiteral("RoutesModified"))->value("value").toInt(), 0);
     }
 
+    // The user quits while the connect changes the machine: the connect's undo and the quit's
+    // take turns, the later starting from what the earlier left, so neither drops a server the
+    // other put back.
+    void aQuitDuringTheConnectPutsTheMachineBackOnce_data() {
+        QTest::addColumn<QString>("heldCommand");
+        QTest::newRow("the tunnel's DNS being set")
+            << QStringLiteral("netsh interface ip set dns name=\"Ethernet\" source=static addr=1.1.1.1");
+        QTest::newRow("the tunnel's routes being added") << QStringLiteral("route add 0.0.0.0 mask 128.0.0.0 172.19.0.1");
+    }
+    void aQuitDuringTheConnectPutsTheMachineBackOnce() {
+        QFETCH(QString, heldCommand);
+        const QJsonObject before = comparableMachine(_client->machine.state());
+        WindowsTunController tun;
+        run(_client->clock, tun.initializeTunService());
+        InstalledFaults faults(_client->folders.tempDir());
+        faults.runner.inject(heldCommand, FaultyCommandRunner::Fault::Held);
+        bool connectEnded = false, quitEnded = false;
+        const auto noting = [](QCoro::Task<> task, bool &ended) -> QCoro::Task<> {
+            co_await std::move(task);
+            ended = true;
+        };
+        QCoro::Task<> connect = [](WindowsTunController &t) -> QCoro::Task<> {
+            co_await t.connectTunVPN(VmessLink::read(link()), kServerIp);
+        }(tun);
+        noting(std::move(connect), connectEnded);
+        QVERIFY(driveWhileIdle(_client->clock, [&] { return faults.runner.heldCount() == 1; }));
+        noting(tun.shutDown(), quitEnded);
+        faults.runner.release();
+        QVERIFY(driveWhileIdle(_client->clock, [&] { return connectEnded && quitEnded; }));
+        QCOMPARE(machineDifference(before, comparableMachine(_client->machine.state())), QStringList{});
+    }
+
     // A sing-box an earlier run left, with one of its routes still pointing into its tunnel:
     // start-up ends it, and the route is recorded before the end and deleted after it.
     void aLeftoverSingBoxIsEndedWithItsRoute() {

@@ -151,22 +151,25 @@ std::vector<Result> runAll(const std::vector<Scenario> &scenarios, int jobs) {
 
 // The scenario's shortest failing form: events left out, then faults, while it still fails.
 std::pair<Scenario, Result> shrink(Scenario scenario, Result result, int jobs) {
+    // Runs the candidates and takes the first that still fails; false when none does.
+    const auto takeFirstFailing = [&](const std::vector<Scenario> &candidates) {
+        const std::vector<Result> tried = runAll(candidates, jobs);
+        for (size_t index = 0; index < tried.size(); ++index)
+            if (tried[index].failed()) {
+                scenario = candidates[index];
+                result = tried[index];
+                return true;
+            }
+        return false;
+    };
     for (bool smaller = true; smaller;) {
-        smaller = false;
         std::vector<Scenario> candidates;
         for (size_t index = 0; index < scenario.steps.size(); ++index) {
             Scenario candidate = scenario;
             candidate.steps.erase(candidate.steps.begin() + qsizetype(index));
             candidates.push_back(candidate);
         }
-        const std::vector<Result> tried = runAll(candidates, jobs);
-        for (size_t index = 0; index < tried.size(); ++index)
-            if (tried[index].failed()) {
-                scenario = candidates[index];
-                result = tried[index];
-                smaller = true;
-                break;
-            }
+        smaller = takeFirstFailing(candidates);
     }
     // The faults that came in the shortest sequence; then fewer of them.
     std::set<FaultCall> faults;
@@ -174,21 +177,13 @@ std::pair<Scenario, Result> shrink(Scenario scenario, Result result, int jobs) {
         faults.insert(call);
     scenario.allowedFaults = faults;
     for (bool smaller = !faults.empty(); smaller;) {
-        smaller = false;
         std::vector<Scenario> candidates;
         for (const FaultCall &call : *scenario.allowedFaults) {
             Scenario candidate = scenario;
             candidate.allowedFaults->erase(call);
             candidates.push_back(candidate);
         }
-        const std::vector<Result> tried = runAll(candidates, jobs);
-        for (size_t index = 0; index < tried.size(); ++index)
-            if (tried[index].failed()) {
-                scenario = candidates[index];
-                result = tried[index];
-                smaller = true;
-                break;
-            }
+        smaller = takeFirstFailing(candidates);
     }
     return {scenario, result};
 }
