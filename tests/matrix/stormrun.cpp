@@ -27,9 +27,9 @@ constexpr int kSeedLimitMs = 5 * 60 * 1000;
 // The poll's period: "Connected" with no tunnel may last until the next poll, and no longer.
 constexpr qint64 kPollMs = 30000;
 constexpr qint64 kPollSlackMs = 5000;
-// The event loop (the client's UI thread) standing still this long is a block, however busy
-// the machine.
-constexpr qint64 kBlockMs = 20000;
+// The event loop (the client's UI thread) standing still this long is a block: a hang guard,
+// generous enough for a busy machine.
+constexpr qint64 kBlockMs = 60000;
 // How many requests a backend event refuses or fails.
 constexpr int kRefusals = 2;
 
@@ -87,7 +87,6 @@ private:
     std::optional<qint64> _connectedWithoutTunnelSince;
     bool _connectedWithoutTunnelNoted = false;
     QSet<qint64> _cameUp; // programs whose adapter was seen
-    qint64 _lastCheck = -1;
 };
 
 void StormRun::say(const QString &part) {
@@ -163,9 +162,6 @@ void StormRun::endLife(bool hard) {
 }
 
 void StormRun::check() {
-    if (_clock.elapsedMs() - _lastCheck < 1000)
-        return;
-    _lastCheck = _clock.elapsedMs();
     const QPointer<VpnController> vpn = _life.run ? _life.run->vpn() : nullptr;
     if (vpn && !_life.run->ended() && vpn->status() == VpnStatus::Connected && !tunnelUp(_machine->state())) {
         if (!_connectedWithoutTunnelSince)

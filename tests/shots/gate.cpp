@@ -70,6 +70,13 @@ void registerLegal(StorageService *storage, const QString &terms, const QString 
     QTest::qWaitFor([legal] { return !legal->isLoading(); }, kHangLimitMs);
 }
 
+// The terms dialog showing terms, over no screen: the home route would start the tunnel's checks.
+void openTerms(ShotStage &stage, const QString &terms) {
+    registerLegal(freshWorld(stage), terms, kPrivacyHtml, QString());
+    stage.root();
+    stage.views().openDialog(QStringLiteral("TermsDialog"));
+}
+
 const VersionCheckResult kBlocked(true, QStringLiteral("A new version of HalvoVPN is available. Please update to keep your connection secure."),
                                   QStringLiteral("https://www.halvovpn.example/download"), 12, QStringLiteral("2.0.1"));
 
@@ -102,9 +109,7 @@ HALVO_SHOT("gate", "update-wall") {
 }
 
 HALVO_SHOT("legal", "terms-html") {
-    registerLegal(freshWorld(stage), kTermsHtml, kPrivacyHtml, QString());
-    stage.root(); // over no screen: the home route would start the tunnel's checks
-    stage.views().openDialog(QStringLiteral("TermsDialog"));
+    openTerms(stage, kTermsHtml);
 }
 
 HALVO_SHOT("legal", "privacy-html") {
@@ -228,9 +233,7 @@ int firstRowHolding(const QList<LegalRendering::Block> &blocks, const QString &t
 
 // The terms open, scrolled to the row that rowOf finds.
 void showTermsRow(ShotStage &stage, const QString &terms, const std::function<int(const QList<LegalRendering::Block> &)> &rowOf) {
-    registerLegal(freshWorld(stage), terms, kPrivacyHtml, QString());
-    stage.root(); // over no screen: the home route would start the tunnel's checks
-    stage.views().openDialog(QStringLiteral("TermsDialog"));
+    openTerms(stage, terms);
     stage.settle(100);
     showRow(stage, rowOf(ServiceLocator::instance().find<LegalService>()->termsBlockList()));
 }
@@ -245,16 +248,12 @@ HALVO_SHOT("legal", "numbered-list") { showTermsRow(stage, numberedDocument(), Q
 
 // From the top: the clauses from 5 and the schedule.
 HALVO_SHOT("legal", "clause-numbers") {
-    registerLegal(freshWorld(stage), clauseNumbersDocument(), kPrivacyHtml, QString());
-    stage.root(); // over no screen: the home route would start the tunnel's checks
-    stage.views().openDialog(QStringLiteral("TermsDialog"));
+    openTerms(stage, clauseNumbersDocument());
 }
 
 // The schedule at the document's end.
 HALVO_SHOT("legal", "clause-numbers-end") {
-    registerLegal(freshWorld(stage), clauseNumbersDocument(), kPrivacyHtml, QString());
-    stage.root(); // over no screen: the home route would start the tunnel's checks
-    stage.views().openDialog(QStringLiteral("TermsDialog"));
+    openTerms(stage, clauseNumbersDocument());
     stage.settle(100);
     if (QQuickItem *rows = documentRows(stage)) {
         QMetaObject::invokeMethod(rows, "positionViewAtEnd");
@@ -271,9 +270,7 @@ HALVO_SHOT("legal", "split-table") {
 
 // The second row of the box, where its first one meets it.
 HALVO_SHOT("legal", "split-box") {
-    registerLegal(freshWorld(stage), longBoxDocument(), kPrivacyHtml, QString());
-    stage.root(); // over no screen: the home route would start the tunnel's checks
-    stage.views().openDialog(QStringLiteral("TermsDialog"));
+    openTerms(stage, longBoxDocument());
     stage.settle(100);
     const QList<LegalRendering::Block> blocks = ServiceLocator::instance().find<LegalService>()->termsBlockList();
     qsizetype second = 0;
@@ -305,9 +302,7 @@ HALVO_SHOT("legal", "privacy-built-in") {
 
 // From the top: the short cell, the paragraph after it and the long cell where it starts.
 HALVO_SHOT("legal", "lone-cell") {
-    registerLegal(freshWorld(stage), loneCellDocument(), kPrivacyHtml, QString());
-    stage.root(); // over no screen: the home route would start the tunnel's checks
-    stage.views().openDialog(QStringLiteral("TermsDialog"));
+    openTerms(stage, loneCellDocument());
 }
 
 // The long cell where it holds its box and ends.
